@@ -1,0 +1,79 @@
+#pragma once
+// The one object holding the running game: window, physics, arena, camera, HUD and the match.
+#include <ode/ode.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/host.h"
+#include "level/level.h"
+#include "render/camera.h"
+#include "render/hud.h"
+
+class Player;
+struct Robot;
+struct Pickup;
+
+enum class GameState : int32_t { Menu = 0, Playing = 1, End = 2 };
+
+constexpr int kLevelFileNameSize = 100;  // levelFileName holds at most 99 characters
+extern const char* const kSnapshotFileName;  // "snapshot.jpg"
+
+class Game {
+ public:
+  virtual ~Game();
+  static Game& Instance();
+
+  bool Init(const char* levelFile);
+  bool InitWindow();
+  // Makes the physics world, hash space and contact group with gravity and CFM.
+  void CreateWorld();
+  void StartMatch();
+  void Display();
+  void Update();
+  void Reshape(int width, int height);
+  void Keyboard(unsigned char key);
+  void KeyUp(unsigned char key);
+  void SpecialKey(int key);
+  void PassiveMotion(int x, int y);
+  void mouseButton(int button, int buttonState);
+  bool _CaptureImage(const char* fileName);
+  void UpdateCamera();
+  void SpawnRobot();
+  void SpawnPickup();
+  // Creates the replacements of robots killed during the last space collision.
+  void SpawnPendingRobots();
+  // Stops every sound channel of the match (leaving it, replacing it, or the player's death).
+  void SilenceMatch();
+
+  dWorldID world = nullptr;
+  dSpaceID space = nullptr;
+  dJointGroupID contactGroup = nullptr;
+  int32_t windowId = -1;
+  uint16_t windowWidth = 0;
+  uint16_t windowHeight = 0;
+  uint8_t keyDown[256] = {};  // 1 while the key is held (playing state only sets them)
+  bool leftButtonDown = false;
+  bool middleButtonDown = false;
+  bool rightButtonDown = false;
+  char levelFileName[kLevelFileNameSize] = {};
+  Level level;
+  Camera camera;
+  Player* player = nullptr;       // owned; the current match's player
+  Hud hud;
+  std::vector<Player*> players;   // shares `player`, owns nothing
+  std::vector<Robot*> robots;     // owned, spawn order, dead ones included
+  std::vector<Pickup*> pickups;   // owned
+  uint32_t maxPickups = 0;        // waypoints / 3
+  float frameTime = 0;            // smoothed, capped step of this frame, seconds
+  float lastFrameTime = 0;        // previous frame's step
+  float gameClock = 0;            // play time of the match, seconds
+  GameState state = GameState::Menu;
+  int32_t menuSelection = 0;      // 0 start, 1 quit
+  int32_t robotsKilled = 0;
+  float timeSurvived = 0;         // gameClock at the player's death
+  int32_t lastTickMs = 0;         // elapsed-time reading at the previous playing frame; 0 = none
+
+  Host host = GlutHost();         // toolkit calls; replaced by tests
+  int32_t pendingRobotSpawns = 0; // replacements queued while the space was being collided
+};

@@ -1,0 +1,36 @@
+#pragma once
+// A 3DS file compiled into one GL display list, and the library of the four entity models.
+#include <GL/gl.h>
+
+#include "model/loader3ds.h"
+#include "render/texture.h"
+
+constexpr int kModelTextureSlots = 32;
+
+class Model {
+ public:
+  virtual ~Model() = default;
+  // Reads the file, loads its material textures and compiles the list; needs a GL context.
+  bool Build(const char* fileName, float scale);
+
+  GLuint displayList = 0;                 // 0 until a successful build (draws nothing)
+  Texture textures[kModelTextureSlots];   // slot i: texture of the i-th textured material
+  Loader3ds scene;
+  float scale = 1.0f;
+  float extentX = 0;  // bounding size along world x, times scale
+  float extentY = 0;  // along world y (the file's z)
+  float extentZ = 0;  // along world z (the file's y)
+};
+
+enum ModelSlot { PipeBombModel = 0, DynamiteModel = 1, RobotModel = 2, HealthCrossModel = 3 };
+
+class ModelLibrary {
+ public:
+  virtual ~ModelLibrary() = default;
+  static ModelLibrary& Instance();
+  void LoadAll();
+  // The model in `slot`, or slot 0's for a number outside 0..3.
+  Model& GetModel(int slot);
+
+  Model models[4];
+};

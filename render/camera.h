@@ -1,0 +1,24 @@
+#pragma once
+// The first-person viewpoint at the player's centre, with the explosion shake.
+#include "model/scene.h"
+
+// Unit direction from yaw (about the vertical, 0 along +x toward +z) and pitch (positive up).
+Vec3 LookDirection(float yaw, float pitch);
+
+class Camera {
+ public:
+  virtual ~Camera() = default;
+  // Loads projection and view into GL, with the eye jittered by `shake`.
+  void Apply();
+
+  float fovY = 60.0f;   // degrees
+  float zNear = 1.0f;
+  float zFar = 500.0f;
+  float aspect = 800.0f / 600.0f;  // set by Game::Reshape; always > 0
+  Vec3 eye{0, 10, 30};
+  Vec3 center{0, 0, 0};  // look-at point: eye + unit look direction
+  Vec3 up{0, 1, 0};
+  float yaw = 0;    // radians, within [-pi, pi]
+  float pitch = 0;  // radians, within [-1.0471976, 1.0471976]
+  float shake = 0;  // eye jitter per random step, decays 0.9 per frame
+};

@@ -1,0 +1,25 @@
+#pragma once
+// One TIFF image as an RGBA buffer (bottom row first) and the GL texture made from it.
+#include <GL/gl.h>
+
+#include <cstdint>
+
+class Texture {
+ public:
+  Texture() = default;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  virtual ~Texture();
+
+  // Reads a TIFF file through libtiff's RGBA interface; false keeps the previous contents.
+  bool Load(const char* fileName);
+  // Makes a new GL texture from `pixels` and leaves it bound; always true.
+  bool Upload(bool buildMipmaps);
+  // Sets GL_TEXTURE_MAX_ANISOTROPY_EXT of the bound texture to the implementation maximum.
+  static void SetMaxAnisotropy();
+
+  uint8_t* pixels = nullptr;  // width x height x 4 bytes, RGBA, bottom row first
+  int32_t width = 0;
+  int32_t height = 0;
+  GLuint textureId = 0;  // name made by the last upload; 0 binds GL's default texture
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The ten sound operations the game uses: a thin layer over OpenAL Soft, decoding with libsndfile.
+// Handles that refer to nothing are accepted silently by every operation.
+
+struct FSOUND_SAMPLE;  // opaque sample handle; null means "failed to load"
+
+constexpr int FSOUND_FREE = -1;  // play on any free channel
+constexpr int FSOUND_ALL = -3;   // every channel, for FSOUND_StopSound
+
+// Sample mode bits.
+constexpr unsigned FSOUND_LOOP_NORMAL = 0x2;
+constexpr unsigned FSOUND_8BITS = 0x8;
+constexpr unsigned FSOUND_16BITS = 0x10;
+constexpr unsigned FSOUND_MONO = 0x20;
+constexpr unsigned FSOUND_STEREO = 0x40;
+constexpr unsigned FSOUND_HW3D = 0x1000;
+
+bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags);
+bool FSOUND_SetSFXMasterVolume(int volume);  // 0..255
+void FSOUND_3D_SetDistanceFactor(float unitsPerMetre);
+FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* fileName, unsigned mode, int offset, int length);
+bool FSOUND_Sample_SetMinMaxDistance(FSOUND_SAMPLE* sample, float minDistance, float maxDistance);
+// The channel handle, or -1 when nothing plays.
+int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample);
+bool FSOUND_StopSound(int channel);
+bool FSOUND_3D_SetAttributes(int channel, const float* position, const float* velocity);
+void FSOUND_3D_Listener_SetAttributes(const float* position, const float* velocity, float fx, float fy, float fz,
+                                      float tx, float ty, float tz);
+void FSOUND_Update();
