@@ -30,6 +30,8 @@ class Game {
   void CreateWorld();
   void StartMatch();
   void Display();
+  // Draws the current state's picture into the back buffer, without swapping.
+  void DrawFrame();
   void Update();
   void Reshape(int width, int height);
   void Keyboard(unsigned char key);
