@@ -1,8 +1,168 @@
 #include "app/game.h"
 
-Game::~Game() = default;
+#include <GL/freeglut.h>
+
+#include <cstring>
+#include <iostream>
+
+#include "gameplay/pickup.h"
+#include "gameplay/player.h"
+#include "gameplay/robot.h"
+#include "model/model.h"
+#include "sound/audio.h"
+#include "sound/sound_bank.h"
+
+const char* const kSnapshotFileName = "snapshot.jpg";
+
+namespace {
+
+const float kPlayerStart[3] = {30.0f, 15.0f, 0.0f};
+constexpr int kStartHealth = 100;
+constexpr int kStartAmmoPerSlot = 50;
+
+// Toolkit callbacks: each fetches the game and forwards; pointer positions of key and button
+// events are not used.
+void DisplayCallback() { Game::Instance().Display(); }
+void IdleCallback() { Game::Instance().Update(); }
+void ReshapeCallback(int width, int height) { Game::Instance().Reshape(width, height); }
+void KeyboardCallback(unsigned char key, int, int) { Game::Instance().Keyboard(key); }
+void KeyboardUpCallback(unsigned char key, int, int) { Game::Instance().KeyUp(key); }
+void SpecialCallback(int key, int, int) { Game::Instance().SpecialKey(key); }
+void PassiveMotionCallback(int x, int y) { Game::Instance().PassiveMotion(x, y); }
+void MouseCallback(int button, int buttonState, int, int) { Game::Instance().mouseButton(button, buttonState); }
+
+}  // namespace
+
+Game::~Game() {
+  if (windowId > 0) {
+    glutDestroyWindow(windowId);
+    dWorldDestroy(world);
+  }
+}
 
 Game& Game::Instance() {
   static Game* game = new Game();  // never destroyed: the process ends with it alive
   return *game;
 }
+
+bool Game::Init(const char* levelFile) {
+  bool windowOk = InitWindow();
+  if (!windowOk) std::cerr << "Game: ERROR initializing window" << std::endl;
+  hud.Load();
+  ModelLibrary::Instance().LoadAll();
+  CreateWorld();
+  SoundBank::Instance().Load();
+  state = GameState::Menu;
+  menuSelection = 0;
+  player = nullptr;
+
+  // The name must fit the fixed buffer; a longer one is refused like an unreadable level file.
+  if (std::strlen(levelFile) < sizeof(levelFileName)) {
+    std::strcpy(levelFileName, levelFile);
+    level.Load(levelFileName);
+  } else {
+    levelFileName[0] = '\0';
+    std::cerr << "Level file name too long (at most " << sizeof(levelFileName) - 1
+              << " characters): " << std::string(levelFile, 40) << "..." << std::endl;
+    std::cerr << "Error reading level file" << std::endl;
+  }
+  maxPickups = uint32_t(level.GetWayPoints().size() / 3);
+  return windowOk;
+}
+
+bool Game::InitWindow() {
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
+  glutInitWindowSize(800, 600);
+  windowId = glutCreateWindow("Vexbolt");
+  // The mouse looks around: the pointer stays hidden over the window and is warped to its centre.
+  glutSetCursor(GLUT_CURSOR_NONE);
+
+  glClearColor(0, 0, 1, 0);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_NORMALIZE);
+  glShadeModel(GL_SMOOTH);
+
+  glutDisplayFunc(DisplayCallback);
+  glutIdleFunc(IdleCallback);
+  glutReshapeFunc(ReshapeCallback);
+  glutKeyboardFunc(KeyboardCallback);
+  glutKeyboardUpFunc(KeyboardUpCallback);
+  glutSpecialFunc(SpecialCallback);
+  glutIgnoreKeyRepeat(1);
+  glutPassiveMotionFunc(PassiveMotionCallback);
+  glutMouseFunc(MouseCallback);
+  return windowId > 0;
+}
+
+void Game::CreateWorld() {
+  world = dWorldCreate();
+  space = dHashSpaceCreate(nullptr);
+  contactGroup = dJointGroupCreate(0);
+  dWorldSetGravity(world, 0, -1.5, 0);
+  dWorldSetCFM(world, 0.1);
+}
+
+void Game::StartMatch() {
+  delete player;
+  player = nullptr;
+  for (Robot* robot : robots) {
+    if (robot == nullptr) continue;
+    robot->Destroy();
+    delete robot;
+  }
+  for (Pickup* pickup : pickups) {
+    if (pickup != nullptr) DestroyPickup(pickup);
+  }
+  std::vector<Player*>().swap(players);
+  std::vector<Pickup*>().swap(pickups);
+  std::vector<Robot*>().swap(robots);
+  level.DestroyCrates();
+
+  // The old group holds no joints between steps; nothing refers to it once the world is gone.
+  if (contactGroup != nullptr) dJointGroupDestroy(contactGroup);
+  if (space != nullptr) dSpaceDestroy(space);
+  if (world != nullptr) dWorldDestroy(world);
+  CreateWorld();
+
+  lastTickMs = 0;
+  robotsKilled = 0;
+  pendingRobotSpawns = 0;
+
+  player = new Player();
+  player->kind = EntityKind::Player;
+  player->Init(kStartHealth, kStartAmmoPerSlot, kPlayerStart, true);
+  players.push_back(player);
+
+  size_t robotCount = level.GetWayPoints().size() / 3;
+  for (size_t i = 0; i < robotCount; ++i) SpawnRobot();
+  level.CreateBodies();
+}
+
+void Game::DrawFrame() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  switch (state) {
+    case GameState::Menu:
+      hud.DrawMenu(windowWidth, windowHeight, menuSelection);
+      return;
+    case GameState::End:
+      hud.DrawEnd(windowWidth, windowHeight, timeSurvived, robotsKilled);
+      return;
+    case GameState::Playing:
+      break;
+  }
+  glViewport(0, 0, windowWidth, windowHeight);
+  camera.Apply();
+  level.Draw();
+  for (const Player* p : players) p->DrawBombs();
+  for (const Robot* robot : robots) robot->Draw();
+  for (const Pickup* pickup : pickups) pickup->Draw();
+  hud.Draw(windowWidth, windowHeight);
+}
+
+void Game::Display() {
+  DrawFrame();
+  glutSwapBuffers();
+}
+
+void Game::SilenceMatch() { FSOUND_StopSound(FSOUND_ALL); }

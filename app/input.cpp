@@ -1,0 +1,154 @@
+// Keys, special keys, pointer look and mouse buttons.
+#include <GL/freeglut.h>
+
+#include <iostream>
+
+#include "app/game.h"
+#include "gameplay/player.h"
+#include "sound/audio.h"
+#include "sound/sound_bank.h"
+
+namespace {
+
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEscape = 27;
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr double kRadiansPerPixel = 1.0 / 150.0;
+constexpr double kPitchLimit = 1.0471975803375244;  // 60 degrees
+constexpr float kPitchLimitF = 1.0471976f;
+
+// Keys that work in the menu and in a match alike; true when the key was one of them.
+bool WindowKey(Game& game, unsigned char key) {
+  if (key == 'f') {
+    game.host.fullScreen();
+    return true;
+  }
+  if (key == 'g') {
+    game.host.reshapeWindow(800, 600);
+    return true;
+  }
+  return false;
+}
+
+void MenuKey(Game& game, unsigned char key) {
+  if (key == kEnter) {
+    if (game.menuSelection == 0) {
+      game.state = GameState::Playing;
+      game.StartMatch();
+    } else {
+      game.host.exitProcess(0);
+    }
+  } else if (key == kEscape || key == 'q') {
+    game.host.exitProcess(0);
+  } else {
+    WindowKey(game, key);
+  }
+}
+
+void LoseHealth(Game& game) {
+  Player* player = game.player;
+  if (player->health == 0) return;
+  player->health -= 100;
+  if (player->health < 0) player->health = 0;
+  if (player->isLocal) game.hud.targetHealth = player->health;
+}
+
+void PlayingKey(Game& game, unsigned char key) {
+  switch (key) {
+    case kEscape:
+    case 'q':
+      game.state = GameState::Menu;
+      // A frozen match stays silent in the menu: hover loops and fuses stop with it.
+      game.SilenceMatch();
+      return;
+    case '1':
+      game.player->SelectWeapon(0);
+      return;
+    case '2':
+      game.player->SelectWeapon(1);
+      return;
+    case 'c':
+      std::cerr << "Saving screen snapshot to: " << kSnapshotFileName << std::endl;
+      game._CaptureImage(kSnapshotFileName);
+      return;
+    case 'p':
+      LoseHealth(game);
+      return;
+    case 'z':
+      game.player->hoverHeight = game.player->hoverHeight == 5.0f ? 15.0f : 5.0f;
+      return;
+    default:
+      if (!WindowKey(game, key)) game.keyDown[key] = 1;
+  }
+}
+
+void PlayMenuSound() { FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().menuMove); }
+
+}  // namespace
+
+void Game::Keyboard(unsigned char key) {
+  switch (state) {
+    case GameState::Menu:
+      MenuKey(*this, key);
+      return;
+    case GameState::End:
+      if (key == kEnter) state = GameState::Menu;
+      return;
+    case GameState::Playing:
+      PlayingKey(*this, key);
+      return;
+  }
+}
+
+void Game::KeyUp(unsigned char key) { keyDown[key] = 0; }
+
+void Game::SpecialKey(int key) {
+  if (state != GameState::Menu) return;
+  if (key == GLUT_KEY_UP) {
+    menuSelection += 1;
+    PlayMenuSound();
+    if (menuSelection == 2) menuSelection = 0;
+  } else if (key == GLUT_KEY_DOWN) {
+    menuSelection -= 1;
+    PlayMenuSound();
+    if (menuSelection < 0) menuSelection = 1;
+  }
+}
+
+void Game::PassiveMotion(int x, int y) {
+  int cx = windowWidth / 2;
+  int cy = windowHeight / 2;
+  int dx = x - cx;
+  int dy = y - cy;
+  if (dx == 0 && dy == 0) return;  // the event caused by our own warp
+
+  float yaw = float(camera.yaw + dx * kRadiansPerPixel);
+  if (yaw > kPi) yaw -= kTwoPi;
+  if (yaw < -kPi) yaw += kTwoPi;
+  float pitch = float(camera.pitch - dy * kRadiansPerPixel);
+  if (pitch > kPitchLimit) pitch = kPitchLimitF;
+  if (pitch < -kPitchLimit) pitch = -kPitchLimitF;
+  camera.yaw = yaw;
+  camera.pitch = pitch;
+  host.warpPointer(cx, cy);
+}
+
+void Game::mouseButton(int button, int buttonState) {
+  bool down = buttonState == GLUT_DOWN;
+  switch (button) {
+    case GLUT_LEFT_BUTTON:
+      if (!leftButtonDown && player != nullptr) player->ThrowBomb(camera.yaw, camera.pitch);
+      leftButtonDown = down;
+      return;
+    case GLUT_MIDDLE_BUTTON:
+      middleButtonDown = down;
+      return;
+    case GLUT_RIGHT_BUTTON:
+      rightButtonDown = down;
+      if (down && player != nullptr) player->SelectWeapon(1 - player->weapon);
+      return;
+    default:
+      std::cerr << "Game::mouseButton : unknown button" << std::endl;
+  }
+}
