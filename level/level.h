@@ -3,6 +3,7 @@
 #include <ode/ode.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/model.h"
@@ -15,17 +16,31 @@ struct WayPoint {
 
 constexpr int maxLevelLights = 8;
 
+// What a light object of the arena file stands for, told by its name.
+enum class ObjectRole { None, Light, Crate, WayPoint };
+
+// "Light" (while fewer than eight lights are set up), else "Box", else "WP"; case-sensitive.
+ObjectRole ClassifyObject(const std::string& name, int lightsSetUp);
+
 class Level {
  public:
   virtual ~Level();
   // Reads the level file and builds everything from its arena; needs the GL context.
   bool Load(const char* levelFileName);
+  // Load without a GL context: reads the arena's scene directly; no textures, list or GL lights.
+  bool LoadWithoutGl(const char* levelFileName);
   std::vector<WayPoint*> GetWayPoints() const;
   std::vector<Crate*> GetCrates() const;
   void Draw() const;
   // The arena's triangle mesh and the crates in Game's current space.
   void CreateBodies();
   void DestroyCrates();
+
+  // The steps of Load.
+  bool ReadLevelFile(const char* levelFileName);  // first token into modelFileName
+  void BuildCollision();                          // triangles of model.scene for ODE
+  void PlaceObjects();                            // lights, crate places, waypoints; prints the banner
+  void SetUpLights() const;                       // GL state of the lights PlaceObjects chose
 
   Model model;
   dGeomID triMeshGeom = nullptr;         // per match; goes away with its space
@@ -38,6 +53,7 @@ class Level {
   char modelFileName[256] = {};
   float lightPositions[maxLevelLights][4] = {};  // homogeneous world positions
   int32_t lightCount = 0;                        // GL lights set up, 0..8
+  float lightColors[maxLevelLights][4] = {};     // diffuse and specular of each light, alpha 1
   // Collision arrays handed to ODE without copying: they live as long as the level.
   std::vector<dReal> collisionVertices;          // 4 per vertex (x, y, z, unused)
   std::vector<dTriIndex> collisionIndices;

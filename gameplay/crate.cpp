@@ -1,0 +1,32 @@
+// Crates: box bodies at the level's crate places, sharing one texture.
+#include "gameplay/crate.h"
+
+#include <GL/gl.h>
+
+#include "app/game.h"
+#include "render/texture.h"
+
+Texture* crateTexture = nullptr;
+
+void Crate::Init(const float position[3], float x, float y, float z, float totalMass) {
+  size[0] = x;
+  size[1] = z;
+  size[2] = y;
+  Game& game = Game::Instance();
+  body = dBodyCreate(game.world);
+  dBodySetPosition(body, position[0], position[1], position[2]);
+  dMass boxMass;  // the record's own mass block stays zeroed
+  dMassSetBoxTotal(&boxMass, totalMass, x, y, z);
+  geom = dCreateBox(game.space, x, y, z);
+  dBodySetMass(body, &boxMass);
+  dGeomSetBody(geom, body);
+  dBodySetData(body, static_cast<PhysicsEntity*>(this));
+  // Loaded once per match; a failed load leaves an empty texture and is not retried.
+  if (crateTexture) return;
+  crateTexture = new Texture();
+  if (!crateTexture->Load("textures/crate.tif")) return;
+  crateTexture->Upload(true);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  Texture::SetMaxAnisotropy();
+}

@@ -1,0 +1,174 @@
+// Level loading: the level file, the arena's collision triangles, lights, crate places, waypoints.
+#include "level/level.h"
+
+#include <GL/gl.h>
+
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+
+#include "app/game.h"
+#include "gameplay/crate.h"
+
+Level::~Level() {
+  DestroyCrates();
+  for (WayPoint* point : wayPoints) delete point;
+  wayPoints.clear();
+  // Only reached when the level itself goes away (tests, tools); the game keeps it to the end.
+  if (triMeshData) dGeomTriMeshDataDestroy(triMeshData);
+  triMeshData = nullptr;
+}
+
+ObjectRole ClassifyObject(const std::string& name, int lightsSetUp) {
+  if (name.find("Light") != std::string::npos && lightsSetUp < maxLevelLights) return ObjectRole::Light;
+  if (name.find("Box") != std::string::npos) return ObjectRole::Crate;
+  if (name.find("WP") != std::string::npos) return ObjectRole::WayPoint;
+  return ObjectRole::None;
+}
+
+bool Level::ReadLevelFile(const char* levelFileName) {
+  FILE* file = levelFileName ? std::fopen(levelFileName, "r") : nullptr;
+  if (!file) {
+    std::cerr << "Error reading level file" << std::endl;
+    return false;
+  }
+  // The token is read by hand so that a name longer than the buffer is refused, not truncated.
+  int c = std::fgetc(file);
+  while (c != EOF && std::isspace(c)) c = std::fgetc(file);
+  size_t length = 0;
+  bool tooLong = false;
+  while (c != EOF && !std::isspace(c)) {
+    if (length + 1 >= sizeof(modelFileName)) {
+      tooLong = true;
+      break;
+    }
+    modelFileName[length++] = static_cast<char>(c);
+    c = std::fgetc(file);
+  }
+  std::fclose(file);
+  modelFileName[length] = '\0';
+  if (length == 0 || tooLong) {
+    modelFileName[0] = '\0';
+    std::cerr << "Error reading level file" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+void Level::BuildCollision() {
+  collisionVertices.clear();
+  collisionIndices.clear();
+  size_t base = 0;
+  for (const Mesh& mesh : model.scene.meshes) {
+    for (const Position& p : mesh.positions) {
+      collisionVertices.insert(collisionVertices.end(), {-p.x, p.z, p.y, 0});
+    }
+    const size_t count = mesh.positions.size();
+    for (const FaceIndices& f : mesh.faceIndices) {
+      // A face naming a vertex the mesh lacks would make ODE read past the vertex array.
+      if (f.a >= count || f.b >= count || f.c >= count) continue;
+      collisionIndices.insert(collisionIndices.end(),
+                              {static_cast<dTriIndex>(base + f.a), static_cast<dTriIndex>(base + f.b),
+                               static_cast<dTriIndex>(base + f.c)});
+    }
+    base += count;
+  }
+  // ODE cannot build a mesh without triangles; CreateBodies then makes no arena geometry.
+  if (collisionIndices.empty()) return;
+  triMeshData = dGeomTriMeshDataCreate();
+  dGeomTriMeshDataBuildSimple(triMeshData, collisionVertices.data(),
+                              static_cast<int>(collisionVertices.size() / 4), collisionIndices.data(),
+                              static_cast<int>(collisionIndices.size()));
+}
+
+void Level::PlaceObjects() {
+  lightCount = static_cast<int32_t>(model.scene.lights.size());
+  std::printf("*****\n%d lights.\n*****\n", lightCount);
+  std::fflush(stdout);
+  int k = 0;
+  for (const SceneLight& light : model.scene.lights) {
+    const Vec3& p = light.position;
+    switch (ClassifyObject(light.name, k)) {
+      case ObjectRole::Light:
+        lightPositions[k][0] = -p.x;
+        lightPositions[k][1] = p.z;
+        lightPositions[k][2] = p.y;
+        lightPositions[k][3] = 1.0f;
+        lightColors[k][0] = light.color[0];
+        lightColors[k][1] = light.color[1];
+        lightColors[k][2] = light.color[2];
+        lightColors[k][3] = 1.0f;
+        k += 1;
+        break;
+      case ObjectRole::Crate:
+        crateX.push_back(-p.x);
+        crateY.push_back(p.z);
+        crateZ.push_back(p.y);
+        break;
+      case ObjectRole::WayPoint:
+        wayPoints.push_back(new WayPoint{-p.x, p.z, p.y});
+        break;
+      case ObjectRole::None:
+        break;
+    }
+  }
+  lightCount = k;
+}
+
+void Level::SetUpLights() const {
+  glEnable(GL_LIGHTING);
+  const GLfloat ambient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  for (int k = 0; k < lightCount; ++k) {
+    const GLenum unit = GL_LIGHT0 + k;
+    glEnable(unit);
+    glLightfv(unit, GL_DIFFUSE, lightColors[k]);
+    glLightfv(unit, GL_SPECULAR, lightColors[k]);
+    glLighti(unit, GL_CONSTANT_ATTENUATION, 1);
+    glLightf(unit, GL_LINEAR_ATTENUATION, 0.01f);
+  }
+}
+
+bool Level::Load(const char* levelFileName) {
+  if (!ReadLevelFile(levelFileName)) return false;
+  // A missing arena leaves an empty scene: no triangles, lights, crates or waypoints.
+  model.Build(modelFileName, 1.0f);
+  BuildCollision();
+  PlaceObjects();
+  SetUpLights();
+  return true;
+}
+
+bool Level::LoadWithoutGl(const char* levelFileName) {
+  if (!ReadLevelFile(levelFileName)) return false;
+  model.scene.Load(modelFileName);
+  BuildCollision();
+  PlaceObjects();
+  return true;
+}
+
+std::vector<WayPoint*> Level::GetWayPoints() const { return wayPoints; }
+
+std::vector<Crate*> Level::GetCrates() const { return crates; }
+
+void Level::CreateBodies() {
+  Game& game = Game::Instance();
+  triMeshGeom = triMeshData ? dCreateTriMesh(game.space, triMeshData, nullptr, nullptr, nullptr) : nullptr;
+  for (size_t i = 0; i < crateX.size(); ++i) {
+    Crate* crate = new Crate();
+    crate->kind = EntityKind::Crate;
+    crates.push_back(crate);
+    const float position[3] = {crateX[i], crateY[i], crateZ[i]};
+    crate->Init(position, 13.0f, 16.0f, 19.0f, 1.25f);
+  }
+}
+
+void Level::DestroyCrates() {
+  for (Crate* crate : crates) {
+    crate->DestroyBody();
+    delete crate;
+  }
+  crates.clear();
+  delete crateTexture;
+  crateTexture = nullptr;
+}
