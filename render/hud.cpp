@@ -1,6 +1,198 @@
 #include "render/hud.h"
 
-void Hud::Load() {}
-void Hud::Draw(int w, int h) {}
-void Hud::DrawMenu(int w, int h, int selection) {}
-void Hud::DrawEnd(int w, int h, float seconds, int kills) {}
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/game.h"
+#include "model/model.h"
+
+namespace {
+
+struct ScreenTexture {
+  Texture Hud::*texture;
+  const char* fileName;
+  const char* banner;  // progress line printed before loading
+};
+
+const ScreenTexture kScreenTextures[] = {
+    {&Hud::hudTexture, "textures/512ui.tif", "Loading HUD Texture...\n"},
+    {&Hud::menuTexture, "textures/splashscreen.tif", "Loading Menu Texture...\n"},
+    {&Hud::endTexture, "textures/endscreen.tif", "Loading Menu Texture...\n"},
+};
+
+// One textured quad: texture coordinates and window positions, corner by corner, counter-clockwise.
+struct HudQuad {
+  float s[4], t[4];
+  float x[4], y[4];
+};
+
+void DrawTexturedQuad(const HudQuad& quad, float z) {
+  glBegin(GL_QUADS);
+  for (int i = 0; i < 4; ++i) {
+    glTexCoord2f(quad.s[i], quad.t[i]);
+    glVertex3f(quad.x[i], quad.y[i], z);
+  }
+  glEnd();
+}
+
+void DrawText(float x, float y, const char* text) {
+  glRasterPos2f(x, y);
+  for (const char* c = text; *c != '\0'; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, *c);
+}
+
+// The menu and end screens share this: a 1024 by 768 layout stretched over the window, the
+// screen picture as its background. Leaves the modelview pushed and texturing off.
+void BeginScreen(int w, int h, const Texture& background) {
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 1024, 0, 768, -100, 100);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glBindTexture(GL_TEXTURE_2D, background.textureId);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  const HudQuad screen = {{0, 1, 1, 0}, {0, 0, 1, 1}, {0, 1024, 1024, 0}, {0, 0, 768, 768}};
+  DrawTexturedQuad(screen, -99);
+  glDisable(GL_TEXTURE_2D);
+}
+
+void CallModel(const Model& model) {
+  glScalef(model.scale, model.scale, model.scale);
+  glCallList(model.displayList);
+}
+
+}  // namespace
+
+EndScreenText FormatEndScreen(float seconds, int kills) {
+  EndScreenText text;
+  std::snprintf(text.kills, sizeof text.kills, "Robots Killed: %d", kills);
+  std::snprintf(text.time, sizeof text.time, "Time Survived: %.2f seconds", seconds);
+  std::snprintf(text.prompt, sizeof text.prompt, "Press Enter to continue");
+  return text;
+}
+
+float HealthBarRight(int displayedHealth) { return 15 + displayedHealth * 308 * 0.01f; }
+
+void Hud::Load() {
+  for (const ScreenTexture& screen : kScreenTextures) {
+    std::printf("%s", screen.banner);
+    std::fflush(stdout);
+    Texture& texture = this->*screen.texture;
+    if (!texture.Load(screen.fileName)) {
+      std::cerr << "Hud: cannot load " << screen.fileName << std::endl;
+      Game::Instance().host.exitProcess(1);
+      return;
+    }
+    texture.Upload(false);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  }
+}
+
+void Hud::Draw(int w, int h) {
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, w, 0, h, 100, -100);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBindTexture(GL_TEXTURE_2D, hudTexture.textureId);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+
+  // Regions of the 512-texel sheet: health panel 0..350 x 0..84, crosshair 467..512 x 0..43,
+  // weapon panel 0..287 x 86..273.
+  const float cx = static_cast<float>(w / 2);
+  const float cy = static_cast<float>(h / 2);
+  const float fw = static_cast<float>(w);
+  const HudQuad panels[] = {
+      {{0.68359375f, 0.68359375f, 0, 0}, {0, 0.1640625f, 0.1640625f, 0}, {350, 350, 0, 0}, {0, 84, 84, 0}},
+      {{0.912109375f, 1, 1, 0.912109375f},
+       {0, 0, 0.083984375f, 0.083984375f},
+       {cx - 22, cx + 22, cx + 22, cx - 22},
+       {cy - 21, cy - 21, cy + 21, cy + 21}},
+      {{0, 0.560546875f, 0.560546875f, 0},
+       {0.16796875f, 0.16796875f, 0.533203125f, 0.533203125f},
+       {fw - 287, fw, fw, fw - 287},
+       {0, 0, 187, 187}},
+  };
+  for (const HudQuad& quad : panels) DrawTexturedQuad(quad, -1);
+
+  glDisable(GL_TEXTURE_2D);
+  const float right = HealthBarRight(displayedHealth);
+  glColor4f(1, 0, 0, 0.6f);
+  glBegin(GL_QUADS);
+  glVertex3f(right, 13, -1);
+  glVertex3f(right, 36, -1);
+  glVertex3f(15, 36, -1);
+  glVertex3f(15, 13, -1);
+  glEnd();
+
+  char number[16];
+  glColor3f(0, 1, 0);
+  std::snprintf(number, sizeof number, "%d", displayedHealth);
+  DrawText(40, 54, number);
+  std::snprintf(number, sizeof number, "%d", displayedAmmo);
+  DrawText(fw - 254, 16, number);
+
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+
+  // The negative x scale mirrors the weapon model.
+  glPushMatrix();
+  if (displayedWeapon == 0) {
+    glTranslatef(fw - 87, 89, 0);
+    glScalef(-13, 13, 13);
+  } else if (displayedWeapon == 1) {
+    glTranslatef(fw - 87, 85, 0);
+    glScalef(-25, 25, 25);
+  }
+  glRotatef(spinAngle, 0, 1, 0);
+  glRotatef(20, 0, 0, 1);
+  CallModel(ModelLibrary::Instance().GetModel(displayedWeapon));
+  glPopMatrix();
+  glPopMatrix();
+}
+
+void Hud::DrawMenu(int w, int h, int selection) {
+  BeginScreen(w, h, menuTexture);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  if (selection == 0) {
+    glTranslatef(125, 324, 0);
+  } else if (selection == 1) {
+    glTranslatef(125, 225, 0);
+  }
+  glScalef(20, 20, 20);
+  glRotatef(spinAngle, 0, 1, 0);
+  glRotatef(20, 0, 0, 1);
+  CallModel(ModelLibrary::Instance().GetModel(DynamiteModel));
+  glPopMatrix();
+  spinAngle += 2;
+}
+
+void Hud::DrawEnd(int w, int h, float seconds, int kills) {
+  BeginScreen(w, h, endTexture);
+  const EndScreenText text = FormatEndScreen(seconds, kills);
+  glColor3f(1, 1, 1);
+  DrawText(210, 400, text.kills);
+  DrawText(210, 350, text.time);
+  DrawText(210, 300, text.prompt);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glPopMatrix();
+}

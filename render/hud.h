@@ -4,10 +4,23 @@
 
 #include "render/texture.h"
 
+constexpr int kEndScreenLineSize = 96;  // room for any float printed with two decimals
+
+// The three lines of the end screen, formatted as they are drawn.
+struct EndScreenText {
+  char kills[kEndScreenLineSize];   // "Robots Killed: <kills>"
+  char time[kEndScreenLineSize];    // "Time Survived: <seconds, two decimals> seconds"
+  char prompt[kEndScreenLineSize];  // "Press Enter to continue"
+};
+EndScreenText FormatEndScreen(float seconds, int kills);
+
+// Right end of the health bar in window pixels: 15 at health 0, 323 at 100.
+float HealthBarRight(int displayedHealth);
+
 class Hud {
  public:
   virtual ~Hud() = default;
-  // Loads the three screen textures; a missing one ends the program.
+  // Loads the three screen textures; a missing one ends the program (status 1).
   void Load();
   void Draw(int w, int h);
   void DrawMenu(int w, int h, int selection);

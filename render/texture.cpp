@@ -1,9 +1,117 @@
 #include "render/texture.h"
 
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <iostream>
+#include <new>
+
+namespace {
+
+// Images beyond these bounds are refused before any allocation: a corrupt header must not make
+// width * height * 4 overflow or ask for gigabytes. No GL implementation takes wider textures.
+constexpr int64_t kMaxTextureSide = 16384;
+constexpr int64_t kMaxTexturePixels = int64_t{8192} * 8192;  // 256 MiB of RGBA
+
+bool SizeAcceptable(uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0) return false;
+  if (width > kMaxTextureSide || height > kMaxTextureSide) return false;
+  return int64_t{width} * height <= kMaxTexturePixels;
+}
+
+// libtiff packs each pixel as one word (R in the low byte); rewrite the words in place as the
+// bytes R, G, B, A so the buffer means the same on any byte order.
+void UnpackWords(uint8_t* bytes, int64_t pixelCount) {
+  for (int64_t i = 0; i < pixelCount; ++i) {
+    uint8_t* p = bytes + 4 * i;
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    p[0] = static_cast<uint8_t>(TIFFGetR(word));
+    p[1] = static_cast<uint8_t>(TIFFGetG(word));
+    p[2] = static_cast<uint8_t>(TIFFGetB(word));
+    p[3] = static_cast<uint8_t>(TIFFGetA(word));
+  }
+}
+
+// Reads the whole image of an open file, bottom row first; null (with libtiff's message reported)
+// when the RGBA reader refuses it or the read fails.
+uint8_t* ReadRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* height) {
+  char message[1024] = {};
+  TIFFRGBAImage image;
+  if (!TIFFRGBAImageBegin(&image, tif, 0, message)) {
+    TIFFError(fileName, "%s", message);
+    return nullptr;
+  }
+  uint8_t* bytes = nullptr;
+  if (SizeAcceptable(image.width, image.height)) {
+    bytes = new (std::nothrow) uint8_t[size_t{image.width} * image.height * 4];
+  }
+  if (bytes != nullptr &&
+      !TIFFRGBAImageGet(&image, reinterpret_cast<uint32_t*>(bytes), image.width, image.height)) {
+    TIFFError(fileName, "%s", message);
+    delete[] bytes;
+    bytes = nullptr;
+  }
+  *width = image.width;
+  *height = image.height;
+  TIFFRGBAImageEnd(&image);
+  if (bytes != nullptr) UnpackWords(bytes, int64_t{*width} * *height);
+  return bytes;
+}
+
+}  // namespace
+
 Texture::~Texture() { delete[] pixels; }
 
-bool Texture::Load(const char* fileName) { return false; }
+bool Texture::Load(const char* fileName) {
+  if (fileName == nullptr) fileName = "";
+  std::cerr << "loading TIFF texture: " << fileName << std::endl;
+  TIFF* tif = TIFFOpen(fileName, "r");
+  if (tif == nullptr) {
+    std::cerr << "Error opening: " << fileName << std::endl;
+    return false;
+  }
+  uint32_t newWidth = 0;
+  uint32_t newHeight = 0;
+  uint8_t* newPixels = ReadRgba(tif, fileName, &newWidth, &newHeight);
+  TIFFClose(tif);
+  if (newPixels == nullptr) {
+    std::cerr << "ERROR - unable to load texture." << std::endl;
+    return false;
+  }
+  delete[] pixels;
+  pixels = newPixels;
+  width = static_cast<int32_t>(newWidth);
+  height = static_cast<int32_t>(newHeight);
+  std::cerr << "Texture map (" << width << " x " << height << ") successfully loaded." << std::endl;
+  return true;
+}
 
-bool Texture::Upload(bool buildMipmaps) { return true; }
+bool Texture::Upload(bool buildMipmaps) {
+  glGenTextures(1, &textureId);
+  glBindTexture(GL_TEXTURE_2D, textureId);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  // Without a loaded image there is nothing to hand over; the name stays an empty texture.
+  if (buildMipmaps) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    if (pixels != nullptr) {
+      gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    if (pixels != nullptr) {
+      glTexImage2D(GL_TEXTURE_2D, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+  }
+  return true;
+}
 
-void Texture::SetMaxAnisotropy() {}
+void Texture::SetMaxAnisotropy() {
+  // Left at 0 when the extension is missing (the query then fails), so nothing is set.
+  GLfloat maximum = 0;
+  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+  if (maximum >= 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maximum);
+}
