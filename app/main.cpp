@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   glutMainLoop();
+  glutSetCursor(GLUT_CURSOR_INHERIT);  // the loop returned: give the pointer back
   return 0;
 }

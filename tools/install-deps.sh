@@ -11,7 +11,7 @@ PACKAGES=(
   libopenal-dev libopenal1 libsndfile1-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
-  xvfb xdotool x11-utils xauth
+  xvfb xdotool x11-utils xauth imagemagick
   clang libclang-rt-14-dev
 )
 # Peer 3DS readers, used only by the reader benchmark for comparison.

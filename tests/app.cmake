@@ -1,0 +1,2 @@
+vexbolt_test(app_tests app/game_test.cpp)
+vexbolt_e2e(app_shell app_shell.sh)

@@ -1,0 +1,239 @@
+// The game shell driven through its handlers, with the toolkit replaced by a fake host.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/game.h"
+#include "gameplay/player.h"
+
+namespace {
+
+struct FakeHost {
+  static int exitStatus;
+  static int warps;
+  static int warpX, warpY;
+  static int fullScreens;
+  static int reshapes;
+  static void Reset() { exitStatus = -1, warps = 0, warpX = warpY = -1, fullScreens = 0, reshapes = 0; }
+};
+int FakeHost::exitStatus, FakeHost::warps, FakeHost::warpX, FakeHost::warpY, FakeHost::fullScreens,
+    FakeHost::reshapes;
+
+Host MakeFakeHost() {
+  return Host{[] { return 1000; },
+              [] {},
+              [](int x, int y) { ++FakeHost::warps, FakeHost::warpX = x, FakeHost::warpY = y; },
+              [] { ++FakeHost::fullScreens; },
+              [](int, int) { ++FakeHost::reshapes; },
+              [](int status) { FakeHost::exitStatus = status; }};
+}
+
+class GameShell : public testing::Test {
+ protected:
+  void SetUp() override {
+    FakeHost::Reset();
+    game.host = MakeFakeHost();
+    if (game.world == nullptr) game.CreateWorld();
+    game.state = GameState::Menu;
+    game.menuSelection = 0;
+    game.windowWidth = 800;
+    game.windowHeight = 600;
+    game.camera.yaw = 0;
+    game.camera.pitch = 0;
+    game.leftButtonDown = game.middleButtonDown = game.rightButtonDown = false;
+    std::fill(std::begin(game.keyDown), std::end(game.keyDown), 0);
+  }
+
+  void StartMatchFromMenu() {
+    game.state = GameState::Menu;
+    game.menuSelection = 0;
+    game.Keyboard(13);
+    ASSERT_EQ(game.state, GameState::Playing);
+    ASSERT_NE(game.player, nullptr);
+  }
+
+  Game& game = Game::Instance();
+};
+
+TEST_F(GameShell, MenuKeys) {
+  struct Case {
+    int selection;
+    unsigned char key;
+    GameState state;
+    int exitStatus;
+  } cases[] = {
+      {1, 13, GameState::Menu, 0},   // Enter on Quit
+      {0, 27, GameState::Menu, 0},   // Escape
+      {1, 'q', GameState::Menu, 0},  // q
+      {0, 'x', GameState::Menu, -1}, // nothing
+      {0, 'w', GameState::Menu, -1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    game.menuSelection = c.selection;
+    game.Keyboard(c.key);
+    EXPECT_EQ(game.state, c.state) << "key " << int(c.key);
+    EXPECT_EQ(FakeHost::exitStatus, c.exitStatus) << "key " << int(c.key);
+    EXPECT_EQ(game.keyDown[c.key], 0) << "the menu records no key";
+  }
+}
+
+TEST_F(GameShell, WindowKeysWorkInMenuAndMatch) {
+  game.Keyboard('f');
+  game.Keyboard('g');
+  StartMatchFromMenu();
+  game.Keyboard('f');
+  game.Keyboard('g');
+  EXPECT_EQ(FakeHost::fullScreens, 2);
+  EXPECT_EQ(FakeHost::reshapes, 2);
+  EXPECT_EQ(game.keyDown['f'], 0);
+  EXPECT_EQ(game.state, GameState::Playing);
+}
+
+TEST_F(GameShell, MatchStartsLeavesAndStartsAfresh) {
+  StartMatchFromMenu();
+  Player* first = game.player;
+  EXPECT_EQ(game.players.size(), 1u);
+  EXPECT_EQ(game.player->health, 100);
+  EXPECT_EQ(game.player->ammo[0], 50);
+  const dReal* p = dBodyGetPosition(game.player->body);
+  EXPECT_NEAR(p[0], 30, 1e-9);
+  EXPECT_NEAR(p[1], 15, 1e-9);
+  EXPECT_NEAR(p[2], 0, 1e-9);
+
+  game.Keyboard('w');
+  EXPECT_EQ(game.keyDown['w'], 1);
+  game.Keyboard(27);  // Escape freezes the match
+  EXPECT_EQ(game.state, GameState::Menu);
+  EXPECT_EQ(game.player, first);
+  game.KeyUp('w');  // released in the menu, still cleared
+  EXPECT_EQ(game.keyDown['w'], 0);
+
+  game.robotsKilled = 3;
+  game.lastTickMs = 1234;
+  StartMatchFromMenu();
+  EXPECT_EQ(game.players.size(), 1u);
+  EXPECT_EQ(game.players[0], game.player);
+  EXPECT_EQ(game.robotsKilled, 0);
+  EXPECT_EQ(game.lastTickMs, 0);
+}
+
+TEST_F(GameShell, HealthAndHoverKeys) {
+  StartMatchFromMenu();
+  game.player->health = 30;
+  game.Keyboard('p');
+  EXPECT_EQ(game.player->health, 0);
+  EXPECT_EQ(game.hud.targetHealth, 0);
+  game.Keyboard('p');
+  EXPECT_EQ(game.player->health, 0);
+
+  EXPECT_EQ(game.player->hoverHeight, 15.0f);
+  game.Keyboard('z');
+  EXPECT_EQ(game.player->hoverHeight, 5.0f);
+  game.Keyboard('z');
+  EXPECT_EQ(game.player->hoverHeight, 15.0f);
+  EXPECT_EQ(game.keyDown['p'] + game.keyDown['z'], 0);
+}
+
+TEST_F(GameShell, WeaponKeysUpdateTheHud) {
+  StartMatchFromMenu();
+  game.player->ammo[1] = 7;
+  game.Keyboard('2');
+  EXPECT_EQ(game.player->weapon, 1);
+  EXPECT_EQ(game.hud.displayedWeapon, 1);
+  EXPECT_EQ(game.hud.displayedAmmo, 7);
+  game.Keyboard('1');
+  EXPECT_EQ(game.player->weapon, 0);
+  EXPECT_EQ(game.hud.displayedWeapon, 0);
+}
+
+TEST_F(GameShell, EndScreenWaitsForEnter) {
+  game.state = GameState::End;
+  game.Keyboard('q');
+  game.Keyboard(27);
+  EXPECT_EQ(game.state, GameState::End);
+  EXPECT_EQ(FakeHost::exitStatus, -1);
+  game.Keyboard(13);
+  EXPECT_EQ(game.state, GameState::Menu);
+}
+
+TEST_F(GameShell, ArrowsToggleTheMenuOnlyInTheMenu) {
+  game.SpecialKey(GLUT_KEY_DOWN);
+  EXPECT_EQ(game.menuSelection, 1);
+  game.SpecialKey(GLUT_KEY_UP);
+  EXPECT_EQ(game.menuSelection, 0);
+  game.SpecialKey(GLUT_KEY_UP);
+  EXPECT_EQ(game.menuSelection, 1);
+  game.SpecialKey(GLUT_KEY_LEFT);
+  EXPECT_EQ(game.menuSelection, 1);
+  game.state = GameState::End;
+  game.SpecialKey(GLUT_KEY_UP);
+  EXPECT_EQ(game.menuSelection, 1);
+}
+
+TEST_F(GameShell, PointerLook) {
+  game.PassiveMotion(400, 300);  // the warp's own event
+  EXPECT_EQ(FakeHost::warps, 0);
+  EXPECT_EQ(game.camera.yaw, 0.0f);
+
+  game.PassiveMotion(400 + 150, 300 - 75);  // one radian right, half a radian up
+  EXPECT_NEAR(game.camera.yaw, 1.0f, 1e-6);
+  EXPECT_NEAR(game.camera.pitch, 0.5f, 1e-6);
+  EXPECT_EQ(FakeHost::warps, 1);
+  EXPECT_EQ(FakeHost::warpX, 400);
+  EXPECT_EQ(FakeHost::warpY, 300);
+
+  game.camera.yaw = 3.1315927f;  // 0.01 short of pi; turn 0.02 further
+  game.PassiveMotion(400 + 3, 300);
+  EXPECT_NEAR(game.camera.yaw, -3.1415927f + 0.01f, 1e-4);
+
+  for (int i = 0; i < 10; ++i) game.PassiveMotion(400, 0);
+  EXPECT_EQ(game.camera.pitch, 1.0471976f);
+  for (int i = 0; i < 10; ++i) game.PassiveMotion(400, 599);
+  EXPECT_EQ(game.camera.pitch, -1.0471976f);
+}
+
+TEST_F(GameShell, ReshapeRefusesTinyWindows) {
+  game.Reshape(640, 480);
+  EXPECT_EQ(game.windowWidth, 640);
+  EXPECT_FLOAT_EQ(game.camera.aspect, 640.0f / 480.0f);
+  testing::internal::CaptureStderr();
+  game.Reshape(5, 400);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Game::Reshape - bad window size: 5, 400\n");
+  EXPECT_EQ(game.windowWidth, 640);
+  EXPECT_EQ(game.windowHeight, 480);
+  EXPECT_FLOAT_EQ(game.camera.aspect, 640.0f / 480.0f);
+}
+
+TEST_F(GameShell, MouseButtonsInEveryState) {
+  StartMatchFromMenu();
+  game.gameClock = 10;  // past the throw cooldown
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  EXPECT_EQ(game.player->ammo[0], 49);
+  EXPECT_TRUE(game.leftButtonDown);
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);  // the release never throws
+  EXPECT_EQ(game.player->ammo[0], 49);
+  EXPECT_FALSE(game.leftButtonDown);
+
+  game.Keyboard(27);  // frozen match: buttons still reach the player
+  game.gameClock = 20;
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+  EXPECT_EQ(game.player->ammo[0], 48);
+  game.mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN);
+  EXPECT_TRUE(game.rightButtonDown);
+  EXPECT_EQ(game.player->weapon, 1);
+  game.mouseButton(GLUT_RIGHT_BUTTON, GLUT_UP);
+  EXPECT_EQ(game.player->weapon, 1);
+  game.mouseButton(GLUT_MIDDLE_BUTTON, GLUT_DOWN);
+  EXPECT_TRUE(game.middleButtonDown);
+
+  testing::internal::CaptureStderr();
+  game.mouseButton(7, GLUT_DOWN);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Game::mouseButton : unknown button\n");
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The game shell as a player meets it: start-up, the window, the menu keys and leaving a match.
+source "$(dirname "$0")/lib.sh"
+
+# No argument: the usage line, and the sample arena is loaded anyway.
+e2e_start
+grep -qx "Usage - vexbolt sample.level" "$ERR" || e2e_fail "usage line missing"
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+[ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || e2e_fail "window is ${WIDTH}x${HEIGHT}, not 800x600"
+[ "$(xdotool getwindowname "$WID")" = Vexbolt ] || e2e_fail "window title"
+e2e_key Escape
+e2e_wait_exit
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "Escape in the menu ended with $EXIT_STATUS"
+
+# "q" in the menu quits; an argument suppresses the usage line.
+e2e_start sample.level
+grep -q "Usage" "$ERR" && e2e_fail "usage line printed although a level was given"
+e2e_key q
+e2e_wait_exit
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "q in the menu ended with $EXIT_STATUS"
+
+# Down selects the quit entry; Enter on it quits.
+e2e_start sample.level
+e2e_key Down Return
+e2e_wait_exit
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "Enter on Quit ended with $EXIT_STATUS"
+
+# Enter on Start begins a match; Escape returns to the menu, which looks as it did before.
+e2e_start sample.level
+e2e_screen "$E2E_DIR/menu.png"
+e2e_key Return
+sleep 1
+e2e_screen "$E2E_DIR/match.png"
+e2e_key Escape
+sleep 0.5
+e2e_screen "$E2E_DIR/menu-again.png"
+e2e_expect_running
+differs() { [ "$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || true)" != 0 ]; }
+differs "$E2E_DIR/menu.png" "$E2E_DIR/match.png" || e2e_fail "the match looks like the menu"
+# The menu's dynamite spins, so compare a corner away from it.
+crop() { /usr/bin/convert "$1" -crop 300x200+480+0 +repage "$2"; }
+crop "$E2E_DIR/menu.png" "$E2E_DIR/a.png"
+crop "$E2E_DIR/menu-again.png" "$E2E_DIR/b.png"
+differs "$E2E_DIR/a.png" "$E2E_DIR/b.png" && e2e_fail "Escape did not bring the menu back"
+e2e_key q
+e2e_wait_exit
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "q after leaving a match ended with $EXIT_STATUS"
+echo "PASS"

@@ -1,0 +1,143 @@
+# Shared steps of the end-to-end tests: the real program in a real window under the current X
+# display, driven with xdotool. Source it from a test script called as
+#   script.sh VEXBOLT_BINARY RUN_FOLDER BUILD_FOLDER
+# It sets GAME, RUN_DIR, BUILD_DIR, E2E_DIR (a temporary folder, removed at exit), WORK (a fresh copy
+# of the run folder, the game's working directory), OUT and ERR (the game's console output).
+set -euo pipefail
+
+GAME=$1
+RUN_DIR=$2
+BUILD_DIR=$3
+E2E_DIR=$(mktemp -d /tmp/vexbolt-e2e.XXXXXX)
+WORK=$E2E_DIR/run
+OUT=$E2E_DIR/stdout.log
+ERR=$E2E_DIR/stderr.log
+GAME_PID=
+WID=
+EXIT_STATUS=
+
+e2e_cleanup() {
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    kill "$GAME_PID" 2>/dev/null || true
+    wait "$GAME_PID" 2>/dev/null || true
+  fi
+  if [ -n "${E2E_KEEP:-}" ]; then echo "kept $E2E_DIR"; else rm -rf "$E2E_DIR"; fi
+}
+trap e2e_cleanup EXIT
+
+# Exit code 77 marks a skipped test for ctest.
+e2e_skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$OUT" ]; then echo "--- game stdout (last lines)" >&2; tail -n 20 "$OUT" >&2; fi
+  if [ -f "$ERR" ]; then echo "--- game stderr (last lines)" >&2; tail -n 20 "$ERR" >&2; fi
+  exit 1
+}
+
+[ -n "${DISPLAY:-}" ] || e2e_skip "no X display (the test command starts Xvfb)"
+command -v xdotool >/dev/null || e2e_skip "xdotool is not installed"
+[ -d "$RUN_DIR" ] || e2e_skip "run folder $RUN_DIR is missing (build target run_folder)"
+mkdir -p "$WORK"
+cp -r "$RUN_DIR"/. "$WORK"/
+
+# e2e_start [ARGS...]: starts the game in $WORK and waits until its window is mapped and drawn.
+e2e_start() {
+  (cd "$WORK" && exec "$GAME" "$@" >"$OUT" 2>"$ERR") &
+  GAME_PID=$!
+  local i
+  for i in $(seq 1 200); do
+    WID=$(xdotool search --onlyvisible --name '^Vexbolt$' 2>/dev/null | head -n 1 || true)
+    [ -n "$WID" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || e2e_fail "the game ended before its window appeared"
+    sleep 0.1
+  done
+  [ -n "$WID" ] || e2e_fail "no window titled Vexbolt appeared"
+  xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
+  sleep 0.5
+}
+
+# e2e_key KEY...: presses and releases each key (xdotool key names: Return, Escape, Up, q, ...).
+e2e_key() {
+  local k
+  for k in "$@"; do
+    xdotool key --delay 60 "$k"
+    sleep 0.15
+  done
+}
+
+e2e_keydown() { xdotool keydown "$1"; }
+e2e_keyup() { xdotool keyup "$1"; }
+
+# e2e_click BUTTON: 1 left, 2 middle, 3 right, at the pointer's current place.
+e2e_click() {
+  xdotool click "$1"
+  sleep 0.15
+}
+
+# e2e_move DX DY: moves the pointer by this much from the window centre.
+e2e_move() {
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  xdotool mousemove --window "$WID" $((WIDTH / 2 + $1)) $((HEIGHT / 2 + $2))
+  sleep 0.15
+}
+
+# e2e_wait_line FILE REGEX [SECONDS]: waits until a line of FILE matches the extended regex.
+e2e_wait_line() {
+  local file=$1 regex=$2 seconds=${3:-10} i
+  for i in $(seq 1 $((seconds * 10))); do
+    grep -Eq -- "$regex" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  e2e_fail "no line matching '$regex' in $(basename "$file") after ${seconds}s"
+}
+
+# e2e_wait_exit [SECONDS]: waits for the game to end and sets EXIT_STATUS.
+e2e_wait_exit() {
+  local seconds=${1:-10} i
+  for i in $(seq 1 $((seconds * 10))); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      EXIT_STATUS=0
+      wait "$GAME_PID" || EXIT_STATUS=$?
+      GAME_PID=
+      return 0
+    fi
+    sleep 0.1
+  done
+  e2e_fail "the game did not end within ${seconds}s"
+}
+
+# e2e_expect_running: fails when the game has ended.
+e2e_expect_running() {
+  kill -0 "$GAME_PID" 2>/dev/null || e2e_fail "the game ended unexpectedly"
+}
+
+# e2e_snapshot DEST: presses "c" in a match and copies the new snapshot.jpg to DEST.
+e2e_snapshot() {
+  local dest=$1 before i
+  before=$(stat -c %Y.%s "$WORK/snapshot.jpg" 2>/dev/null || echo none)
+  rm -f "$WORK/snapshot.jpg"
+  xdotool key c
+  for i in $(seq 1 100); do
+    if [ -s "$WORK/snapshot.jpg" ]; then
+      sleep 0.2
+      cp "$WORK/snapshot.jpg" "$dest"
+      return 0
+    fi
+    sleep 0.1
+  done
+  e2e_fail "no snapshot.jpg after pressing c (before: $before)"
+}
+
+# e2e_screen DEST.png: the window's picture as the X server shows it.
+e2e_screen() {
+  import -window "$WID" "$1"
+}
+
+# e2e_pixel IMAGE X Y: prints the colour at (X, Y) from the top left as "R,G,B" (0..255).
+e2e_pixel() {
+  /usr/bin/convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
