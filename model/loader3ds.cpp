@@ -1,10 +1,571 @@
-// The 3DS chunk reader.
+// The 3DS chunk reader: the whole file is read once into `buffer` and walked from memory.
+// Every read is bounded by the buffer, every walk by its parent chunk, every count by the bytes
+// that are left, so a damaged file yields zeros and shorter lists rather than a fault.
 #include "model/loader3ds.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+
+// Chunk ids of the subset the game reads.
+constexpr uint16_t kMain = 0x4D4D;
+constexpr uint16_t kEditor = 0x3D3D;
+constexpr uint16_t kMaterial = 0xAFFF;
+constexpr uint16_t kNamedObject = 0x4000;
+constexpr uint16_t kTriangleMesh = 0x4100;
+constexpr uint16_t kLight = 0x4600;
+constexpr uint16_t kCamera = 0x4700;
+constexpr uint16_t kMapFileName = 0xA300;
+
+constexpr uint32_t kHeaderSize = 6;
+constexpr uint32_t kObjectNameCapacity = 99;
+constexpr uint32_t kMaterialNameCapacity = 30;
+constexpr uint32_t kReflectionNameCapacity = 30;
+constexpr uint32_t kMapNameCapacity = 20;
+constexpr uint32_t kGroupNameCapacity = 20;
+
+constexpr float kByteToUnit = 0.003921569f;  // 1/255
+constexpr float kPercentToUnit = 0.01f;
+
+float Clamp01(float v) {
+  if (v < 0.0f) return 0.0f;
+  if (v > 1.0f) return 1.0f;
+  return v;
+}
+
+}  // namespace
 
 Loader3ds::~Loader3ds() {
   if (bufferSize != 0) delete[] buffer;
 }
 
-bool Loader3ds::Load(const char* path) { return false; }
+bool Loader3ds::Load(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  // An empty file fails the one-item read below; a size the cursor cannot address is refused.
+  if (size <= 0 || static_cast<unsigned long>(size) >= 0xFFFFFFFFul) {
+    std::fclose(file);
+    return false;
+  }
+  bufferSize = static_cast<uint32_t>(size);
+  buffer = new (std::nothrow) uint8_t[bufferSize];
+  if (buffer == nullptr) {
+    bufferSize = 0;
+    std::fclose(file);
+    return false;
+  }
+  if (std::fread(buffer, bufferSize, 1, file) != 1) {
+    std::fclose(file);
+    delete[] buffer;
+    buffer = nullptr;
+    bufferSize = 0;
+    return false;
+  }
+  std::fclose(file);
+  Clear();
+  bool parsed = Parse();
+  delete[] buffer;
+  buffer = nullptr;
+  bufferSize = 0;
+  return parsed;
+}
 
-bool Loader3ds::Parse() { return false; }
+bool Loader3ds::Parse() {
+  cursor = 0;
+  readError = false;
+  ChunkRef main;
+  ReadHeader(main);
+  if (main.id != kMain) return false;
+  ChunkRef editor;
+  if (!FindChild(main, kEditor, editor)) return false;
+
+  // Every material before any object, so a group may name a material defined after its mesh.
+  ChunkRef chunk;
+  while (FindChild(editor, kMaterial, chunk)) {
+    ReadMaterial(chunk);
+    Seek(chunk.end);
+  }
+
+  Seek(editor.dataStart);
+  while (FindChild(editor, kNamedObject, chunk)) {
+    ReadString(objectName, kObjectNameCapacity);
+    ChunkRef object;
+    if (ReadHeader(object)) {
+      if (object.id == kTriangleMesh) ReadMesh(object);
+      if (object.id == kLight) ReadLight(object);
+      if (object.id == kCamera) ReadCamera(object);
+    }
+    Seek(chunk.end);
+  }
+
+  for (Mesh& mesh : meshes) mesh.ComputeNormals();
+  cursor = 0;
+  objectName[0] = '\0';
+  return true;
+}
+
+// --- cursor ---------------------------------------------------------------------------------
+
+bool Loader3ds::Take(uint8_t* out, uint32_t width) {
+  // p + w < bufferSize: the buffer's final byte is never consumed by a read.
+  if (buffer == nullptr || uint64_t(cursor) + width >= bufferSize) {
+    readError = true;
+    std::memset(out, 0, width);
+    return false;
+  }
+  std::memcpy(out, buffer + cursor, width);
+  cursor += width;
+  return true;
+}
+
+uint8_t Loader3ds::ReadU8() {
+  uint8_t b[1];
+  Take(b, 1);
+  return b[0];
+}
+
+uint16_t Loader3ds::ReadU16() {
+  uint8_t b[2];
+  Take(b, 2);
+  return uint16_t(b[0] | (b[1] << 8));
+}
+
+uint32_t Loader3ds::ReadU32() {
+  uint8_t b[4];
+  Take(b, 4);
+  return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+float Loader3ds::ReadFloat() {
+  uint32_t bits = ReadU32();
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void Loader3ds::Seek(uint32_t position) {
+  if (bufferSize == 0) {
+    cursor = 0;
+  } else {
+    cursor = position < bufferSize ? position : bufferSize - 1;
+  }
+  readError = false;
+}
+
+void Loader3ds::ReadString(char* dest, uint32_t capacity) {
+  uint32_t stored = 0;
+  if (cursor >= bufferSize) readError = true;
+  while (cursor < bufferSize) {
+    uint8_t ch = 0;
+    if (!Take(&ch, 1) || ch == 0) break;
+    // The character after the (capacity - 1)-th is consumed and dropped.
+    if (stored == capacity - 1) break;
+    dest[stored++] = char(ch);
+  }
+  dest[stored] = '\0';
+}
+
+bool Loader3ds::ReadHeader(ChunkRef& chunk) {
+  uint32_t start = cursor;
+  chunk.id = ReadU16();
+  uint32_t length = ReadU32();
+  chunk.dataStart = cursor;
+  uint64_t end = uint64_t(start) + length;
+  bool whole = cursor == start + kHeaderSize;
+  // A length below the header's own size would lead a walk backwards; one past 4 GiB cannot be
+  // a position. Either ends the walk that meets it.
+  if (!whole || length < kHeaderSize || end > 0xFFFFFFFFull) {
+    chunk.end = chunk.dataStart;
+    return false;
+  }
+  chunk.end = uint32_t(end);
+  return true;
+}
+
+uint32_t Loader3ds::CountThatFits(uint32_t count, uint32_t width, const ChunkRef& chunk) const {
+  uint32_t limit = chunk.end < bufferSize ? chunk.end : bufferSize;
+  uint32_t available = limit > cursor ? limit - cursor : 0;
+  uint32_t fits = available / width;
+  return count < fits ? count : fits;
+}
+
+// --- chunk walks ----------------------------------------------------------------------------
+
+bool Loader3ds::FindChild(const ChunkRef& parent, uint16_t id, ChunkRef& found) {
+  if (cursor >= parent.end) return false;
+  ChunkRef child;
+  if (!ReadHeader(child)) return false;
+  while (child.id != id) {
+    if (child.end > parent.end) return false;
+    Seek(child.end);
+    if (cursor >= parent.end || child.end >= parent.end) return false;
+    if (!ReadHeader(child)) return false;
+  }
+  found = child;
+  return true;
+}
+
+template <typename Record, size_t N>
+bool Loader3ds::VisitChildren(const ChunkRef& parent, const ChildReader<Record> (&readers)[N],
+                              Record& record) {
+  if (cursor >= parent.end) return true;
+  ChunkRef child;
+  if (!ReadHeader(child)) return true;
+  while (child.end <= parent.end) {
+    for (const ChildReader<Record>& reader : readers) {
+      if (reader.id != child.id) continue;
+      if (!(this->*reader.read)(child, record)) return false;
+      break;
+    }
+    Seek(child.end);
+    // A seek clamped to the buffer would stand still; ending here never revisits a position.
+    if (child.end >= parent.end || cursor != child.end) return true;
+    if (!ReadHeader(child)) return true;
+  }
+  return true;
+}
+
+// --- shared value rules ---------------------------------------------------------------------
+
+void Loader3ds::ReadColour(const ChunkRef& colourChunk, float rgb[3]) {
+  Seek(colourChunk.dataStart);
+  if (colourChunk.id == 0x0010 || colourChunk.id == 0x0013) {
+    for (int i = 0; i < 3; ++i) rgb[i] = ReadFloat();
+  } else if (colourChunk.id == 0x0011 || colourChunk.id == 0x0012) {
+    for (int i = 0; i < 3; ++i) rgb[i] = float(ReadU8()) * kByteToUnit;
+  } else {
+    for (int i = 0; i < 3; ++i) rgb[i] = 0.0f;
+  }
+}
+
+float Loader3ds::ReadPercentage(const ChunkRef& percentageChunk) {
+  Seek(percentageChunk.dataStart);
+  if (percentageChunk.id == 0x0030) return float(int16_t(ReadU16())) * kPercentToUnit;
+  if (percentageChunk.id == 0x0031) return ReadFloat();
+  return 0.0f;
+}
+
+ChunkRef Loader3ds::ReadFirstInner(const ChunkRef& chunk) {
+  Seek(chunk.dataStart);
+  ChunkRef inner;
+  ReadHeader(inner);
+  return inner;
+}
+
+// --- top-level records ----------------------------------------------------------------------
+
+void Loader3ds::ReadMaterial(const ChunkRef& chunk) {
+  static const ChildReader<Material> kReaders[] = {
+      {0xA000, &Loader3ds::ReadMaterialName},   {0xA010, &Loader3ds::ReadAmbient},
+      {0xA020, &Loader3ds::ReadDiffuse},        {0xA030, &Loader3ds::ReadSpecular},
+      {0xA040, &Loader3ds::ReadShininess},      {0xA050, &Loader3ds::ReadTransparency},
+      {0xA085, &Loader3ds::ReadFlatShading},    {0xA100, &Loader3ds::ReadShading},
+      {0xA200, &Loader3ds::ReadTextureMap1},    {0xA33A, &Loader3ds::ReadTextureMap2},
+      {0xA210, &Loader3ds::ReadOpacityMap},     {0xA220, &Loader3ds::ReadReflectionMap},
+      {0xA230, &Loader3ds::ReadBumpMap},        {0xA204, &Loader3ds::ReadSpecularMap},
+  };
+  Material material;
+  Seek(chunk.dataStart);
+  if (!VisitChildren(chunk, kReaders, material)) return;
+  material.index = int32_t(materials.size());
+  materials.push_back(std::move(material));
+}
+
+void Loader3ds::ReadMesh(const ChunkRef& chunk) {
+  static const ChildReader<Mesh> kReaders[] = {
+      {0x4110, &Loader3ds::ReadVertices},
+      {0x4120, &Loader3ds::ReadFaceList},
+      {0x4140, &Loader3ds::ReadTexCoords},
+      {0x4160, &Loader3ds::ReadMatrix},
+  };
+  Mesh mesh;
+  mesh.SetName(objectName);
+  Seek(chunk.dataStart);
+  VisitChildren(chunk, kReaders, mesh);
+  mesh.fileVertexCount = uint32_t(mesh.positions.size());
+  mesh.fileFaceCount = uint32_t(mesh.faces.size());
+  meshes.push_back(std::move(mesh));
+}
+
+void Loader3ds::ReadLight(const ChunkRef& chunk) {
+  static const ChildReader<SceneLight> kReaders[] = {
+      {0x0010, &Loader3ds::ReadLightColour}, {0x0011, &Loader3ds::ReadLightColour},
+      {0x0012, &Loader3ds::ReadLightColour}, {0x0013, &Loader3ds::ReadLightColour},
+      {0x4610, &Loader3ds::ReadSpotlight},   {0x4659, &Loader3ds::ReadInnerRange},
+      {0x465A, &Loader3ds::ReadOuterRange},
+  };
+  SceneLight light;
+  light.SetName(objectName);
+  Seek(chunk.dataStart);
+  light.position.x = ReadFloat();
+  light.position.y = ReadFloat();
+  light.position.z = ReadFloat();
+  VisitChildren(chunk, kReaders, light);
+  lights.push_back(std::move(light));
+}
+
+void Loader3ds::ReadCamera(const ChunkRef& chunk) {
+  static const ChildReader<SceneCamera> kReaders[] = {
+      {0x4720, &Loader3ds::ReadCameraRanges},
+  };
+  SceneCamera camera;
+  camera.SetName(objectName);
+  Seek(chunk.dataStart);
+  camera.position.x = ReadFloat();
+  camera.position.y = ReadFloat();
+  camera.position.z = ReadFloat();
+  camera.target.x = ReadFloat();
+  camera.target.y = ReadFloat();
+  camera.target.z = ReadFloat();
+  camera.bank = ReadFloat();
+  float lens = ReadFloat();
+  camera.fieldOfView = 2400.0f / lens;
+  VisitChildren(chunk, kReaders, camera);
+  cameras.push_back(std::move(camera));
+}
+
+// --- mesh children --------------------------------------------------------------------------
+
+bool Loader3ds::ReadVertices(const ChunkRef& chunk, Mesh& mesh) {
+  uint32_t count = CountThatFits(ReadU16(), 12, chunk);
+  mesh.SetVertexCount(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    Position& p = mesh.positions[i];
+    p.x = ReadFloat();
+    p.y = ReadFloat();
+    p.z = ReadFloat();
+    p.w = 1.0f;
+  }
+  return true;
+}
+
+bool Loader3ds::ReadFaceList(const ChunkRef& chunk, Mesh& mesh) {
+  static const ChildReader<Mesh> kReaders[] = {
+      {0x4130, &Loader3ds::ReadMaterialGroup},
+      {0x4150, &Loader3ds::ReadSmoothing},
+  };
+  Seek(chunk.dataStart);
+  uint32_t count = CountThatFits(ReadU16(), 8, chunk);
+  mesh.SetFaceCount(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    Face& face = mesh.faces[i];
+    face.a = ReadU16();
+    face.b = ReadU16();
+    face.c = ReadU16();
+    ReadU16();  // edge visibility flags, not kept
+    face.smoothingGroups = 1;
+  }
+  VisitChildren(chunk, kReaders, mesh);
+  return true;
+}
+
+bool Loader3ds::ReadTexCoords(const ChunkRef& chunk, Mesh& mesh) {
+  uint32_t count = CountThatFits(ReadU16(), 8, chunk);
+  if (mesh.positions.empty()) mesh.SetVertexCount(count);
+  size_t vertexCount = mesh.texCoords.size();
+  for (uint32_t i = 0; i < count; ++i) {
+    float u = ReadFloat();
+    float v = ReadFloat();
+    if (i < vertexCount) mesh.texCoords[i] = TexCoord{u, v};
+  }
+  return true;
+}
+
+bool Loader3ds::ReadMatrix(const ChunkRef& chunk, Mesh& mesh) {
+  // Four rows of three: x axis, y axis, z axis, origin, into a column-major 4x4.
+  for (int row = 0; row < 4; ++row) {
+    for (int k = 0; k < 3; ++k) mesh.matrix[row * 4 + k] = ReadFloat();
+    mesh.matrix[row * 4 + 3] = 0.0f;
+  }
+  mesh.matrix[15] = 1.0f;
+  return true;
+}
+
+bool Loader3ds::ReadMaterialGroup(const ChunkRef& chunk, Mesh& mesh) {
+  char name[kGroupNameCapacity];
+  ReadString(name, kGroupNameCapacity);
+  // A group naming a material the scene lacks (or one that was discarded) is skipped.
+  const Material* material = FindMaterial(name);
+  if (material == nullptr) return true;
+  mesh.materialIds.push_back(material->index);
+  uint32_t count = ReadU16();
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t face = ReadU16();
+    if (face < mesh.faces.size()) mesh.faces[face].material = material->index;
+  }
+  return true;
+}
+
+bool Loader3ds::ReadSmoothing(const ChunkRef& chunk, Mesh& mesh) {
+  for (Face& face : mesh.faces) face.smoothingGroups = ReadU32();
+  return true;
+}
+
+// --- material children ----------------------------------------------------------------------
+
+bool Loader3ds::ReadMaterialName(const ChunkRef& chunk, Material& material) {
+  char name[kMaterialNameCapacity];
+  ReadString(name, kMaterialNameCapacity);
+  material.SetName(name);
+  return true;
+}
+
+bool Loader3ds::ReadAmbient(const ChunkRef& chunk, Material& material) {
+  ReadColour(ReadFirstInner(chunk), material.ambient);
+  return true;
+}
+
+bool Loader3ds::ReadDiffuse(const ChunkRef& chunk, Material& material) {
+  ReadColour(ReadFirstInner(chunk), material.diffuse);
+  return true;
+}
+
+bool Loader3ds::ReadSpecular(const ChunkRef& chunk, Material& material) {
+  ReadColour(ReadFirstInner(chunk), material.specular);
+  return true;
+}
+
+bool Loader3ds::ReadShininess(const ChunkRef& chunk, Material& material) {
+  material.shininess = Clamp01(ReadPercentage(ReadFirstInner(chunk)));
+  return true;
+}
+
+bool Loader3ds::ReadTransparency(const ChunkRef& chunk, Material& material) {
+  material.transparency = Clamp01(ReadPercentage(ReadFirstInner(chunk)));
+  return true;
+}
+
+bool Loader3ds::ReadFlatShading(const ChunkRef& chunk, Material& material) {
+  material.shading = 0;
+  return true;
+}
+
+bool Loader3ds::ReadShading(const ChunkRef& chunk, Material& material) {
+  uint16_t shading = ReadU16();
+  if (shading <= 4) material.shading = shading;
+  return true;
+}
+
+bool Loader3ds::ReadTextureMap1(const ChunkRef& chunk, Material& material) {
+  ReadTextureMap(chunk, material.maps[0]);
+  return true;
+}
+
+bool Loader3ds::ReadTextureMap2(const ChunkRef& chunk, Material& material) {
+  ReadTextureMap(chunk, material.maps[1]);
+  return true;
+}
+
+bool Loader3ds::ReadOpacityMap(const ChunkRef& chunk, Material& material) {
+  ReadTextureMap(chunk, material.maps[2]);
+  return true;
+}
+
+bool Loader3ds::ReadBumpMap(const ChunkRef& chunk, Material& material) {
+  ReadTextureMap(chunk, material.maps[4]);
+  return true;
+}
+
+bool Loader3ds::ReadSpecularMap(const ChunkRef& chunk, Material& material) {
+  ReadTextureMap(chunk, material.maps[5]);
+  return true;
+}
+
+bool Loader3ds::ReadReflectionMap(const ChunkRef& chunk, Material& material) {
+  TextureMap& map = material.maps[3];
+  ChunkRef strength = ReadFirstInner(chunk);
+  map.strength = ReadPercentage(strength);
+  Seek(strength.end);
+  ChunkRef next;
+  ReadHeader(next);
+  // Anything but a name chunk here abandons the whole material.
+  if (next.id != kMapFileName) return false;
+  char name[kReflectionNameCapacity];
+  ReadString(name, kReflectionNameCapacity);
+  if (name[0] == '\0') std::strcpy(map.fileName, "auto");
+  return true;
+}
+
+void Loader3ds::ReadTextureMap(const ChunkRef& chunk, TextureMap& map) {
+  static const ChildReader<TextureMap> kReaders[] = {
+      {0x0030, &Loader3ds::ReadMapStrength},  {kMapFileName, &Loader3ds::ReadMapFileName},
+      {0xA354, &Loader3ds::ReadMapUScale},    {0xA356, &Loader3ds::ReadMapVScale},
+      {0xA358, &Loader3ds::ReadMapUOffset},   {0xA35A, &Loader3ds::ReadMapVOffset},
+      {0xA35C, &Loader3ds::ReadMapRotation},
+  };
+  Seek(chunk.dataStart);
+  VisitChildren(chunk, kReaders, map);
+}
+
+bool Loader3ds::ReadMapStrength(const ChunkRef& chunk, TextureMap& map) {
+  map.strength = ReadPercentage(chunk);
+  return true;
+}
+
+bool Loader3ds::ReadMapFileName(const ChunkRef& chunk, TextureMap& map) {
+  ReadString(map.fileName, kMapNameCapacity);
+  return true;
+}
+
+bool Loader3ds::ReadMapUScale(const ChunkRef& chunk, TextureMap& map) {
+  map.uScale = ReadFloat();
+  return true;
+}
+
+bool Loader3ds::ReadMapVScale(const ChunkRef& chunk, TextureMap& map) {
+  map.vScale = ReadFloat();
+  return true;
+}
+
+bool Loader3ds::ReadMapUOffset(const ChunkRef& chunk, TextureMap& map) {
+  map.uOffset = ReadFloat();
+  return true;
+}
+
+bool Loader3ds::ReadMapVOffset(const ChunkRef& chunk, TextureMap& map) {
+  map.vOffset = ReadFloat();
+  return true;
+}
+
+bool Loader3ds::ReadMapRotation(const ChunkRef& chunk, TextureMap& map) {
+  map.rotation = ReadFloat();
+  return true;
+}
+
+// --- light and camera children --------------------------------------------------------------
+
+bool Loader3ds::ReadLightColour(const ChunkRef& chunk, SceneLight& light) {
+  ReadColour(chunk, light.color);
+  return true;
+}
+
+bool Loader3ds::ReadSpotlight(const ChunkRef& chunk, SceneLight& light) {
+  light.target.x = ReadFloat();
+  light.target.y = ReadFloat();
+  light.target.z = ReadFloat();
+  light.hotspot = ReadFloat();
+  light.falloff = ReadFloat();
+  return true;
+}
+
+bool Loader3ds::ReadInnerRange(const ChunkRef& chunk, SceneLight& light) {
+  light.innerRange = ReadFloat();
+  return true;
+}
+
+bool Loader3ds::ReadOuterRange(const ChunkRef& chunk, SceneLight& light) {
+  light.outerRange = ReadFloat();
+  return true;
+}
+
+bool Loader3ds::ReadCameraRanges(const ChunkRef& chunk, SceneCamera& camera) {
+  camera.nearRange = ReadFloat();
+  camera.farRange = ReadFloat();
+  return true;
+}

@@ -20,6 +20,14 @@ class Model {
   float extentX = 0;  // bounding size along world x, times scale
   float extentY = 0;  // along world y (the file's z)
   float extentZ = 0;  // along world z (the file's y)
+
+ private:
+  // Build's steps, in order; all but LoadTextures record into the open display list.
+  bool LoadTextures();
+  void MeasureExtents();
+  void RecordMeshes();
+  void RecordTextureState(const Material& material);
+  void RecordMaterialColours(const Material& material);
 };
 
 enum ModelSlot { PipeBombModel = 0, DynamiteModel = 1, RobotModel = 2, HealthCrossModel = 3 };

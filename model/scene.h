@@ -55,6 +55,10 @@ class Mesh : public SceneObject {
   std::vector<Face> faces;
   float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // local axes, unused
   std::vector<int32_t> materialIds;      // per material group: position in Scene::materials
+  // Counts as the file gave them, before ComputeNormals drops bad faces and splits vertices;
+  // written by the reader, read by the scene tool and the tests.
+  uint32_t fileVertexCount = 0;
+  uint32_t fileFaceCount = 0;
 };
 
 struct TextureMap {
