@@ -20,7 +20,7 @@ struct Robot : PhysicsEntity {
   float nextSweepTime = 0;              // seconds of gameClock
   int32_t health = 50;                  // 0 or less is dead
   const WayPoint* target = nullptr;     // patrol target, owned by the Level; null for none
-  int32_t channel = -1;                 // hover loop, after death the death sound
+  int32_t channel = -1;                 // hover loop, after death the death sound; -1 none
 
   // robot.cpp: body, physics, damage, drawing
   void Init(const float position[3], float totalMass, float drive);
@@ -37,4 +37,12 @@ struct Robot : PhysicsEntity {
   const WayPoint* NearestWayPoint() const;
   void ThrustForward();
   void ThrowBomb(float pitch);
+  // The steps of Think, in its order.
+  void Dodge();    // pushes away from the player's bombs ahead
+  void Patrol();   // waypoint to waypoint until the player is seen
+  void Attack();   // turn, close in, throw
+  // Torque about the vertical that reduces `bearing` unless it is within +-deadZone.
+  void TurnTowards(float bearing, float deadZone);
+  // On arrival: the nearest or second nearest other waypoint, by the parity of rand().
+  const WayPoint* NextWayPoint() const;
 };
