@@ -27,3 +27,6 @@ bool FSOUND_3D_SetAttributes(int channel, const float* position, const float* ve
 void FSOUND_3D_Listener_SetAttributes(const float* position, const float* velocity, float fx, float fy, float fz,
                                       float tx, float ty, float tz);
 void FSOUND_Update();
+// Stops every channel and closes the device; samples survive and are uploaded again by the next
+// FSOUND_Init. The game never calls it; tests use it to finish a recorded mix.
+void FSOUND_Close();
