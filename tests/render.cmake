@@ -1,0 +1,1 @@
+vexbolt_test(render_texture_tests render/texture_test.cpp)

@@ -1,0 +1,241 @@
+#include "render/texture.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/render/tiff_fixture.h"
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+class TextureLoad : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vexbolt-texture.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::string Write(const char* name, const TiffFixture& fixture) {
+    const std::string path = dir + "/" + name;
+    EXPECT_TRUE(WriteTiff(path, fixture)) << path;
+    return path;
+  }
+
+  // Loads and returns what the loader wrote to the error stream.
+  std::string LoadCapturing(Texture& texture, const std::string& path, bool* ok) {
+    CaptureStderr();
+    *ok = texture.Load(path.c_str());
+    return GetCapturedStderr();
+  }
+
+  std::string dir;
+};
+
+int OpenFileCount() {
+  int count = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  while (readdir(fds) != nullptr) ++count;
+  closedir(fds);
+  return count;
+}
+
+// Top-left red, top-right green, bottom-left blue, bottom-right white.
+TiffFixture TwoByTwoRgb() {
+  TiffFixture f;
+  f.rows = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  return f;
+}
+
+TEST_F(TextureLoad, DeliversBottomRowFirstWithOpaqueAlpha) {
+  const std::string path = Write("quad.tif", TwoByTwoRgb());
+  Texture texture;
+  bool ok = false;
+  const std::string err = LoadCapturing(texture, path, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(err, "loading TIFF texture: " + path + "\nTexture map (2 x 2) successfully loaded.\n");
+  EXPECT_EQ(texture.width, 2);
+  EXPECT_EQ(texture.height, 2);
+  EXPECT_EQ(texture.textureId, 0u);
+  const uint8_t expected[16] = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(texture.pixels[i], expected[i]) << "byte " << i;
+}
+
+// Kinds the RGBA reader converts: the first stored pixel (bottom left) after expansion.
+TEST_F(TextureLoad, ExpandsOtherKindsToRgba) {
+  struct Case {
+    const char* name;
+    TiffFixture fixture;
+    uint8_t rgba[4];
+  };
+  TiffFixture grey;
+  grey.width = grey.height = 1;
+  grey.samplesPerPixel = 1;
+  grey.photometric = PHOTOMETRIC_MINISBLACK;
+  grey.rows = {100};
+  TiffFixture bilevel = grey;
+  bilevel.bitsPerSample = 1;
+  bilevel.photometric = PHOTOMETRIC_MINISWHITE;
+  bilevel.rows = {0x00};  // 0 is white in a min-is-white image
+  TiffFixture palette = grey;
+  palette.photometric = PHOTOMETRIC_PALETTE;
+  palette.colorMap.assign(3 * 256, 0);
+  palette.colorMap[7] = 0xffff;            // entry 7: red full
+  palette.colorMap[256 + 7] = 0x8080;      // green half
+  palette.colorMap[512 + 7] = 0x0000;      // blue none
+  palette.rows = {7};
+  TiffFixture rgba;
+  rgba.width = rgba.height = 1;
+  rgba.samplesPerPixel = 4;
+  rgba.unassociatedAlpha = true;
+  rgba.rows = {10, 20, 30, 255};
+  TiffFixture grey16 = grey;
+  grey16.bitsPerSample = 16;
+  grey16.rows = {0xff, 0xff};  // 65535 either byte order
+  const Case cases[] = {
+      {"grey", grey, {100, 100, 100, 255}},
+      {"bilevel", bilevel, {255, 255, 255, 255}},
+      {"palette", palette, {255, 128, 0, 255}},
+      {"rgba", rgba, {10, 20, 30, 255}},
+      {"grey16", grey16, {255, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write((std::string(c.name) + ".tif").c_str(), c.fixture);
+    Texture texture;
+    bool ok = false;
+    LoadCapturing(texture, path, &ok);
+    ASSERT_TRUE(ok) << c.name;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(texture.pixels[i], c.rgba[i]) << c.name << " byte " << i;
+  }
+}
+
+TEST_F(TextureLoad, ReportsSizeWidthFirst) {
+  TiffFixture wide;
+  wide.width = 256;
+  wide.height = 128;
+  const std::string path = Write("wide.tif", wide);
+  Texture texture;
+  bool ok = false;
+  const std::string err = LoadCapturing(texture, path, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_NE(err.find("\nTexture map (256 x 128) successfully loaded.\n"), std::string::npos) << err;
+}
+
+TEST_F(TextureLoad, ReloadReplacesImageButNotTextureName) {
+  TiffFixture wide;
+  wide.width = 256;
+  wide.height = 128;
+  Texture texture;
+  bool ok = false;
+  LoadCapturing(texture, Write("wide.tif", wide), &ok);
+  ASSERT_TRUE(ok);
+  texture.textureId = 77;
+  LoadCapturing(texture, Write("quad.tif", TwoByTwoRgb()), &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(texture.width, 2);
+  EXPECT_EQ(texture.height, 2);
+  EXPECT_EQ(texture.pixels[8], 255);  // the new image's red corner
+  EXPECT_EQ(texture.textureId, 77u);
+}
+
+// Files that never open as TIFF: exactly the loader's two lines (libtiff adds its own), no
+// "unable to load" line, and the previous image kept.
+TEST_F(TextureLoad, UnopenableFilesKeepThePreviousImage) {
+  const std::string notTiff = dir + "/notes.tif";
+  FILE* f = std::fopen(notTiff.c_str(), "w");
+  std::fputs("this is not an image\n", f);
+  std::fclose(f);
+  const std::string empty = dir + "/empty.tif";
+  std::fclose(std::fopen(empty.c_str(), "w"));
+  const std::string paths[] = {dir + "/missing.tif", notTiff, empty, dir};
+
+  Texture texture;
+  bool ok = false;
+  LoadCapturing(texture, Write("quad.tif", TwoByTwoRgb()), &ok);
+  ASSERT_TRUE(ok);
+  const uint8_t* before = texture.pixels;
+  for (const std::string& path : paths) {
+    const std::string err = LoadCapturing(texture, path, &ok);
+    EXPECT_FALSE(ok) << path;
+    EXPECT_EQ(err.find("loading TIFF texture: " + path + "\n"), 0u) << err;
+    EXPECT_NE(err.find("\nError opening: " + path + "\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("ERROR - unable to load texture."), std::string::npos) << err;
+    EXPECT_EQ(texture.pixels, before);
+    EXPECT_EQ(texture.width, 2);
+  }
+}
+
+// Kinds the RGBA reader refuses, and sizes we refuse before allocating: libtiff's message (if
+// any), the failure line last, the file closed and the previous image kept.
+TEST_F(TextureLoad, RefusedImagesFailAfterOpening) {
+  struct Case {
+    const char* name;
+    TiffFixture fixture;
+    const char* libtiffMessage;  // null: our own size check refuses it
+  };
+  TiffFixture float32;
+  float32.samplesPerPixel = 1;
+  float32.bitsPerSample = 32;
+  float32.photometric = PHOTOMETRIC_MINISBLACK;
+  float32.sampleFormat = SAMPLEFORMAT_IEEEFP;
+  TiffFixture multiInk;
+  multiInk.samplesPerPixel = 4;
+  multiInk.photometric = PHOTOMETRIC_SEPARATED;
+  multiInk.inkSet = INKSET_MULTIINK;
+  TiffFixture twoChannelRgb;
+  twoChannelRgb.samplesPerPixel = 2;
+  TiffFixture mask;
+  mask.samplesPerPixel = 1;
+  mask.bitsPerSample = 1;
+  mask.photometric = PHOTOMETRIC_MASK;
+  // Huge headers over almost no data: only the first row is written.
+  TiffFixture tooWide;
+  tooWide.width = 20000;
+  tooWide.height = 1;
+  tooWide.samplesPerPixel = 1;
+  tooWide.photometric = PHOTOMETRIC_MINISBLACK;
+  TiffFixture tooMany = tooWide;
+  tooMany.width = 9000;
+  tooMany.height = 9000;
+  tooMany.rowsWritten = 1;
+  const Case cases[] = {
+      {"float32", float32, "can not handle images with 32-bit samples"},
+      {"multiink", multiInk, "can not handle separated image with InkSet=2"},
+      {"rgb2", twoChannelRgb, "Color channels=2"},
+      {"mask", mask, "PhotometricInterpretation=4"},
+      {"toowide", tooWide, nullptr},
+      {"toomany", tooMany, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write((std::string(c.name) + ".tif").c_str(), c.fixture);
+    Texture texture;
+    bool ok = false;
+    LoadCapturing(texture, Write("quad.tif", TwoByTwoRgb()), &ok);
+    ASSERT_TRUE(ok);
+    const uint8_t* before = texture.pixels;
+    const int openBefore = OpenFileCount();
+    const std::string err = LoadCapturing(texture, path, &ok);
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_EQ(OpenFileCount(), openBefore) << c.name << ": file left open";
+    EXPECT_EQ(texture.pixels, before) << c.name;
+    EXPECT_EQ(texture.width, 2) << c.name;
+    EXPECT_EQ(err.find("loading TIFF texture: " + path + "\n"), 0u) << err;
+    const std::string last = "ERROR - unable to load texture.\n";
+    ASSERT_GE(err.size(), last.size());
+    EXPECT_EQ(err.substr(err.size() - last.size()), last) << err;
+    if (c.libtiffMessage != nullptr) {
+      // libtiff's default handler names the file as the module.
+      EXPECT_NE(err.find(path + ": "), std::string::npos) << err;
+      EXPECT_NE(err.find(c.libtiffMessage), std::string::npos) << err;
+    }
+  }
+}
+
+}  // namespace
