@@ -1,0 +1,211 @@
+// The sample arena: a closed, lit hall with pillars, low walls and a raised platform with a ramp,
+// the light, crate and waypoint markers, and the level file that names it. Built in world axes
+// (y up, floor at y = 0); the markers are 3DS light objects told apart by their names.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/content/content.h"
+#include "tools/content/geometry.h"
+#include "tools/writer3ds.h"
+
+namespace {
+
+// ---- Parameters ---------------------------------------------------------------------------------
+
+const char* kLevelFile = "sample.level";
+const char* kArenaFile = "resources/arena.3ds";
+
+struct HallParams {
+  float half = 160;     // footprint from -half to +half on x and z
+  float height = 72;
+  float trim = 6;       // hazard band at the foot of the walls
+  float cell = 20;      // tessellation, so per-vertex lights show as pools
+  float tile = 40;      // texture repeat on floor, walls and ceiling
+};
+const HallParams kHall;
+
+struct Block {
+  V3 lo, hi;
+};
+// Full-height pillars and low walls (cover that bombs cannot pass).
+const Block kPillars[] = {{{87, 0, -8}, {103, 72, 8}},
+                          {{-60, 0, 84}, {-44, 72, 100}},
+                          {{-60, 0, -100}, {-44, 72, -84}}};
+const Block kLowWalls[] = {{{0, 0, 89}, {40, 12, 95}}, {{0, 0, -95}, {40, 12, -89}}};
+
+// Raised platform against the west wall and the ramp that climbs to it from the east.
+struct PlatformParams {
+  float x0 = -160, x1 = -110, z0 = -50, z1 = 50, height = 12;
+  float rampEnd = -70, rampZ0 = -15, rampZ1 = 15;
+};
+const PlatformParams kPlatform;
+
+struct Lamp {
+  const char* name;
+  V3 position;
+  float color[3];
+};
+const Lamp kLamps[] = {
+    {"Light01", {-80, 42, -80}, {1.0f, 0.82f, 0.6f}},   // warm
+    {"Light02", {-80, 42, 80}, {0.55f, 0.7f, 1.0f}},    // cool blue
+    {"Light03", {80, 42, -80}, {0.55f, 0.95f, 0.8f}},   // teal
+    {"Light04", {80, 42, 80}, {1.0f, 0.6f, 0.35f}},     // orange
+    {"Light05", {-135, 38, 0}, {1.0f, 0.95f, 0.85f}},   // over the platform
+    {"Light06", {135, 42, 0}, {1.0f, 0.45f, 0.35f}},    // red, at the far end of the start view
+    {"Light07", {10, 46, 0}, {0.85f, 0.85f, 0.8f}},     // over the start
+};
+const float kLampHalf = 1.6f;
+
+// Crate centres: 8 above the floor they stand on (crates are 13 x 16 x 19).
+const V3 kCrates[] = {{88, 8.5f, 92},  {104, 8.5f, 92}, {88, 8.5f, -92},  {104, 8.5f, -92},
+                      {-40, 8.5f, 0},  {-40, 8.5f, 24}, {-135, 20.5f, 30}, {-135, 20.5f, -30}};
+
+// Waypoints: a 4 x 4 grid over open floor at hover height; every grid line between neighbours is
+// clear of pillars, low walls, the platform and the crates.
+const float kWayX[] = {-90, -15, 55, 135};
+const float kWayZ[] = {-135, -50, 50, 135};
+const float kWayHeight = 15;
+
+MaterialSpec Surface(const char* name, const char* texture, float brightness, float specular, int shininess) {
+  MaterialSpec m;
+  m.name = name;
+  for (int i = 0; i < 3; ++i) {
+    m.diffuse[i] = brightness;
+    m.ambient[i] = brightness;
+    m.specular[i] = specular;
+  }
+  m.shininessPercent = shininess;
+  m.textureFile = texture;
+  return m;
+}
+
+MaterialSpec Coloured(const char* name, float r, float g, float b, float specular) {
+  MaterialSpec m = Surface(name, "", 1, specular, 20);
+  const float c[3] = {r, g, b};
+  for (int i = 0; i < 3; ++i) m.diffuse[i] = m.ambient[i] = c[i];
+  return m;
+}
+
+// A wall facing into the hall: an upper panelled part and a hazard band at its foot.
+void HallWall(MeshBuilder& walls, MeshBuilder& trim, V3 corner, V3 along) {
+  const HallParams& h = kHall;
+  V3 up{0, 1, 0};
+  walls.TiledPatch(corner + up * h.trim, along, up * (h.height - h.trim), h.cell, h.tile);
+  float length = Length(along);
+  int cells = int(length / h.cell);
+  // The band shows the whole stripe image over its height.
+  trim.Patch(corner, along, up * h.trim, cells, 1, 0, 0, length / (h.trim * 2), 1);
+}
+
+void Hall(MeshBuilder& floor, MeshBuilder& ceiling, MeshBuilder& walls, MeshBuilder& trim) {
+  const HallParams& h = kHall;
+  float s = h.half, w = 2 * s;
+  floor.TiledPatch({-s, 0, s}, {w, 0, 0}, {0, 0, -w}, h.cell, h.tile);
+  ceiling.TiledPatch({-s, h.height, -s}, {w, 0, 0}, {0, 0, w}, h.cell, h.tile);
+  HallWall(walls, trim, {-s, 0, -s}, {w, 0, 0});   // north, facing +z
+  HallWall(walls, trim, {s, 0, s}, {-w, 0, 0});    // south, facing -z
+  HallWall(walls, trim, {-s, 0, s}, {0, 0, -w});   // west, facing +x
+  HallWall(walls, trim, {s, 0, -s}, {0, 0, w});    // east, facing -x
+}
+
+void Platform(MeshBuilder& plate, MeshBuilder& trim) {
+  const PlatformParams& p = kPlatform;
+  const float cell = kHall.cell, tile = kHall.tile;
+  float h = p.height;
+  // Top, and the three faces open to the hall (the fourth stands against the west wall).
+  plate.TiledPatch({p.x0, h, p.z1}, {p.x1 - p.x0, 0, 0}, {0, 0, p.z0 - p.z1}, cell, tile);
+  int along = int((p.z1 - p.z0) / cell);
+  trim.Patch({p.x1, 0, p.z1}, {0, 0, p.z0 - p.z1}, {0, h, 0}, along, 1, 0, 0, (p.z1 - p.z0) / (2 * h), 1);
+  int across = int((p.x1 - p.x0) / cell) + 1;
+  trim.Patch({p.x0, 0, p.z1}, {p.x1 - p.x0, 0, 0}, {0, h, 0}, across, 1, 0, 0, (p.x1 - p.x0) / (2 * h), 1);
+  trim.Patch({p.x1, 0, p.z0}, {p.x0 - p.x1, 0, 0}, {0, h, 0}, across, 1, 0, 0, (p.x1 - p.x0) / (2 * h), 1);
+  // Ramp down to the east: a sloped plate and two triangular sides.
+  float run = p.rampEnd - p.x1, width = p.rampZ1 - p.rampZ0;
+  plate.Patch({p.rampEnd, 0, p.rampZ1}, {0, 0, -width}, {-run, h, 0}, 2, 3, 0, 0, width / tile, run / tile);
+  uint16_t a = trim.Vertex({p.x1, 0, p.rampZ1}, 0, 0), b = trim.Vertex({p.rampEnd, 0, p.rampZ1}, 1.5f, 0),
+           c = trim.Vertex({p.x1, h, p.rampZ1}, 0, 0.5f);
+  trim.Triangle(a, b, c, 1);
+  a = trim.Vertex({p.rampEnd, 0, p.rampZ0}, 1.5f, 0);
+  b = trim.Vertex({p.x1, 0, p.rampZ0}, 0, 0);
+  c = trim.Vertex({p.x1, h, p.rampZ0}, 0, 0.5f);
+  trim.Triangle(a, b, c, 1);
+}
+
+// Each lamp is a small shell turned inside out: its inner faces look at the light in its middle,
+// so the lit far side shows through and the lamp glows in its light's colour.
+void Lamps(MeshBuilder& lamps, MeshBuilder& rods) {
+  for (const Lamp& l : kLamps) {
+    V3 half{kLampHalf, kLampHalf * 0.6f, kLampHalf};
+    size_t first = lamps.FaceCount();
+    lamps.Box(l.position - half, l.position + half, 10, 10);
+    lamps.FlipFrom(first);
+    V3 top = l.position + V3{0, half.y, 0};
+    rods.Box(top - V3{0.3f, 0, 0.3f}, V3{top.x + 0.3f, kHall.height, top.z + 0.3f}, 10, 10, 4 | 8);
+  }
+}
+
+LightSpec Marker(const std::string& name, V3 world, const float color[3]) {
+  LightSpec l;
+  l.name = name;
+  V3 f = WorldToFile(world);
+  l.position[0] = f.x;
+  l.position[1] = f.y;
+  l.position[2] = f.z;
+  for (int i = 0; i < 3; ++i) l.color[i] = color[i];
+  return l;
+}
+
+std::string Numbered(const char* prefix, int n) {
+  char name[16];
+  std::snprintf(name, sizeof(name), "%s%02d", prefix, n);
+  return name;
+}
+
+}  // namespace
+
+bool GenerateArena(const std::string& dir) {
+  MeshBuilder floor("Floor", "Floor"), ceiling("Ceiling", "Ceiling"), walls("Walls", "WallPanels"),
+      trim("Trim", "HazardTrim"), concrete("Pillars", "Concrete"), plate("Deck", "DeckPlate"),
+      lamps("Lamps", "LampGlass"), rods("LampRods", "LampRods");
+  Hall(floor, ceiling, walls, trim);
+  for (const Block& b : kPillars) concrete.Box(b.lo, b.hi, kHall.cell, kHall.tile, 4 | 8);
+  for (const Block& b : kLowWalls) concrete.Box(b.lo, b.hi, kHall.cell, kHall.tile, 8);
+  Platform(plate, trim);
+  Lamps(lamps, rods);
+
+  SceneSpec scene;
+  scene.materials = {Surface("Floor", texfile::kFloor, 0.95f, 0.15f, 25),
+                     Surface("Ceiling", texfile::kCeiling, 0.9f, 0.05f, 10),
+                     Surface("WallPanels", texfile::kWall, 0.95f, 0.2f, 30),
+                     Surface("HazardTrim", texfile::kTrim, 0.95f, 0.1f, 10),
+                     Surface("Concrete", texfile::kConcrete, 0.95f, 0.05f, 5),
+                     Surface("DeckPlate", texfile::kPlate, 0.95f, 0.5f, 50),
+                     Coloured("LampGlass", 1.0f, 1.0f, 1.0f, 0.0f),
+                     Coloured("LampRods", 0.15f, 0.15f, 0.17f, 0.3f)};
+  for (const MeshBuilder* m : {&floor, &ceiling, &walls, &trim, &concrete, &plate, &lamps, &rods})
+    scene.meshes.push_back(m->ToSpec());
+  int n = 0;
+  for (const Lamp& l : kLamps) scene.lights.push_back(Marker(l.name, l.position, l.color));
+  const float white[3] = {1, 1, 1};
+  n = 0;
+  for (const V3& c : kCrates) scene.lights.push_back(Marker(Numbered("Box", ++n), c, white));
+  n = 0;
+  for (float z : kWayZ)
+    for (float x : kWayX) scene.lights.push_back(Marker(Numbered("WP", ++n), {x, kWayHeight, z}, white));
+
+  std::string arenaPath = dir + "/" + kArenaFile;
+  if (!Write3ds(arenaPath, scene)) {
+    std::fprintf(stderr, "content: cannot write %s\n", arenaPath.c_str());
+    return false;
+  }
+  std::string levelPath = dir + "/" + kLevelFile;
+  FILE* f = std::fopen(levelPath.c_str(), "w");
+  if (f == nullptr) {
+    std::fprintf(stderr, "content: cannot write %s\n", levelPath.c_str());
+    return false;
+  }
+  bool ok = std::fprintf(f, "%s\n", kArenaFile) > 0;
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
