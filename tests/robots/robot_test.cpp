@@ -6,6 +6,8 @@
 #include <string>
 
 #include "gameplay/world.h"
+#include "model/model.h"
+#include "tests/render/gl_context.h"
 #include "tests/robots/robot_fixture.h"
 
 namespace {
@@ -15,6 +17,7 @@ constexpr float kFrame = 1.0f / 45.0f;
 using RobotSpawn = RobotWorld;
 using RobotHover = RobotWorld;
 using RobotDamage = RobotWorld;
+using RobotDraw = RobotWorld;
 
 TEST_F(RobotSpawn, AtHeight17OverTheWaypointRandPicks) {
   AddWayPoint(100, 40, -50);
@@ -274,6 +277,48 @@ TEST_F(RobotDamage, DestroyReleasesBodyGeometryAndBombs) {
   EXPECT_TRUE(robot->bombs[0].empty());
   EXPECT_EQ(robot->channel, -1);
   EXPECT_EQ(dSpaceGetNumGeoms(G().space), geoms - 2);
+}
+
+// The robot model is drawn scaled by its model scale at the geometry's pose, leaving the
+// matrix stack as it was. A one-point list stands in for the model; feedback returns where it lands.
+TEST_F(RobotDraw, PlacesTheScaledModelAtThePose) {
+  REQUIRE_GL();
+  Model& model = ModelLibrary::Instance().models[RobotModel];
+  const GLuint savedList = model.displayList;
+  const float savedScale = model.scale;
+  model.displayList = glGenLists(1);
+  glNewList(model.displayList, GL_COMPILE);
+  glBegin(GL_POINTS);
+  glVertex3f(1, 0, 0);
+  glEnd();
+  glEndList();
+  model.scale = 2;
+
+  Robot* robot = AddRobot(10, 15, -5, 0.5);  // turned 0.5 about the vertical
+  glViewport(0, 0, 100, 100);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-50, 50, -50, 50, -50, 50);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  GLint depthBefore = 0, depthAfter = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+  GLfloat buffer[64];
+  glFeedbackBuffer(64, GL_3D, buffer);
+  glRenderMode(GL_FEEDBACK);
+  robot->Draw();
+  const GLint used = glRenderMode(GL_RENDER);
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+  glDeleteLists(model.displayList, 1);
+  model.displayList = savedList;
+  model.scale = savedScale;
+
+  EXPECT_EQ(depthAfter, depthBefore);
+  ASSERT_EQ(used, 4);
+  ASSERT_EQ(buffer[0], GL_POINT_TOKEN);
+  // (2, 0, 0) turned by 0.5 about y is (2 cos 0.5, 0, -2 sin 0.5); window x = 50 + world x.
+  EXPECT_NEAR(buffer[1], 50 + 10 + 2 * std::cos(0.5), 1e-3);
+  EXPECT_NEAR(buffer[2], 50 + 15, 1e-3);
 }
 
 }  // namespace
