@@ -159,7 +159,7 @@ void Level::CreateBodies() {
     crate->kind = EntityKind::Crate;
     crates.push_back(crate);
     const float position[3] = {crateX[i], crateY[i], crateZ[i]};
-    crate->Init(position, 13.0f, 16.0f, 19.0f, 1.25f);
+    crate->Init(position, kCrateSideX, kCrateSideY, kCrateSideZ, kCrateMass);
   }
 }
 

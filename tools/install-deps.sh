@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libode-dev
   freeglut3-dev libglu1-mesa-dev libgl-dev
-  libtiff-dev libjpeg-dev
+  libtiff-dev libjpeg-dev libpng-dev
   libopenal-dev libopenal1 libsndfile1-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
