@@ -1,0 +1,6 @@
+# The 3DS reader, the normals step, and the display-list models (GL tests skip without DISPLAY).
+vexbolt_test(model_tests
+  model/loader3ds_test.cpp
+  model/normals_test.cpp
+  model/model_test.cpp)
+target_link_libraries(model_tests PRIVATE writer3ds)

@@ -1,0 +1,49 @@
+#pragma once
+// Small 3DS files for the model tests, written with the shared chunk writer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/loader3ds.h"
+#include "tools/writer3ds.h"
+
+// A path under the test's temporary folder, unique per process.
+inline std::string FixturePath(const std::string& name) {
+  return testing::TempDir() + "vexbolt-model-" + std::to_string(getpid()) + "-" + name;
+}
+
+// Writes `bytes` to a fixture file and loads it into `scene`.
+inline bool LoadBytes(const std::vector<uint8_t>& bytes, Loader3ds& scene,
+                      const std::string& name = "fixture.3ds") {
+  ChunkWriter w;
+  w.bytes = bytes;
+  std::string path = FixturePath(name);
+  EXPECT_TRUE(w.WriteFile(path));
+  return scene.Load(path.c_str());
+}
+
+// main chunk > editor chunk > whatever `editor` writes, then an empty keyframer chunk.
+inline std::vector<uint8_t> EditorFile(const std::function<void(ChunkWriter&)>& editor) {
+  ChunkWriter w;
+  w.Begin(0x4D4D);
+  w.Begin(0x3D3D);
+  editor(w);
+  w.End();
+  w.Begin(0xB000);
+  w.End();
+  w.End();
+  return w.bytes;
+}
+
+// A triangle (0,0,0), (1,0,0), (0,1,0) in file axes.
+inline MeshSpec Triangle(const std::string& name, const std::string& material) {
+  MeshSpec mesh;
+  mesh.name = name;
+  mesh.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  mesh.faces = {0, 1, 2};
+  mesh.material = material;
+  return mesh;
+}

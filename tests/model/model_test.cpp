@@ -1,0 +1,197 @@
+// Model::Build and the model library: the compiled display list is read back through GL's
+// feedback mode in a hidden window.
+#include "model/model.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model_fixtures.h"
+
+namespace {
+
+bool EnsureGlContext() {
+  static int window = 0;
+  if (window != 0) return true;
+  if (std::getenv("DISPLAY") == nullptr) return false;
+  int argc = 1;
+  char name[] = "model_tests";
+  char* argv[] = {name, nullptr};
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_DOUBLE);
+  glutInitWindowSize(64, 64);
+  window = glutCreateWindow("model tests");
+  glutHideWindow();
+  return window != 0;
+}
+
+struct FedVertex {
+  float x, y, z;  // object coordinates recovered from the window coordinates
+  float brightness;  // red of the lit colour
+};
+
+// Calls the model's list under an orthographic view of the cube [-10, 10]^3 on a 100 x 100
+// viewport, lit by one white directional light along world +y, and returns its vertices.
+std::vector<FedVertex> Feedback(const Model& model) {
+  glViewport(0, 0, 100, 100);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-10, 10, -10, 10, -10, 10);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const float up[4] = {0, 1, 0, 0};
+  const float white[4] = {1, 1, 1, 1};
+  const float black[4] = {0, 0, 0, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, up);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+  glEnable(GL_LIGHT0);
+  glDisable(GL_CULL_FACE);
+
+  std::vector<GLfloat> buffer(4096);
+  glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  glScalef(model.scale, model.scale, model.scale);
+  glCallList(model.displayList);
+  int count = glRenderMode(GL_RENDER);
+
+  std::vector<FedVertex> vertices;
+  for (int i = 0; i < count;) {
+    GLfloat token = buffer[i++];
+    EXPECT_EQ(token, GL_POLYGON_TOKEN);
+    if (token != GL_POLYGON_TOKEN) break;
+    int n = int(buffer[i++]);
+    for (int k = 0; k < n; ++k, i += 7) {
+      // Window x = (x + 10) * 5; depth = (1 - z / 10) / 2 for this orthographic volume.
+      vertices.push_back(FedVertex{buffer[i] / 5 - 10, buffer[i + 1] / 5 - 10,
+                                   (1 - 2 * buffer[i + 2]) * 10, buffer[i + 3]});
+    }
+  }
+  return vertices;
+}
+
+std::string WriteFixture(const std::string& name, const SceneSpec& spec) {
+  std::string path = FixturePath(name);
+  EXPECT_TRUE(Write3ds(path, spec));
+  return path;
+}
+
+MaterialSpec WhiteMaterial(const std::string& name) {
+  MaterialSpec m;
+  m.name = name;
+  for (int i = 0; i < 3; ++i) m.ambient[i] = 0, m.diffuse[i] = 1, m.specular[i] = 0;
+  return m;
+}
+
+class ModelGl : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!EnsureGlContext()) GTEST_SKIP() << "no X display (DISPLAY unset); GL tests skipped";
+  }
+};
+
+TEST_F(ModelGl, ListMapsFileAxesToWorldAxes) {
+  // One triangle lying in the file's x-y plane: its normal is file +z, world +y.
+  SceneSpec spec;
+  spec.materials.push_back(WhiteMaterial("White"));
+  MeshSpec mesh;
+  mesh.name = "Tri";
+  mesh.positions = {1, 2, 3, 2, 2, 3, 1, 3, 3};
+  mesh.faces = {0, 1, 2};
+  mesh.material = "White";
+  spec.meshes.push_back(mesh);
+  MeshSpec hidden = mesh;  // no material group: measured but not drawn
+  hidden.name = "Hidden";
+  hidden.material = "";
+  hidden.positions = {-4, -5, -6, -4, -5, -6, -4, -5, -6};
+  spec.meshes.push_back(hidden);
+
+  Model model;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(model.Build(WriteFixture("axes.3ds", spec).c_str(), 1.0f));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Building display list for "),
+            std::string::npos);
+  ASSERT_NE(model.displayList, 0u);
+
+  std::vector<FedVertex> vertices = Feedback(model);
+  ASSERT_EQ(vertices.size(), 3u);  // only the material mesh is drawn
+  const float tolerance = 0.01f;   // window coordinates are quantised by the rasteriser
+  EXPECT_NEAR(vertices[0].x, -1, tolerance);
+  EXPECT_NEAR(vertices[0].y, 3, tolerance);
+  EXPECT_NEAR(vertices[0].z, 2, tolerance);
+  EXPECT_NEAR(vertices[1].x, -2, tolerance);
+  EXPECT_NEAR(vertices[2].y, 3, tolerance);
+  EXPECT_NEAR(vertices[2].z, 3, tolerance);
+  // Fully lit by a light along world +y: the normal arrived as (0, 1, 0).
+  for (const FedVertex& v : vertices) EXPECT_NEAR(v.brightness, 1.0f, tolerance);
+
+  // The box holds the origin and both meshes: file x -4..2, y -5..3, z -6..3.
+  EXPECT_FLOAT_EQ(model.extentX, 6);
+  EXPECT_FLOAT_EQ(model.extentY, 9);
+  EXPECT_FLOAT_EQ(model.extentZ, 8);
+  EXPECT_EQ(model.scene.materials[0].textureSlot, -1);
+}
+
+TEST_F(ModelGl, ExtentsStartAtTheOriginAndIncludeTheScale) {
+  SceneSpec spec;
+  spec.materials.push_back(WhiteMaterial("White"));
+  MeshSpec mesh;
+  mesh.name = "Bar";
+  mesh.positions = {2, 1, 1, 5, 1, 1, 5, 2, 1};
+  mesh.faces = {0, 1, 2};
+  mesh.material = "White";
+  spec.meshes.push_back(mesh);
+  Model model;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(model.Build(WriteFixture("extents.3ds", spec).c_str(), 0.5f));
+  testing::internal::GetCapturedStdout();
+  EXPECT_FLOAT_EQ(model.extentX, 2.5f);
+  EXPECT_FLOAT_EQ(model.extentY, 0.5f);
+  EXPECT_FLOAT_EQ(model.extentZ, 1.0f);
+  EXPECT_EQ(model.scale, 0.5f);
+}
+
+// Texture names come from the model file; one that could reach outside "textures/" is refused
+// like a texture that fails to load, before any file is opened or any GL call is made.
+TEST(ModelTextures, NamesOutsideTheTextureFolderAreRefused) {
+  for (const char* name : {"../secret.tif", "sub/dir.tif", "back\\slash.tif", "a..b.tif"}) {
+    SCOPED_TRACE(name);
+    SceneSpec spec;
+    MaterialSpec material = WhiteMaterial("Evil");
+    material.textureFile = name;
+    spec.materials.push_back(material);
+    spec.meshes.push_back(Triangle("Tri", "Evil"));
+    Model model;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(model.Build(WriteFixture("evil.3ds", spec).c_str(), 1.0f));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::string("Error loading texture textures/") + name), std::string::npos);
+    EXPECT_EQ(err.find("loading... "), std::string::npos);
+    EXPECT_EQ(model.displayList, 0u);
+  }
+}
+
+TEST(ModelTextures, UnreadableFileFailsSilently) {
+  Model model;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(model.Build(FixturePath("missing.3ds").c_str(), 2.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(model.displayList, 0u);
+}
+
+TEST(ModelLibraryTest, SlotsOutsideTheRangeGiveThePipeBomb) {
+  ModelLibrary& library = ModelLibrary::Instance();
+  EXPECT_EQ(&library, &ModelLibrary::Instance());
+  EXPECT_EQ(&library.GetModel(-1), &library.models[PipeBombModel]);
+  EXPECT_EQ(&library.GetModel(4), &library.models[PipeBombModel]);
+  EXPECT_EQ(&library.GetModel(HealthCrossModel), &library.models[3]);
+}
+
+}  // namespace
