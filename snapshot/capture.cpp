@@ -11,8 +11,11 @@ bool Game::_CaptureImage(const char* fileName) {
     return false;
   }
   // Draw the current state first, so the back buffer holds what the player sees, whatever
-  // happened to it since the last swap.
+  // happened to it since the last swap. A drawn menu frame advances the spin; this extra
+  // drawing must leave the game as it was.
+  const float spinAngle = hud.spinAngle;
   DrawFrame();
+  hud.spinAngle = spinAngle;
   Picture* picture = pic_alloc(windowWidth, windowHeight, 3);
   int ok = 0;
   if (picture != nullptr) {

@@ -1,6 +1,7 @@
 #include "snapshot/picture.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -57,7 +58,12 @@ bool Compress(FILE* file, const Picture* picture) {
 }  // namespace
 
 Picture* pic_alloc(int width, int height, int bytesPerPixel) {
-  const long long bytes = static_cast<long long>(width) * height * bytesPerPixel;
+  // The product is reported as requested; one too large for any machine saturates.
+  long long bytes = 0;
+  if (__builtin_mul_overflow(static_cast<long long>(width), height, &bytes) ||
+      __builtin_mul_overflow(bytes, bytesPerPixel, &bytes)) {
+    bytes = LLONG_MAX;
+  }
   Picture* picture = nullptr;
   if (width >= 0 && height >= 0 && bytesPerPixel >= 0 && bytes <= PTRDIFF_MAX) {
     picture = new (std::nothrow) Picture{width, height, bytesPerPixel, nullptr};

@@ -1,0 +1,297 @@
+// HUD, screens and texture uploads drawn into a real GL context and read back.
+#include "render/hud.h"
+
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "tests/render/gl_context.h"
+#include "tests/render/tiff_fixture.h"
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+struct Rgb {
+  int r, g, b;
+};
+
+// Number of pixels in [x0, x1) x [y0, y1) (window coordinates, bottom up) close to the colour.
+int CountColour(int x0, int y0, int x1, int y1, Rgb colour) {
+  std::vector<uint8_t> rgb(size_t(x1 - x0) * (y1 - y0) * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  int count = 0;
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    if (std::abs(rgb[i] - colour.r) < 30 && std::abs(rgb[i + 1] - colour.g) < 30 && std::abs(rgb[i + 2] - colour.b) < 30) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+void ClearBlack() {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// A uniform RGBA image of the given size, uploaded the way the HUD does.
+void MakeTexture(Texture& texture, int width, int height, const uint8_t rgba[4]) {
+  delete[] texture.pixels;
+  texture.width = width;
+  texture.height = height;
+  texture.pixels = new uint8_t[size_t(width) * height * 4];
+  for (int i = 0; i < width * height; ++i) std::memcpy(texture.pixels + 4 * i, rgba, 4);
+  texture.Upload(false);
+}
+
+// A HUD sheet that is transparent except for an opaque white crosshair region.
+void MakeCrosshairSheet(Texture& texture) {
+  const uint8_t clear[4] = {0, 0, 0, 0};
+  MakeTexture(texture, 512, 512, clear);
+  for (int row = 0; row < 43; ++row) {
+    for (int column = 467; column < 512; ++column) std::memset(texture.pixels + 4 * (row * 512 + column), 255, 4);
+  }
+  texture.Upload(false);
+}
+
+TEST(TextureUpload, WithoutMipmapsPassesTheImageUnchanged) {
+  REQUIRE_GL();
+  Texture texture;
+  const uint8_t colour[4] = {10, 20, 30, 40};
+  MakeTexture(texture, 3, 2, colour);
+  texture.pixels[0] = 200;
+  ASSERT_TRUE(texture.Upload(false));
+  GLint bound = 0, width = 0, minFilter = 0, magFilter = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(GLuint(bound), texture.textureId);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  EXPECT_EQ(width, 3);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+  EXPECT_EQ(minFilter, GL_LINEAR);
+  EXPECT_EQ(magFilter, GL_LINEAR);
+  std::vector<uint8_t> back(3 * 2 * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+  EXPECT_EQ(0, std::memcmp(back.data(), texture.pixels, back.size()));
+}
+
+TEST(TextureUpload, MipmapsOfAnOddSizeAndANewNameEachTime) {
+  REQUIRE_GL();
+  Texture texture;
+  const uint8_t colour[4] = {255, 0, 0, 255};
+  MakeTexture(texture, 3, 5, colour);
+  const GLuint first = texture.textureId;
+  ASSERT_TRUE(texture.Upload(true));
+  EXPECT_NE(texture.textureId, first);
+  EXPECT_TRUE(glIsTexture(first));
+  GLint bound = 0, minFilter = 0, width = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(GLuint(bound), texture.textureId);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
+  EXPECT_GT(width, 0) << "no mipmap level 1";
+}
+
+TEST(TextureUpload, AnisotropyGoesToTheImplementationMaximum) {
+  REQUIRE_GL();
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (extensions == nullptr || std::strstr(extensions, "GL_EXT_texture_filter_anisotropic") == nullptr) {
+    GTEST_SKIP() << "no anisotropic filtering here";
+  }
+  Texture texture;
+  const uint8_t colour[4] = {1, 2, 3, 4};
+  MakeTexture(texture, 4, 4, colour);
+  Texture::SetMaxAnisotropy();
+  GLfloat maximum = 0, set = 0;
+  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+  glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &set);
+  EXPECT_GT(maximum, 1.0f);
+  EXPECT_EQ(set, maximum);
+}
+
+class HudDraw : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!EnsureGlContext()) GTEST_SKIP() << "no X display (DISPLAY unset)";
+    MakeCrosshairSheet(hud.hudTexture);
+    ClearBlack();
+  }
+  Hud hud;
+};
+
+TEST_F(HudDraw, HealthBarRunsFrom15To323AtFullHealth) {
+  EXPECT_FLOAT_EQ(HealthBarRight(0), 15);
+  EXPECT_FLOAT_EQ(HealthBarRight(100), 323);
+  EXPECT_FLOAT_EQ(HealthBarRight(50), 169);
+  hud.displayedHealth = 100;
+  hud.Draw(800, 600);
+  const Rgb barRed = {153, 0, 0};  // red at alpha 0.6 over black
+  EXPECT_EQ(CountColour(15, 13, 323, 36, barRed), 308 * 23);
+  EXPECT_EQ(CountColour(323, 13, 340, 36, barRed), 0) << "bar runs past 323";
+  EXPECT_EQ(CountColour(0, 13, 15, 36, barRed), 0) << "bar starts left of 15";
+
+  ClearBlack();
+  hud.displayedHealth = 0;
+  hud.Draw(800, 600);
+  EXPECT_EQ(CountColour(0, 0, 400, 50, barRed), 0) << "bar drawn at health 0";
+}
+
+TEST_F(HudDraw, NumbersAreGreenAtTheirPlaces) {
+  hud.displayedHealth = 100;
+  hud.displayedAmmo = 50;
+  hud.Draw(800, 600);
+  const Rgb green = {0, 255, 0};
+  EXPECT_GT(CountColour(40, 54, 80, 72, green), 20) << "health number";
+  EXPECT_GT(CountColour(546, 16, 570, 34, green), 20) << "ammunition number";
+  EXPECT_EQ(CountColour(500, 0, 546, 50, green), 0) << "ammunition starts left of 546";
+  EXPECT_EQ(CountColour(0, 0, 40, 100, green), 0) << "health number starts left of 40";
+}
+
+// The crosshair follows the size passed in, centre rounded down.
+TEST_F(HudDraw, CrosshairStaysCentredAfterAResize) {
+  const struct {
+    int w, h;
+  } sizes[] = {{800, 600}, {641, 479}, {300, 201}};
+  const Rgb white = {255, 255, 255};
+  for (const auto& size : sizes) {
+    ClearBlack();
+    hud.Draw(size.w, size.h);
+    const int cx = size.w / 2, cy = size.h / 2;
+    EXPECT_EQ(CountColour(cx - 15, cy - 15, cx + 15, cy + 15, white), 30 * 30) << size.w << "x" << size.h;
+    EXPECT_EQ(CountColour(cx - 40, cy - 40, cx - 24, cy + 40, white), 0) << size.w << "x" << size.h;
+    EXPECT_EQ(CountColour(cx + 24, cy - 40, cx + 40, cy + 40, white), 0) << size.w << "x" << size.h;
+  }
+}
+
+TEST_F(HudDraw, MenuFillsTheWindowAndSpinsTwoDegreesPerFrame) {
+  const uint8_t blue[4] = {0, 0, 200, 255};
+  MakeTexture(hud.menuTexture, 8, 8, blue);
+  hud.spinAngle = 10;
+  hud.DrawMenu(800, 600, 0);
+  hud.DrawMenu(800, 600, 1);
+  EXPECT_FLOAT_EQ(hud.spinAngle, 14);
+  const Rgb screen = {0, 0, 200};
+  EXPECT_EQ(CountColour(0, 0, 10, 10, screen), 100);
+  EXPECT_EQ(CountColour(790, 590, 800, 600, screen), 100);
+}
+
+TEST(EndScreenText, FormatsKillsAndTwoDecimalSeconds) {
+  EndScreenText text = FormatEndScreen(12.5f, 3);
+  EXPECT_STREQ(text.kills, "Robots Killed: 3");
+  EXPECT_STREQ(text.time, "Time Survived: 12.50 seconds");
+  EXPECT_STREQ(text.prompt, "Press Enter to continue");
+  text = FormatEndScreen(0.004f, 0);
+  EXPECT_STREQ(text.time, "Time Survived: 0.00 seconds");
+  // The widest values still fit whole.
+  text = FormatEndScreen(-3.4e38f, INT_MIN);
+  EXPECT_STREQ(text.kills, "Robots Killed: -2147483648");
+  EXPECT_EQ(std::string(text.time).find(" seconds"), std::strlen(text.time) - 8);
+}
+
+TEST_F(HudDraw, EndScreenWritesThreeWhiteLines) {
+  const uint8_t navy[4] = {0, 0, 80, 255};
+  MakeTexture(hud.endTexture, 8, 8, navy);
+  hud.DrawEnd(800, 600, 12.5f, 3);
+  const Rgb white = {255, 255, 255};
+  // Raster positions (210, 400), (210, 350), (210, 300) of the 1024 x 768 layout, in window pixels.
+  const int left = 210 * 800 / 1024;
+  for (int layoutY : {400, 350, 300}) {
+    const int y = layoutY * 600 / 768;
+    EXPECT_GT(CountColour(left, y, left + 150, y + 14, white), 50) << "line at " << layoutY;
+    EXPECT_EQ(CountColour(0, y, left, y + 14, white), 0) << "line at " << layoutY << " starts too far left";
+  }
+  EXPECT_EQ(CountColour(0, 0, 800, 200, white), 0);
+  EXPECT_EQ(CountColour(0, 0, 10, 10, {0, 0, 80}), 100) << "background not stretched over the window";
+}
+
+int recordedExitStatus = -1;
+void RecordExit(int status) { recordedExitStatus = status; }
+
+class HudLoad : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!EnsureGlContext()) GTEST_SKIP() << "no X display (DISPLAY unset)";
+    char pattern[] = "/tmp/vexbolt-hud.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::filesystem::create_directory(dir + "/textures");
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    savedExit = Game::Instance().host.exitProcess;
+    Game::Instance().host.exitProcess = RecordExit;
+    recordedExitStatus = -1;
+  }
+  void TearDown() override {
+    if (dir.empty()) return;
+    Game::Instance().host.exitProcess = savedExit;
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+  }
+  void WriteScreen(const char* name) {
+    TiffFixture f;
+    f.width = f.height = 4;
+    ASSERT_TRUE(WriteTiff(std::string("textures/") + name, f));
+  }
+
+  std::string dir;
+  std::filesystem::path previous;
+  void (*savedExit)(int) = nullptr;
+};
+
+TEST_F(HudLoad, LoadsThreeClampedTextures) {
+  WriteScreen("512ui.tif");
+  WriteScreen("splashscreen.tif");
+  WriteScreen("endscreen.tif");
+  Hud hud;
+  CaptureStdout();
+  CaptureStderr();
+  hud.Load();
+  GetCapturedStderr();
+  EXPECT_EQ(GetCapturedStdout(), "Loading HUD Texture...\nLoading Menu Texture...\nLoading Menu Texture...\n");
+  EXPECT_EQ(recordedExitStatus, -1);
+  for (const Texture* texture : {&hud.hudTexture, &hud.menuTexture, &hud.endTexture}) {
+    ASSERT_NE(texture->textureId, 0u);
+    glBindTexture(GL_TEXTURE_2D, texture->textureId);
+    GLint wrapS = 0, wrapT = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    EXPECT_EQ(wrapS, GL_CLAMP);
+    EXPECT_EQ(wrapT, GL_CLAMP);
+  }
+  EXPECT_NE(hud.hudTexture.textureId, hud.menuTexture.textureId);
+}
+
+// A missing screen ends the program with status 1 after naming the file; later ones are not tried.
+TEST_F(HudLoad, MissingScreenEndsTheProgram) {
+  WriteScreen("512ui.tif");
+  WriteScreen("endscreen.tif");
+  Hud hud;
+  CaptureStdout();
+  CaptureStderr();
+  hud.Load();
+  const std::string err = GetCapturedStderr();
+  EXPECT_EQ(GetCapturedStdout(), "Loading HUD Texture...\nLoading Menu Texture...\n");
+  EXPECT_EQ(recordedExitStatus, 1);
+  EXPECT_NE(err.find("Error opening: textures/splashscreen.tif\n"), std::string::npos) << err;
+  const std::string last = "Hud: cannot load textures/splashscreen.tif\n";
+  ASSERT_GE(err.size(), last.size());
+  EXPECT_EQ(err.substr(err.size() - last.size()), last) << err;
+  EXPECT_EQ(err.find("endscreen"), std::string::npos) << err;
+  EXPECT_EQ(hud.endTexture.textureId, 0u);
+}
+
+}  // namespace
