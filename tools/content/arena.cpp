@@ -61,10 +61,12 @@ const float kLampHalf = 1.6f;
 const V3 kCrates[] = {{88, 8.5f, 92},  {104, 8.5f, 92}, {88, 8.5f, -92},  {104, 8.5f, -92},
                       {-40, 8.5f, 0},  {-40, 8.5f, 24}, {-135, 20.5f, 30}, {-135, 20.5f, -30}};
 
-// Waypoints: a 4 x 4 grid over open floor at hover height; every grid line between neighbours is
-// clear of pillars, low walls, the platform and the crates.
-const float kWayX[] = {-90, -15, 55, 135};
-const float kWayZ[] = {-135, -50, 50, 135};
+// Waypoints at hover height: a ring around the open floor (east of the platform) whose
+// neighbours are each other's nearest, so patrols go round, and four inner points that join it.
+// Every leg between nearest neighbours is clear of pillars, low walls, the platform and crates.
+const float kWay[][2] = {{-90, -135}, {-15, -135}, {60, -135},  {135, -135}, {135, -67.5f}, {135, 0},
+                         {135, 67.5f}, {135, 135},  {60, 135},   {-15, 135},  {-90, 135},   {-90, 67.5f},
+                         {-90, 0},     {-90, -67.5f}, {-15, -50}, {60, -50},   {60, 50},     {-15, 50}};
 const float kWayHeight = 15;
 
 MaterialSpec Surface(const char* name, const char* texture, float brightness, float specular, int shininess) {
@@ -191,8 +193,7 @@ bool GenerateArena(const std::string& dir) {
   n = 0;
   for (const V3& c : kCrates) scene.lights.push_back(Marker(Numbered("Box", ++n), c, white));
   n = 0;
-  for (float z : kWayZ)
-    for (float x : kWayX) scene.lights.push_back(Marker(Numbered("WP", ++n), {x, kWayHeight, z}, white));
+  for (const auto& w : kWay) scene.lights.push_back(Marker(Numbered("WP", ++n), {w[0], kWayHeight, w[1]}, white));
 
   std::string arenaPath = dir + "/" + kArenaFile;
   if (!Write3ds(arenaPath, scene)) {
