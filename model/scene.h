@@ -32,6 +32,12 @@ struct Face {
 
 class SceneObject {
  public:
+  SceneObject() = default;
+  // Declared so that records keep their moves: a mesh moves into its scene's list, not copies.
+  SceneObject(const SceneObject&) = default;
+  SceneObject(SceneObject&&) noexcept = default;
+  SceneObject& operator=(const SceneObject&) = default;
+  SceneObject& operator=(SceneObject&&) noexcept = default;
   virtual ~SceneObject() = default;
   virtual std::string& Name() { return name; }
   virtual void SetName(const std::string& newName) { name = newName; }
