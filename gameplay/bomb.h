@@ -8,6 +8,7 @@
 class Texture;
 
 constexpr int kWeaponSlots = 4;  // every thrower has four slots; only 0 and 1 are selected
+constexpr int32_t kNoChannel = -1;  // an audio channel that plays nothing
 
 enum class BombType : int32_t { PipeBomb = 0, Dynamite = 1 };
 
@@ -19,7 +20,7 @@ struct Bomb : PhysicsEntity {
   int32_t contactCount = 0;           // contacts counted by the pipe-bomb rule
   float fuseDeadline = 0;             // seconds of gameClock; dynamite only
   float fireballRadius = 1.0f;        // world units; grows 0.4 per frame while Exploding
-  int32_t fuseChannel = -1;           // audio channel of the ticking fuse (dynamite only)
+  int32_t fuseChannel = kNoChannel;   // ticking fuse of a dynamite stick; kNoChannel once stopped
 
   // Creates the box body at `position` and applies the launch `force` for the next step.
   void Init(const float position[3], const float force[3]);
@@ -35,6 +36,10 @@ extern Texture* fireTexture;
 // The throw both players and robots make: direction from yaw and pitch, force 20 along it,
 // start 10 units ahead of `origin`. Returns the new bomb of the given type (caller appends it).
 Bomb* LaunchBomb(const dReal* origin, int32_t type, float yaw, float pitch);
+
+// Stops a dynamite stick's ticking, if it still ticks, and forgets the channel: the channel may
+// be handed to another sound afterwards.
+void StopFuse(Bomb* bomb);
 
 // Destroys body and geometry, silences a ticking fuse and frees the record.
 void DestroyBomb(Bomb* bomb);

@@ -1,13 +1,125 @@
 #include "gameplay/player.h"
 
-Player::~Player() {}
-void Player::Init(int health, int ammoPerSlot, const float position[3], bool isLocal) {}
-void Player::MoveForward(float yaw, float pitch) {}
-void Player::MoveBackward(float yaw, float pitch) {}
-void Player::StrafeLeft(float yaw, float pitch) {}
-void Player::StrafeRight(float yaw, float pitch) {}
-void Player::Update() {}
-void Player::ThrowBomb(float yaw, float pitch) {}
-void Player::SelectWeapon(int slot) {}
-void Player::AddHealth(int amount) {}
-void Player::DrawBombs() const {}
+#include "app/game.h"
+#include "render/camera.h"
+
+namespace {
+
+constexpr dReal kPlayerMass = 0.1;
+constexpr dReal kPlayerRadius = 5.0;
+constexpr float kHoverStiffness = 0.1f;  // not scaled by mass: with gravity the rest is 2 lower
+constexpr float kThrowCooldown = 2.0f;   // seconds of gameClock between throw attempts
+constexpr float kSweepInterval = 2.0f;
+constexpr float kQuarterTurn = 1.5707963705062866f;
+constexpr int kMaxHealth = 100;
+
+}  // namespace
+
+Player::~Player() {
+  DestroyBody();
+  DestroyBombs(bombs);
+}
+
+void Player::Init(int startHealth, int ammoPerSlot, const float position[3], bool local) {
+  Game& game = Game::Instance();
+  weapon = 0;
+  lastThrowTime = 0;
+  isLocal = local;
+  health = startHealth;
+  moveForce = 10.0f;
+  hoverHeight = 15.0f;
+  nextSweepTime = 0;
+
+  for (int slot = 0; slot < kWeaponSlots; ++slot) {
+    bombs[slot].clear();
+    ammo[slot] = ammoPerSlot;
+  }
+  if (isLocal) {
+    game.hud.targetHealth = health;
+    game.hud.displayedAmmo = ammo[0];
+  }
+
+  body = dBodyCreate(game.world);
+  dBodySetPosition(body, position[0], position[1], position[2]);
+  dMass sphereMass;
+  dMassSetSphereTotal(&sphereMass, kPlayerMass, kPlayerRadius);
+  geom = dCreateSphere(game.space, kPlayerRadius);
+  dBodySetMass(body, &sphereMass);
+  dGeomSetBody(geom, body);
+  // The block, not the record: the record starts with its virtual table.
+  dBodySetData(body, static_cast<PhysicsEntity*>(this));
+  dBodyGetMass(body, &mass);
+}
+
+namespace {
+
+// Ground drive along the horizontal part of the look direction; looking up or down slows it.
+void AddDrive(dBodyID body, float force, float yaw, float pitch) {
+  dMass current;
+  dBodyGetMass(body, &current);
+  const Vec3 d = LookDirection(yaw, pitch);
+  const dReal scale = current.mass * force;
+  dBodyAddForce(body, scale * d.x, 0, scale * d.z);
+}
+
+}  // namespace
+
+void Player::MoveForward(float yaw, float pitch) { AddDrive(body, moveForce, yaw, pitch); }
+
+void Player::MoveBackward(float yaw, float pitch) { AddDrive(body, -moveForce, yaw, pitch); }
+
+void Player::StrafeLeft(float yaw, float pitch) { AddDrive(body, moveForce, yaw - kQuarterTurn, pitch); }
+
+void Player::StrafeRight(float yaw, float pitch) { AddDrive(body, moveForce, yaw + kQuarterTurn, pitch); }
+
+void Player::Update() {
+  const Game& game = Game::Instance();
+  const dReal m = mass.mass;
+  const dReal* v = dBodyGetLinearVel(body);
+  dBodyAddForce(body, -m * v[0], -m * v[1], -m * v[2]);
+
+  const dReal y = dBodyGetPosition(body)[1];
+  dBodyAddForce(body, 0, -(y - hoverHeight) * kHoverStiffness, 0);
+
+  for (int slot = 0; slot < kWeaponSlots; ++slot) {
+    for (Bomb* bomb : bombs[slot]) bomb->Update();
+  }
+
+  if (game.gameClock > nextSweepTime) {
+    nextSweepTime += kSweepInterval;
+    SweepBombs(bombs);
+  }
+}
+
+void Player::ThrowBomb(float yaw, float pitch) {
+  Game& game = Game::Instance();
+  const float t = game.gameClock;
+  if (t - lastThrowTime < kThrowCooldown) return;
+  // The cooldown restarts even when the slot turns out empty.
+  lastThrowTime = t;
+  if (ammo[weapon] <= 0) return;
+  ammo[weapon] -= 1;
+  if (isLocal) game.hud.displayedAmmo = ammo[weapon];
+  bombs[weapon].push_back(LaunchBomb(dBodyGetPosition(body), weapon, yaw, pitch));
+}
+
+void Player::SelectWeapon(int slot) {
+  if (slot < 0 || slot >= kWeaponSlots) return;
+  weapon = slot;
+  if (!isLocal) return;
+  Game& game = Game::Instance();
+  game.hud.displayedAmmo = ammo[slot];
+  game.hud.displayedWeapon = slot;
+}
+
+void Player::AddHealth(int amount) {
+  health += amount;
+  if (health > kMaxHealth) health = kMaxHealth;
+  if (isLocal) Game::Instance().hud.targetHealth = health;
+}
+
+void Player::DrawBombs() const {
+  for (int slot = 0; slot < kWeaponSlots; ++slot) {
+    for (const Bomb* bomb : bombs[slot]) bomb->Draw();
+  }
+}

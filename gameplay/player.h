@@ -7,6 +7,7 @@
 
 class Player : public PhysicsEntity {
  public:
+  Player() { kind = EntityKind::Player; }
   virtual ~Player();  // destroys body, geometry and every bomb
 
   void Init(int health, int ammoPerSlot, const float position[3], bool isLocal);
