@@ -4,3 +4,7 @@ target_link_libraries(level_tests PRIVATE writer3ds)
 # Needs an X display (skips without one): drawing read back from a hidden window.
 vexbolt_test(level_draw_tests level/level_draw_test.cpp)
 target_link_libraries(level_draw_tests PRIVATE writer3ds)
+
+# A running match on small arenas, through the game's own frame update.
+vexbolt_test(level_match_tests level/level_match_test.cpp)
+target_link_libraries(level_match_tests PRIVATE writer3ds)
