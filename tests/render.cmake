@@ -5,3 +5,5 @@ vexbolt_test(render_gl_tests render/hud_test.cpp)
 add_executable(hud_fixture_textures tools/hud_fixture_textures.cpp)
 target_include_directories(hud_fixture_textures PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(hud_fixture_textures PRIVATE PkgConfig::TIFF)
+
+vexbolt_e2e(end_screen end_screen.sh)

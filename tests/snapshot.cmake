@@ -5,3 +5,5 @@ vexbolt_test(snapshot_tests snapshot/picture_test.cpp)
 add_executable(jpeg_probe tools/jpeg_probe.cpp)
 target_include_directories(jpeg_probe PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(jpeg_probe PRIVATE JPEG::JPEG)
+
+vexbolt_e2e(snapshot snapshot.sh)
