@@ -8,3 +8,6 @@ target_link_libraries(level_draw_tests PRIVATE writer3ds)
 # A running match on small arenas, through the game's own frame update.
 vexbolt_test(level_match_tests level/level_match_test.cpp)
 target_link_libraries(level_match_tests PRIVATE writer3ds)
+
+# The arena checker on the run folder and on broken levels.
+vexbolt_e2e(level_tool level_tool.sh)
