@@ -38,6 +38,7 @@ struct Channel {
   ALuint source = 0;
   int generation = 0;    // bumped by every FSOUND_PlaySound on this channel
   bool pending = false;  // a 3-D sound waiting for its first position (or FSOUND_Update) to start
+  bool placed = false;   // playing a 3-D sample; others stay at the listener whatever they are told
 };
 
 struct AudioState {
@@ -263,6 +264,7 @@ int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
   alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
   alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
   bool placed = (sample->mode & FSOUND_HW3D) != 0;
+  target.placed = placed;
   alSourcei(source, AL_SOURCE_RELATIVE, placed ? AL_FALSE : AL_TRUE);
   alSourcef(source, AL_REFERENCE_DISTANCE, sample->minDistance);
   alSourcef(source, AL_MAX_DISTANCE, sample->maxDistance);
@@ -295,7 +297,7 @@ bool FSOUND_StopSound(int channel) {
 
 bool FSOUND_3D_SetAttributes(int channel, const float* position, const float* velocity) {
   Channel* target = ChannelOf(channel);
-  if (!target) return false;
+  if (!target || !target->placed) return false;
   if (position) alSourcefv(target->source, AL_POSITION, position);
   if (velocity) alSourcefv(target->source, AL_VELOCITY, velocity);
   if (target->pending && position) StartPlaying(*target);
