@@ -29,7 +29,7 @@ struct Block {
   V3 lo, hi;
 };
 // Full-height pillars and low walls (cover that bombs cannot pass).
-const Block kPillars[] = {{{87, 0, -8}, {103, 72, 8}},
+const Block kPillars[] = {{{92, 0, 22}, {108, 72, 38}},
                           {{-60, 0, 84}, {-44, 72, 100}},
                           {{-60, 0, -100}, {-44, 72, -84}}};
 const Block kLowWalls[] = {{{0, 0, 89}, {40, 12, 95}}, {{0, 0, -95}, {40, 12, -89}}};
@@ -46,14 +46,15 @@ struct Lamp {
   V3 position;
   float color[3];
 };
+// Few and moderate lights hung low: with the game's weak linear fall-off, more or brighter lights
+// add up to a flat white and the pools of light disappear.
 const Lamp kLamps[] = {
-    {"Light01", {-80, 42, -80}, {1.0f, 0.82f, 0.6f}},   // warm
-    {"Light02", {-80, 42, 80}, {0.55f, 0.7f, 1.0f}},    // cool blue
-    {"Light03", {80, 42, -80}, {0.55f, 0.95f, 0.8f}},   // teal
-    {"Light04", {80, 42, 80}, {1.0f, 0.6f, 0.35f}},     // orange
-    {"Light05", {-135, 38, 0}, {1.0f, 0.95f, 0.85f}},   // over the platform
-    {"Light06", {135, 42, 0}, {1.0f, 0.45f, 0.35f}},    // red, at the far end of the start view
-    {"Light07", {10, 46, 0}, {0.85f, 0.85f, 0.8f}},     // over the start
+    {"Light01", {-80, 34, -85}, {0.6f, 0.42f, 0.25f}},   // warm
+    {"Light02", {-80, 34, 85}, {0.22f, 0.34f, 0.62f}},   // cool blue
+    {"Light03", {85, 34, -85}, {0.2f, 0.5f, 0.4f}},      // teal
+    {"Light04", {85, 34, 85}, {0.62f, 0.34f, 0.15f}},    // orange
+    {"Light05", {-135, 32, 0}, {0.5f, 0.48f, 0.42f}},    // over the platform
+    {"Light06", {130, 34, 0}, {0.65f, 0.16f, 0.12f}},    // red, at the far end of the start view
 };
 const float kLampHalf = 1.6f;
 
