@@ -6,3 +6,7 @@ vexbolt_test(sound_mix_tests sound/mix_test.cpp)
 # Prints the peak of a recorded mix and writes fixture tones, for the end-to-end test.
 add_executable(wav_probe sound/wav_probe.cpp)
 target_link_libraries(wav_probe PRIVATE PkgConfig::SNDFILE)
+
+vexbolt_e2e(sound_menu sound_menu.sh)
+# The script points OpenAL Soft at a wave file of its own; the back end is named here as well.
+set_tests_properties(e2e.sound_menu PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=wave")
