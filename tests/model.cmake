@@ -4,3 +4,7 @@ vexbolt_test(model_tests
   model/normals_test.cpp
   model/model_test.cpp)
 target_link_libraries(model_tests PRIVATE writer3ds)
+
+add_test(NAME tools.vexbolt_scene
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/model/scene_tool.sh $<TARGET_FILE:vexbolt-scene>
+                 $<TARGET_FILE:model_fuzz_seeds> ${CMAKE_CURRENT_BINARY_DIR}/scene_tool_work)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,10 +19,11 @@ inline std::string FixturePath(const std::string& name) {
 // Writes `bytes` to a fixture file and loads it into `scene`.
 inline bool LoadBytes(const std::vector<uint8_t>& bytes, Loader3ds& scene,
                       const std::string& name = "fixture.3ds") {
-  ChunkWriter w;
-  w.bytes = bytes;
   std::string path = FixturePath(name);
-  EXPECT_TRUE(w.WriteFile(path));
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  file.close();
+  EXPECT_TRUE(file.good());
   return scene.Load(path.c_str());
 }
 
