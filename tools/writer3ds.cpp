@@ -49,7 +49,7 @@ void ChunkWriter::RawHeader(uint16_t id, uint32_t length) {
 bool ChunkWriter::WriteFile(const std::string& path) const {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
