@@ -20,9 +20,14 @@ bool FSOUND_SetSFXMasterVolume(int volume);  // 0..255
 void FSOUND_3D_SetDistanceFactor(float unitsPerMetre);
 FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* fileName, unsigned mode, int offset, int length);
 bool FSOUND_Sample_SetMinMaxDistance(FSOUND_SAMPLE* sample, float minDistance, float maxDistance);
-// The channel handle, or -1 when nothing plays.
+// The channel handle, or -1 when nothing plays (no device, null sample, every channel busy). A handle
+// names one play: once its channel plays something else, the handle refers to nothing. A sample
+// with FSOUND_HW3D starts at its first FSOUND_3D_SetAttributes with a position, or at the next
+// FSOUND_Update, so it is never heard from anywhere else first.
 int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample);
 bool FSOUND_StopSound(int channel);
+// Null position or velocity leaves that one as it was; channels of samples without FSOUND_HW3D stay
+// at the listener.
 bool FSOUND_3D_SetAttributes(int channel, const float* position, const float* velocity);
 void FSOUND_3D_Listener_SetAttributes(const float* position, const float* velocity, float fx, float fy, float fz,
                                       float tx, float ty, float tz);

@@ -5,7 +5,7 @@
 namespace {
 
 // One row per sample, in loading order (which is not the order of the fields or of the indices).
-struct SampleSpec {
+struct SampleRow {
   const char* message;
   int index;
   const char* fileName;
@@ -15,7 +15,7 @@ struct SampleSpec {
   float maxDistance;
 };
 
-const SampleSpec kSamples[] = {
+const SampleRow kSamples[] = {
     {"Loading explosion sound...\n", 0, "sounds/explosion_vorlen.mp3", FSOUND_HW3D | FSOUND_16BITS | FSOUND_STEREO,
      &SoundBank::explosion, 25, 100},
     {"Loading box collision sound...\n", 1, "sounds/grenad01.wav", FSOUND_HW3D | FSOUND_8BITS | FSOUND_MONO,
@@ -43,15 +43,15 @@ void SoundBank::Load() {
   FSOUND_Init(44100, 32, 0);
   FSOUND_SetSFXMasterVolume(255);
   FSOUND_3D_SetDistanceFactor(10);
-  for (const SampleSpec& spec : kSamples) {
-    printf("%s", spec.message);
+  for (const SampleRow& row : kSamples) {
+    printf("%s", row.message);
     fflush(stdout);
-    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(spec.index, spec.fileName, spec.mode, 0, 0);
-    this->*spec.field = sample;
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(row.index, row.fileName, row.mode, 0, 0);
+    this->*row.field = sample;
     if (!sample) {
       printf("Failed to load sound\n");
       fflush(stdout);
     }
-    if (spec.maxDistance > 0) FSOUND_Sample_SetMinMaxDistance(sample, spec.minDistance, spec.maxDistance);
+    if (row.maxDistance > 0) FSOUND_Sample_SetMinMaxDistance(sample, row.minDistance, row.maxDistance);
   }
 }
