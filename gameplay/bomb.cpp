@@ -100,7 +100,9 @@ void Bomb::Init(const float position[3], const float force[3]) {
 }
 
 void Bomb::Update() {
-  DampSpin(body);
+  // A disabled body is not stepped, so a torque added to it would pile up and be released at
+  // once when something wakes it.
+  if (dBodyIsEnabled(body)) DampSpin(body);
 
   // The fireball grows per frame, so it shows for the same number of frames at any rate.
   if (state == BombState::Exploding) {

@@ -126,6 +126,16 @@ TEST_F(BombTest, DynamiteLyingOnTheFloorGoesOffThreeSecondsAfterTheThrow) {
   EXPECT_LT(Position(stick)[1], 0.5);  // it stopped on the floor
 }
 
+TEST_F(BombTest, StoppedDynamiteGathersNoTorqueWhileItLies) {
+  dGeomID floor = MakeFloor();
+  Bomb* stick = MakeBomb(BombType::Dynamite, 0, 0, 0);
+  dBodySetAngularVel(stick->body, 3, 0, 0);
+  Touch(stick->geom, floor);
+  ASSERT_FALSE(dBodyIsEnabled(stick->body));
+  for (int frame = 0; frame < 100; ++frame) stick->Update();
+  EXPECT_EQ(dBodyGetTorque(stick->body)[0], 0.0);
+}
+
 TEST_F(BombTest, SlenderBombsTumblingOnTheFloorStayFinite) {
   // Thin bombs of about the shipped models' size: their spin damping must not overshoot.
   Model* models = ModelLibrary::Instance().models;
