@@ -43,6 +43,8 @@ command -v xdotool >/dev/null || e2e_skip "xdotool is not installed"
 [ -d "$RUN_DIR" ] || e2e_skip "run folder $RUN_DIR is missing (build target run_folder)"
 mkdir -p "$WORK"
 cp -r "$RUN_DIR"/. "$WORK"/
+# A snapshot left in the run folder by someone playing there is not this test's.
+rm -f "$WORK/snapshot.jpg"
 
 # e2e_start [ARGS...]: starts the game in $WORK and waits until its window is mapped and drawn.
 e2e_start() {
