@@ -56,6 +56,9 @@ bool Level::ReadLevelFile(const char* levelFileName) {
 }
 
 void Level::BuildCollision() {
+  // Data built earlier points into the arrays about to be refilled.
+  if (triMeshData) dGeomTriMeshDataDestroy(triMeshData);
+  triMeshData = nullptr;
   collisionVertices.clear();
   collisionIndices.clear();
   size_t base = 0;
