@@ -60,12 +60,11 @@ bool Compress(FILE* file, const Picture* picture) {
 Picture* pic_alloc(int width, int height, int bytesPerPixel) {
   // The product is reported as requested; one too large for any machine saturates.
   long long bytes = 0;
-  if (__builtin_mul_overflow(static_cast<long long>(width), height, &bytes) ||
-      __builtin_mul_overflow(bytes, bytesPerPixel, &bytes)) {
-    bytes = LLONG_MAX;
-  }
+  const bool overflow = __builtin_mul_overflow(static_cast<long long>(width), height, &bytes) ||
+                        __builtin_mul_overflow(bytes, bytesPerPixel, &bytes);
+  if (overflow) bytes = LLONG_MAX;
   Picture* picture = nullptr;
-  if (width >= 0 && height >= 0 && bytesPerPixel >= 0 && bytes <= PTRDIFF_MAX) {
+  if (!overflow && width >= 0 && height >= 0 && bytesPerPixel >= 0) {
     picture = new (std::nothrow) Picture{width, height, bytesPerPixel, nullptr};
   }
   if (picture != nullptr) {
