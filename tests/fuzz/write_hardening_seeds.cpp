@@ -1,0 +1,184 @@
+// Writes small seed files for the level, texture and sound fuzz targets:
+//   write_hardening_seeds level|texture|sound FOLDER
+// Each seed reaches a different decoder or branch, so fuzzing starts from variety, not size.
+#include <sndfile.h>
+#include <tiffio.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/writer3ds.h"
+
+namespace {
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  return std::fclose(file) == 0;
+}
+
+std::vector<uint8_t> Tagged(uint8_t tag, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> bytes(body.size() + 1, tag);
+  for (size_t i = 0; i < body.size(); ++i) bytes[i + 1] = body[i];
+  return bytes;
+}
+
+std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+SceneSpec SmallArena(int lights) {
+  SceneSpec scene;
+  MeshSpec floor;
+  floor.name = "Floor";
+  floor.positions = {-50, -50, 0, 50, -50, 0, 50, 50, 0, -50, 50, 0};
+  floor.faces = {0, 1, 2, 0, 2, 3};
+  scene.meshes.push_back(floor);
+  const char* names[] = {"Light01", "Box01", "WP01", "WP02", "xBoxy", "Nothing"};
+  for (int i = 0; i < lights; ++i) {
+    LightSpec light;
+    light.name = i < 6 ? names[i] : "Light" + std::to_string(i);
+    light.position[0] = float(i);
+    light.position[2] = 10;
+    scene.lights.push_back(light);
+  }
+  return scene;
+}
+
+bool WriteLevelSeeds(const std::string& dir) {
+  bool ok = WriteBytes(dir + "/token", Tagged(0, Text("resources/arena.3ds\n")));
+  ok &= WriteBytes(dir + "/spaces", Tagged(0, Text(" \t\n  arena.3ds trailing words\n")));
+  ok &= WriteBytes(dir + "/long", Tagged(0, Text(std::string(300, 'a'))));
+  ok &= WriteBytes(dir + "/empty", Tagged(0, {}));
+  ok &= WriteBytes(dir + "/arena", Tagged(1, Build3ds(SmallArena(6))));
+  ok &= WriteBytes(dir + "/many-lights", Tagged(1, Build3ds(SmallArena(12))));
+  return ok;
+}
+
+// One small TIFF; fields are set by the caller's lambda before the rows are written.
+template <typename SetUp>
+bool WriteTiff(const std::string& path, uint32_t width, uint32_t height, uint16_t samples, uint16_t bits,
+               SetUp setUp) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  if (tif == nullptr) return false;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
+  bool tiled = setUp(tif);
+  const tmsize_t rowBytes = (tmsize_t(width) * samples * bits + 7) / 8;
+  std::vector<uint8_t> row(size_t(rowBytes) * 16 + 64);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i * 37);
+  bool ok = true;
+  if (tiled) {
+    ok = TIFFWriteTile(tif, row.data(), 0, 0, 0, 0) >= 0;
+  } else {
+    for (uint32_t y = 0; y < height && ok; ++y) ok = TIFFWriteScanline(tif, row.data(), y, 0) >= 0;
+  }
+  TIFFClose(tif);
+  return ok;
+}
+
+bool WriteTextureSeeds(const std::string& dir) {
+  int written = 0;
+  written += WriteTiff(dir + "/rgb.tif", 4, 4, 3, 8, [](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    return false;
+  });
+  written += WriteTiff(dir + "/rgba-lzw.tif", 4, 4, 4, 8, [](TIFF* t) {
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    return false;
+  });
+  written += WriteTiff(dir + "/grey-deflate.tif", 6, 3, 1, 8, [](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    return false;
+  });
+  written += WriteTiff(dir + "/bilevel-packbits.tif", 9, 3, 1, 1, [](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+    return false;
+  });
+  written += WriteTiff(dir + "/palette.tif", 4, 4, 1, 4, [](TIFF* t) {
+    static uint16_t map[3][16];
+    for (int i = 0; i < 16; ++i) map[0][i] = uint16_t(i * 4000), map[1][i] = 0, map[2][i] = 65535;
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    TIFFSetField(t, TIFFTAG_COLORMAP, map[0], map[1], map[2]);
+    return false;
+  });
+  written += WriteTiff(dir + "/rgb16.tif", 2, 2, 3, 16, [](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    return false;
+  });
+  written += WriteTiff(dir + "/cmyk.tif", 3, 3, 4, 8, [](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    return false;
+  });
+  written += WriteTiff(dir + "/tiled.tif", 16, 16, 3, 8, [](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+    return true;
+  });
+  written += WriteTiff(dir + "/ycbcr-jpeg.tif", 16, 16, 3, 8, [](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+    return false;
+  });
+  return written >= 6;
+}
+
+bool WriteSound(const std::string& path, int format, int channels, int frames) {
+  SF_INFO info = {};
+  info.samplerate = 8000;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) return false;
+  std::vector<short> pcm(size_t(frames) * channels);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = short((i * 2731) % 30000 - 15000);
+  sf_writef_short(file, pcm.data(), frames);
+  return sf_close(file) == 0;
+}
+
+bool WriteSoundSeeds(const std::string& dir) {
+  int written = 0;
+  written += WriteSound(dir + "/mono16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 64);
+  written += WriteSound(dir + "/stereo16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 64);
+  written += WriteSound(dir + "/mono8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 64);
+  written += WriteSound(dir + "/three-channels.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 16);
+  written += WriteSound(dir + "/float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 32);
+  written += WriteSound(dir + "/adpcm.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 64);
+  written += WriteSound(dir + "/ulaw.au", SF_FORMAT_AU | SF_FORMAT_ULAW, 1, 64);
+  written += WriteSound(dir + "/aiff.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 32);
+  written += WriteSound(dir + "/flac.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 256);
+  written += WriteSound(dir + "/vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 2048);
+  written += WriteSound(dir + "/layer3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, 2304);
+  return written >= 6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: write_hardening_seeds level|texture|sound FOLDER\n");
+    return 2;
+  }
+  TIFFSetWarningHandler(nullptr);
+  const std::string kind = argv[1], dir = argv[2];
+  bool ok = false;
+  if (kind == "level") ok = WriteLevelSeeds(dir);
+  if (kind == "texture") ok = WriteTextureSeeds(dir);
+  if (kind == "sound") ok = WriteSoundSeeds(dir);
+  if (!ok) std::fprintf(stderr, "write_hardening_seeds: could not write the %s seeds\n", kind.c_str());
+  return ok ? 0 : 1;
+}

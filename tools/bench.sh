@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Prints the game's figures on the sample arena beside their targets: start-up time, simulation
+# time per frame, frames drawn per second, the 3DS reader's speed beside its peers, and the peak
+# memory of a match. Builds what it needs in the build folder (VEXBOLT_BUILD_DIR, default build)
+# and starts a virtual X display when there is none.
+#   tools/bench.sh            every figure
+#   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+
+BUILD=${VEXBOLT_BUILD_DIR:-build}
+STARTUP_RUNS=${STARTUP_RUNS:-5}
+FPS_SECONDS=${FPS_SECONDS:-5}
+cmake -S . -B "$BUILD" -DVEXBOLT_WERROR=ON >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target vexbolt run_folder bench >/dev/null
+BUILD=$(cd "$BUILD" && pwd)
+RUN=$BUILD/run
+
+if [ -z "${DISPLAY:-}" ]; then
+  display=:96
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  export DISPLAY=$display
+  for _ in $(seq 1 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+fi
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# judge VALUE TARGET below|above: prints whether the figure meets its target.
+judge() {
+  if awk -v v="$1" -v t="$2" -v d="$3" 'BEGIN { exit !((d == "below" && v < t) || (d == "above" && v >= t)) }'; then
+    echo "met"
+  else
+    echo "MISSED"
+  fi
+}
+
+# Start-up: from launch until the window is mapped and shows a drawn menu. A window that has not
+# been drawn yet is one colour and compresses to almost nothing; the menu picture does not.
+startup_once() {
+  local start wid="" pid t_map t_draw
+  cd "$RUN"
+  start=$(now_ms)
+  "$BUILD/vexbolt" sample.level >/dev/null 2>&1 &
+  pid=$!
+  while [ -z "$wid" ]; do
+    wid=$(xdotool search --onlyvisible --name '^Vexbolt$' 2>/dev/null | head -n 1 || true)
+    kill -0 $pid 2>/dev/null || { echo "the game ended during start-up" >&2; return 1; }
+  done
+  t_map=$(($(now_ms) - start))
+  while [ "$(xwd -id "$wid" -silent 2>/dev/null | gzip -1 | wc -c)" -lt 20000 ]; do
+    [ $(($(now_ms) - start)) -lt 20000 ] || { echo "no menu drawn within 20 s" >&2; break; }
+  done
+  t_draw=$(($(now_ms) - start))
+  kill $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+  cd - >/dev/null
+  echo "$t_map $t_draw"
+}
+
+echo "== Start-up (launch to the first drawn menu frame, $STARTUP_RUNS runs)"
+maps=() draws=()
+for _ in $(seq 1 "$STARTUP_RUNS"); do
+  read -r m d < <(startup_once)
+  maps+=("$m") draws+=("$d")
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+startup=$(median "${draws[@]}")
+echo "window mapped after $(median "${maps[@]}") ms, menu drawn after $startup ms (median; runs: ${draws[*]} ms)"
+echo "target: under 500 ms -> $(judge "$startup" 500 below)"
+
+echo
+echo "== Simulation time per frame"
+if [ -x "$BUILD/bench/gameplay_bench" ]; then
+  (cd "$RUN" && "$BUILD/bench/gameplay_bench")
+  echo "targets: under 1 ms with the sample's robots, under 8 ms with 128"
+else
+  echo "bench/gameplay is not built here (target gameplay_bench)"
+fi
+
+echo
+echo "== Frames drawn per second at 800x600 (Mesa software renderer), update time and peak memory"
+fps_out=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/frame_rate_bench" sample.level "$FPS_SECONDS" 2>/dev/null)
+echo "$fps_out"
+match_fps=$(echo "$fps_out" | awk '/match:/ {print $5}')
+echo "target: at least 60 frames per second in a match -> $(judge "${match_fps:-0}" 60 above)"
+
+echo
+echo "== 3DS reader beside its peers"
+"$BUILD/bench/model_bench"
