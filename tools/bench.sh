@@ -16,12 +16,14 @@ cmake -S . -B "$BUILD" -DVEXBOLT_WERROR=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target vexbolt run_folder bench >/dev/null
 BUILD=$(cd "$BUILD" && pwd)
 RUN=$BUILD/run
+BENCH_TMP=$(mktemp -d /tmp/vexbolt-bench.XXXXXX)
+trap 'rm -rf "$BENCH_TMP"' EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
   display=:96
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$BENCH_TMP"' EXIT
   export DISPLAY=$display
   for _ in $(seq 1 50); do
     xdpyinfo >/dev/null 2>&1 && break
@@ -41,44 +43,47 @@ judge() {
   fi
 }
 
-# Start-up: from launch until the window is mapped and shows a drawn menu. A window that has not
-# been drawn yet is one colour and compresses to almost nothing; the menu picture does not.
+# Start-up: from launch until the window is mapped, and until the first frame is shown (the
+# first buffer swap, noted by a probe preloaded into the unchanged game).
 startup_once() {
-  local start wid="" pid t_map t_draw
+  local start wid="" pid stamp=$BENCH_TMP/first-frame
+  rm -f "$stamp"
   cd "$RUN"
   start=$(now_ms)
-  "$BUILD/vexbolt" sample.level >/dev/null 2>&1 &
+  VEXBOLT_FIRST_FRAME_FILE=$stamp LD_PRELOAD=$BUILD/bench/libfirst_frame_probe.so \
+    "$BUILD/vexbolt" sample.level >/dev/null 2>&1 &
   pid=$!
   while [ -z "$wid" ]; do
     wid=$(xdotool search --onlyvisible --name '^Vexbolt$' 2>/dev/null | head -n 1 || true)
     kill -0 $pid 2>/dev/null || { echo "the game ended during start-up" >&2; return 1; }
   done
-  t_map=$(($(now_ms) - start))
-  while [ "$(xwd -id "$wid" -silent 2>/dev/null | gzip -1 | wc -c)" -lt 20000 ]; do
-    [ $(($(now_ms) - start)) -lt 20000 ] || { echo "no menu drawn within 20 s" >&2; break; }
-  done
-  t_draw=$(($(now_ms) - start))
+  local mapped=$(($(now_ms) - start))
+  while [ ! -s "$stamp" ] && [ $(($(now_ms) - start)) -lt 20000 ]; do sleep 0.01; done
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
   cd - >/dev/null
-  echo "$t_map $t_draw"
+  [ -s "$stamp" ] || { echo "no frame shown within 20 s" >&2; return 1; }
+  local shown cpu
+  read -r shown cpu <"$stamp"
+  echo "$mapped $((shown - start)) $cpu"
 }
 
-echo "== Start-up (launch to the first drawn menu frame, $STARTUP_RUNS runs)"
-maps=() draws=()
+echo "== Start-up (launch to the first menu frame shown, $STARTUP_RUNS runs)"
+maps=() draws=() cpus=()
 for _ in $(seq 1 "$STARTUP_RUNS"); do
-  read -r m d < <(startup_once)
-  maps+=("$m") draws+=("$d")
+  read -r m d c < <(startup_once)
+  maps+=("$m") draws+=("$d") cpus+=("$c")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 startup=$(median "${draws[@]}")
-echo "window mapped after $(median "${maps[@]}") ms, menu drawn after $startup ms (median; runs: ${draws[*]} ms)"
+echo "window mapped after $(median "${maps[@]}") ms, first frame shown after $startup ms (median; runs: ${draws[*]} ms)"
+echo "CPU time used by then: $(median "${cpus[@]}") ms (on a busy machine the wall time exceeds it)"
 echo "target: under 500 ms -> $(judge "$startup" 500 below)"
 
 echo
 echo "== Simulation time per frame"
 if [ -x "$BUILD/bench/gameplay_bench" ]; then
-  (cd "$RUN" && "$BUILD/bench/gameplay_bench")
+  "$BUILD/bench/gameplay_bench" 2>/dev/null | grep -E "^(arena|robots)"
   echo "targets: under 1 ms with the sample's robots, under 8 ms with 128"
 else
   echo "bench/gameplay is not built here (target gameplay_bench)"
@@ -86,9 +91,10 @@ fi
 
 echo
 echo "== Frames drawn per second at 800x600 (Mesa software renderer), update time and peak memory"
-fps_out=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/frame_rate_bench" sample.level "$FPS_SECONDS" 2>/dev/null)
+fps_out=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/frame_rate_bench" sample.level "$FPS_SECONDS" 2>/dev/null |
+  grep -E "^(frames per second|frame update|peak resident)")
 echo "$fps_out"
-match_fps=$(echo "$fps_out" | awk '/match:/ {print $5}')
+match_fps=$(echo "$fps_out" | awk '/^frames per second, match:/ {print $5}')
 echo "target: at least 60 frames per second in a match -> $(judge "${match_fps:-0}" 60 above)"
 
 echo
