@@ -172,6 +172,9 @@ void Level::DestroyCrates() {
     delete crate;
   }
   crates.clear();
+  // The next match makes the texture again; without this every match would leave one GL texture
+  // (about 350 kB with its mipmaps) behind for the rest of the process.
+  if (crateTexture != nullptr && crateTexture->textureId != 0) glDeleteTextures(1, &crateTexture->textureId);
   delete crateTexture;
   crateTexture = nullptr;
 }

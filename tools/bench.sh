@@ -83,8 +83,13 @@ echo "target: under 500 ms -> $(judge "$startup" 500 below)"
 echo
 echo "== Simulation time per frame"
 if [ -x "$BUILD/bench/gameplay_bench" ]; then
-  "$BUILD/bench/gameplay_bench" 2>/dev/null | grep -E "^(arena|robots)"
-  echo "targets: under 1 ms with the sample's robots, under 8 ms with 128"
+  sim_out=$("$BUILD/bench/gameplay_bench" 2>/dev/null | grep -E "^(arena|robots)")
+  echo "$sim_out"
+  per_frame() { sed -nE "/$1/ s/.*: +([0-9.]+) ms per frame.*/\1/p" | head -n 1; }
+  sample_ms=$(echo "$sim_out" | per_frame '^robots')
+  many_ms=$(echo "$sim_out" | per_frame '^robots +128 ')
+  echo "target: under 1 ms with the sample's robots -> $(judge "${sample_ms:-999}" 1 below)"
+  echo "target: under 8 ms with 128 robots -> $(judge "${many_ms:-999}" 8 below)"
 else
   echo "bench/gameplay is not built here (target gameplay_bench)"
 fi

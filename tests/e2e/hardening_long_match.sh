@@ -7,8 +7,10 @@
 source "$(dirname "$0")/lib.sh"
 
 duration=${VEXBOLT_LONG_MATCH_SECONDS:-60}
-# Average growth of the resident size per match allowed once the first matches have warmed up.
-growth_limit_kb=${VEXBOLT_LONG_MATCH_GROWTH_KB:-1024}
+# Average growth of the resident size per match allowed once the first matches have warmed up:
+# one match to the next varies by up to about 0.7 MB, so only a long run can judge finely (one
+# GL texture left behind per match shows as about 0.45 MB per match there).
+growth_limit_kb=${VEXBOLT_LONG_MATCH_GROWTH_KB:-}
 export MESA_DEBUG=1
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$GAME_PID/status"; }
@@ -70,7 +72,8 @@ if ldd "$GAME" | grep -q libasan; then
 else
   first=${samples[1]} last=${samples[-1]} count=$((${#samples[@]} - 2))
   growth=$(( (last - first) / (count > 0 ? count : 1) ))
-  echo "growth from match 2 to match $matches: $((last - first)) kB, $growth kB per match"
+  [ -n "$growth_limit_kb" ] || growth_limit_kb=$([ "$count" -ge 10 ] && echo 200 || echo 1024)
+  echo "growth from match 2 to match $matches: $((last - first)) kB, $growth kB per match (limit $growth_limit_kb)"
   [ "$growth" -le "$growth_limit_kb" ] || e2e_fail "memory grows by $growth kB per match"
 fi
 echo "PASS"
