@@ -64,3 +64,5 @@ hardening_fuzz(sound fuzz_sound.cpp LIBRARIES -lopenal -lsndfile
 
 vexbolt_e2e(hardening_bad_files hardening_bad_files.sh)
 vexbolt_e2e(hardening_long_match hardening_long_match.sh)
+
+vexbolt_test(hardening_tests hardening/crate_texture_test.cpp)
