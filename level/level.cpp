@@ -37,7 +37,7 @@ bool Level::ReadLevelFile(const char* levelFileName) {
   while (c != EOF && std::isspace(c)) c = std::fgetc(file);
   size_t length = 0;
   bool tooLong = false;
-  while (c != EOF && !std::isspace(c)) {
+  while (c != EOF && c != '\0' && !std::isspace(c)) {
     if (length + 1 >= sizeof(modelFileName)) {
       tooLong = true;
       break;

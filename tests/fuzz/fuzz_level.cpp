@@ -31,9 +31,8 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
 void CheckToken(const Level& level, bool loaded) {
   const size_t length = strnlen(level.modelFileName, sizeof level.modelFileName);
   if (length >= sizeof level.modelFileName) __builtin_trap();
-  // A refused file leaves no name. (A token that begins with a NUL byte is accepted as an empty
-  // name; that reads like a missing arena later, so it is not treated as a fault here.)
-  if (!loaded && length != 0) __builtin_trap();
+  // A refused file leaves no name, and an accepted one always names something.
+  if (loaded != (length != 0)) __builtin_trap();
   for (size_t i = 0; i < length; ++i) {
     if (std::isspace(static_cast<unsigned char>(level.modelFileName[i]))) __builtin_trap();
   }

@@ -41,6 +41,8 @@ TEST(LevelFile, FirstTokenNamesTheArena) {
       {"255 characters is the longest name", std::string(255, 'a'), true, std::string(255, 'a')},
       {"256 characters is refused", std::string(256, 'a'), false, ""},
       {"far too long is refused", std::string(5000, 'b') + " x", false, ""},
+      {"a NUL byte before any name is refused", std::string("\0", 1) + arena, false, ""},
+      {"a NUL byte ends the name", arena + std::string("\0junk", 5), true, arena},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
