@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A whole match as a player plays it on the sample arena: look around, throw both weapons, switch
-# weapons with the right button and the keys 1 and 2, close in on the robot ahead and kill it, die,
-# read the end screen, go back to the menu, start a clean second match and quit.
+# weapons with the right button and the keys 1 and 2, close in on a robot and try to kill it, die,
+# read the end screen, go back to the menu, start a clean second match (a second try at a kill if
+# the first match had none) and quit. A kill is likely but not certain: when neither match has one,
+# the script says so and checks that both end screens show the same count.
 # Every wait polls, so a slow, loaded machine only makes the test take longer.
 source "$(dirname "$0")/lib.sh"
 
@@ -61,7 +63,8 @@ wait_match_over() {
     end_showing && return 0
     sleep 0.5
   done
-  e2e_fail "the end screen did not come"
+  ps -o etime=,time=,stat= -p "$GAME_PID" | sed 's/^/game process (elapsed, cpu, state): /' >&2 || true
+  e2e_fail "the end screen did not come (last screen: $E2E_DIR/now.png)"
 }
 
 # differing IMAGE_A IMAGE_B WxH+X+Y: the number of pixels of the area that differ noticeably.
@@ -94,7 +97,8 @@ panel_shows_dynamite() {
 
 kills() { grep -c "^robot damaged from .* to 0$" "$OUT" || true; }
 
-# white_share FILE WxH+X+Y: the mean of the red channel (0 on the dark end picture, 1 if white).
+# white_share FILE WxH+X+Y: the mean of the red channel (below 0.1 on the dark report box, about
+# 0.3 over a line of its white text).
 white_share() { convert "$1" -crop "$2" +repage -format '%[fx:mean.r]' info:; }
 
 # ---- Opening: looking around and the weapons -------------------------------------------------------
@@ -267,7 +271,7 @@ e2e_screen "$SHOTS/end1.png"
 # Kills (baseline row 288), time (327) and the prompt (366): white text on the end picture.
 for baseline in 288 327 366; do
   share=$(white_share "$SHOTS/end1.png" "150x14+164+$((baseline - 13))")
-  later_than "$share" 0.05 || e2e_fail "no text above row $baseline of the end screen (share $share)"
+  later_than "$share" 0.15 || e2e_fail "no text above row $baseline of the end screen (share $share)"
 done
 back_to_menu
 
