@@ -77,14 +77,7 @@ void Bomb::Init(const float position[3], const float force[3]) {
   const float ly = std::max(model.extentY, kMinBoxSide);
   const float lz = std::max(model.extentZ, kMinBoxSide);
 
-  body = dBodyCreate(game.world);
-  dBodySetPosition(body, position[0], position[1], position[2]);
-  dMass boxMass;
-  dMassSetBoxTotal(&boxMass, kBombMass, lx, ly, lz);
-  geom = dCreateBox(game.space, lx, ly, lz);
-  dBodySetMass(body, &boxMass);
-  dGeomSetBody(geom, body);
-  dBodySetData(body, static_cast<PhysicsEntity*>(this));
+  CreateBoxBody(position, kBombMass, lx, ly, lz);
 
   dBodyAddForceAtRelPos(body, force[0], force[1], force[2], 0, kLaunchPointHeight, 0);
 

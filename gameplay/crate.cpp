@@ -12,15 +12,7 @@ void Crate::Init(const float position[3], float x, float y, float z, float total
   size[0] = x;
   size[1] = z;
   size[2] = y;
-  Game& game = Game::Instance();
-  body = dBodyCreate(game.world);
-  dBodySetPosition(body, position[0], position[1], position[2]);
-  dMass boxMass;  // the record's own mass block stays zeroed
-  dMassSetBoxTotal(&boxMass, totalMass, x, y, z);
-  geom = dCreateBox(game.space, x, y, z);
-  dBodySetMass(body, &boxMass);
-  dGeomSetBody(geom, body);
-  dBodySetData(body, static_cast<PhysicsEntity*>(this));
+  CreateBoxBody(position, totalMass, x, y, z);  // the record's own mass block stays zeroed
   // Loaded once per match; a failed load leaves an empty texture and is not retried.
   if (crateTexture) return;
   crateTexture = new Texture();

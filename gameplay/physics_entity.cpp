@@ -1,5 +1,19 @@
 #include "gameplay/physics_entity.h"
 
+#include "app/game.h"
+
+void PhysicsEntity::CreateBoxBody(const float position[3], dReal totalMass, dReal lx, dReal ly, dReal lz) {
+  Game& game = Game::Instance();
+  body = dBodyCreate(game.world);
+  dBodySetPosition(body, position[0], position[1], position[2]);
+  dMass boxMass;
+  dMassSetBoxTotal(&boxMass, totalMass, lx, ly, lz);
+  geom = dCreateBox(game.space, lx, ly, lz);
+  dBodySetMass(body, &boxMass);
+  dGeomSetBody(geom, body);
+  dBodySetData(body, this);
+}
+
 void PhysicsEntity::DestroyBody() {
   if (body != nullptr) dBodyDestroy(body);
   if (geom != nullptr) dGeomDestroy(geom);

@@ -20,6 +20,9 @@ struct PhysicsEntity {
   EntityKind kind = EntityKind::Pickup;   // set when the record is allocated
   dMass mass{};                           // filled by dBodyGetMass (Player, Robot); zero otherwise
 
+  // Makes a box body of `totalMass` with sides (lx, ly, lz) at `position`, its geometry in the
+  // game's space and this block as its user data. The `mass` record is not touched.
+  void CreateBoxBody(const float position[3], dReal totalMass, dReal lx, dReal ly, dReal lz);
   // Destroys the body and the geometry (if any) and clears both ids.
   void DestroyBody();
 };

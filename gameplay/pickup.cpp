@@ -50,15 +50,8 @@ void Game::SpawnPickup() {
 void Pickup::Init(const float position[3], int32_t k) {
   pickupKind = k;
   spin = 0;
-  Game& game = Game::Instance();
-  body = dBodyCreate(game.world);
-  dBodySetPosition(body, position[0], position[1], position[2]);
-  dMass boxMass;  // the record's own mass block stays unfilled
-  dMassSetBoxTotal(&boxMass, kPickupMass, kPickupSide, kPickupSide, kPickupSide);
-  geom = dCreateBox(game.space, kPickupSide, kPickupSide, kPickupSide);
-  dBodySetMass(body, &boxMass);
-  dGeomSetBody(geom, body);
-  dBodySetData(body, static_cast<PhysicsEntity*>(this));
+  // The record's own mass block stays unfilled.
+  CreateBoxBody(position, kPickupMass, kPickupSide, kPickupSide, kPickupSide);
 }
 
 void Pickup::Draw() const {

@@ -68,16 +68,7 @@ void Robot::Init(const float position[3], float totalMass, float driveForce) {
   attackRange = AttackRange();
   for (BombList& list : bombs) list.clear();
 
-  Game& game = Game::Instance();
-  const float sideX = size[0], sideY = size[2], sideZ = size[1];
-  body = dBodyCreate(game.world);
-  dBodySetPosition(body, position[0], position[1], position[2]);
-  dMass boxMass;
-  dMassSetBoxTotal(&boxMass, totalMass, sideX, sideY, sideZ);
-  geom = dCreateBox(game.space, sideX, sideY, sideZ);
-  dBodySetMass(body, &boxMass);
-  dGeomSetBody(geom, body);
-  dBodySetData(body, static_cast<PhysicsEntity*>(this));
+  CreateBoxBody(position, totalMass, size[0], size[2], size[1]);  // sides stored x, z, y
   dBodySetGravityMode(body, 0);  // a live robot hovers on its spring alone
   dBodyGetMass(body, &mass);
 
