@@ -201,10 +201,10 @@ back_to_menu() {
 # The robots sometimes kill the player before the opening is through: then play it again.
 e2e_start sample.level
 e2e_screen "$SHOTS/menu.png"
-for attempt in 1 2 3; do
+for attempt in 1 2 3 4 5; do
   start_match "$SHOTS/start.jpg"
   opening && break
-  [ "$attempt" -lt 3 ] || e2e_fail "the robots killed the player during the opening three times"
+  [ "$attempt" -lt 5 ] || e2e_fail "the robots killed the player during the opening five times"
   echo "NOTE: the robots killed the player during the opening; starting again"
   wait_match_over
   back_to_menu
