@@ -19,17 +19,8 @@ RUN=$BUILD/run
 BENCH_TMP=$(mktemp -d /tmp/vexbolt-bench.XXXXXX)
 trap 'rm -rf "$BENCH_TMP"' EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-  display=:96
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$BENCH_TMP"' EXIT
-  export DISPLAY=$display
-  for _ in $(seq 1 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-fi
+source tools/xvfb.sh :96
+trap '[ -z "$XVFB_PID" ] || kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$BENCH_TMP"' EXIT
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
