@@ -5,7 +5,7 @@ XVFB_PID=
 if [ -z "${DISPLAY:-}" ]; then
   # -noreset: the server would otherwise restart whenever its last client leaves, refusing the
   # next program that connects in that moment.
-  Xvfb "$1" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>  Xvfb "$1" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &1 &
+  Xvfb "$1" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=$1
   for _ in $(seq 1 50); do
