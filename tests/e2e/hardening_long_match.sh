@@ -43,8 +43,7 @@ while [ $((SECONDS - start)) -lt "$duration" ] || [ "$matches" -lt 3 ]; do
   e2e_key z
   play_round
   e2e_key p             # health to 0: the end screen follows
-  sleep 1
-  e2e_expect_running
+  e2e_wait_end_screen 30
   e2e_key Return        # end screen -> menu
   sleep 0.5
   matches=$((matches + 1))

@@ -139,6 +139,26 @@ e2e_screen() {
   import -window "$WID" "$1"
 }
 
+# e2e_end_showing: the window shows the end screen: its big red title, where a match shows the
+# arena and the menu its orange one.
+e2e_end_showing() {
+  e2e_screen "$E2E_DIR/now.png"
+  [ "$(/usr/bin/convert "$E2E_DIR/now.png" -crop 600x80+100+90 +repage \
+      -format '%[fx:mean.r > 0.4 && mean.g < 0.3 && mean.b < 0.2]' info:)" = 1 ]
+}
+
+# e2e_wait_end_screen [SECONDS]: waits until the end screen shows (a death takes effect at the next
+# frame, which may be slow in a busy match).
+e2e_wait_end_screen() {
+  local seconds=${1:-30} i
+  for i in $(seq 1 $((seconds * 2))); do
+    e2e_end_showing && return 0
+    sleep 0.5
+  done
+  ps -o etime=,time=,stat= -p "$GAME_PID" | sed 's/^/game process (elapsed, cpu, state): /' >&2 || true
+  e2e_fail "the end screen did not come within ${seconds}s"
+}
+
 # e2e_pixel IMAGE X Y: prints the colour at (X, Y) from the top left as "R,G,B" (0..255).
 e2e_pixel() {
   /usr/bin/convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:

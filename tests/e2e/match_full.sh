@@ -49,23 +49,8 @@ fresh_snapshot() {
   try_snapshot "$1" && try_snapshot "$1"
 }
 
-# end_showing: the window shows the end screen: its big red title, where a match shows the arena
-# and the menu its orange one.
-end_showing() {
-  e2e_screen "$E2E_DIR/now.png"
-  [ "$(convert "$E2E_DIR/now.png" -crop 600x80+100+90 +repage \
-      -format '%[fx:mean.r > 0.4 && mean.g < 0.3 && mean.b < 0.2]' info:)" = 1 ]
-}
 # wait_match_over: waits until the end screen replaces the match.
-wait_match_over() {
-  local i
-  for i in $(seq 1 60); do
-    end_showing && return 0
-    sleep 0.5
-  done
-  ps -o etime=,time=,stat= -p "$GAME_PID" | sed 's/^/game process (elapsed, cpu, state): /' >&2 || true
-  e2e_fail "the end screen did not come (last screen: $E2E_DIR/now.png)"
-}
+wait_match_over() { e2e_wait_end_screen 30; }
 
 # differing IMAGE_A IMAGE_B WxH+X+Y: the number of pixels of the area that differ noticeably.
 differing() {
@@ -123,8 +108,11 @@ opening() {
   turned=$(differing "$SHOTS/ahead.jpg" "$SHOTS/turned.jpg" $VIEW)
   looked_up=$(differing "$SHOTS/ahead.jpg" "$SHOTS/up.jpg" $VIEW)
   back=$(differing "$SHOTS/ahead.jpg" "$SHOTS/back.jpg" $VIEW)
-  [ "$turned" -gt 20000 ] || e2e_fail "turning by a radian hardly changed the view ($turned pixels)"
-  [ "$looked_up" -gt 20000 ] || e2e_fail "looking up hardly changed the view ($looked_up pixels)"
+  echo "pixels changed: $turned by turning, $looked_up by looking up, $back after turning back"
+  # A view that does not follow the pointer changes only where robots and blasts move: a few
+  # thousand pixels at most.
+  [ "$turned" -gt 10000 ] || e2e_fail "turning by a radian hardly changed the view ($turned pixels)"
+  [ "$looked_up" -gt 10000 ] || e2e_fail "looking up hardly changed the view ($looked_up pixels)"
   # Robots and blasts may push the player meanwhile, so turning back is only reported.
   [ "$back" -lt "$turned" ] || echo "NOTE: the view after turning back differs more than the turned one"
 
@@ -205,7 +193,9 @@ for attempt in 1 2 3 4 5; do
   start_match "$SHOTS/start.jpg"
   opening && break
   [ "$attempt" -lt 5 ] || e2e_fail "the robots killed the player during the opening five times"
-  echo "NOTE: the robots killed the player during the opening; starting again"
+  echo "NOTE: the robots killed the player during the opening, or a frame took too long; starting again"
+  # When the snapshot only came late, the match is still on: end it.
+  e2e_end_showing || e2e_key p
   wait_match_over
   back_to_menu
 done
@@ -223,7 +213,7 @@ fight() {
   while [ "$(kills)" -eq "$kills_before" ] && ! later_than "$(elapsed_since "$start")" "$1"; do
     if ! try_snapshot "$SHOTS/fight.jpg"; then
       # A very slow frame, or the end screen.
-      end_showing || continue
+      e2e_end_showing || continue
       alive=0
       break
     fi
