@@ -1,6 +1,8 @@
 // Frames drawn per second by the real game in its window, first in the menu, then in a match in
 // which the player throws a bomb every half second (and is kept alive); also the time the frame
-// update takes in that match and the process's peak resident memory.
+// update takes in that match and the process's peak resident memory. For comparison, the match
+// goes on with anisotropic filtering switched off on every texture: software renderers pay most
+// of a match frame for it.
 //   frame_rate_bench [LEVEL [SECONDS]]   (run in the run folder; SECONDS per phase, default 5)
 #include <GL/freeglut.h>
 #include <ode/ode.h>
@@ -21,7 +23,7 @@ namespace {
 
 constexpr int kWarmUpMs = 1000;
 
-enum class Phase { MenuWarmUp, Menu, MatchWarmUp, Match };
+enum class Phase { MenuWarmUp, Menu, MatchWarmUp, Match, PlainWarmUp, Plain };
 
 struct Bench {
   int phaseMs = 5000;
@@ -33,6 +35,9 @@ struct Bench {
   int lastThrowMs = 0;
   double menuFps = 0;
   double menuCpuMs = 0;
+  double matchFps = 0;
+  double matchCpuMs = 0;
+  long matchFrames = 0;
   double phaseCpuStart = 0;
 };
 
@@ -80,17 +85,33 @@ void ThrowNow(Game& game, int now) {
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
 }
 
+// Sets the anisotropy of every texture object to 1 (off). Texture names are small consecutive
+// numbers, and the game makes a few dozen.
+void SwitchOffAnisotropy() {
+  for (GLuint name = 1; name < 4096; ++name) {
+    if (!glIsTexture(name)) continue;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+  }
+}
+
 void BenchIdle() {
   Game& game = Game::Instance();
   const int now = glutGet(GLUT_ELAPSED_TIME);
   const int inPhase = now - bench.phaseStartMs;
-  if (game.state == GameState::Playing && game.player != nullptr) {
-    game.player->health = 100;  // robots must not end the match being measured
+  // Robots must not end the match being measured: no blast takes this much health in one frame.
+  const bool keepAlive = game.state == GameState::Playing && game.player != nullptr;
+  if (keepAlive) {
+    game.player->health = 1000000;
     ThrowNow(game, now);
   }
   const auto before = std::chrono::steady_clock::now();
   game.Update();
   bench.updateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  if (keepAlive && game.player != nullptr) {
+    game.player->health = 100;
+    game.hud.targetHealth = 100;
+  }
   ++bench.updates;
 
   switch (bench.phase) {
@@ -110,12 +131,27 @@ void BenchIdle() {
       break;
     case Phase::Match:
       if (inPhase < bench.phaseMs) break;
+      bench.matchFps = bench.frames * 1000.0 / inPhase;
+      bench.matchCpuMs = CpuMsPerFrame();
+      bench.matchFrames = bench.frames;
       std::printf("frames per second, menu:  %.1f (%.1f ms of CPU per frame)\n", bench.menuFps, bench.menuCpuMs);
       std::printf("frames per second, match: %.1f (%.1f ms of CPU per frame; %ld frames in %.1f s)\n",
-                  bench.frames * 1000.0 / inPhase, CpuMsPerFrame(), bench.frames, inPhase / 1000.0);
+                  bench.matchFps, bench.matchCpuMs, bench.matchFrames, inPhase / 1000.0);
       std::printf("frame update in the match: %.3f ms per frame (%zu robots)\n",
                   bench.updateSeconds * 1000.0 / (bench.updates > 0 ? bench.updates : 1), game.robots.size());
       std::printf("peak resident memory: %.1f MB\n", PeakResidentKb() / 1024.0);
+      std::fflush(stdout);
+      if (game.state != GameState::Playing) std::exit(1);
+      SwitchOffAnisotropy();
+      StartPhase(Phase::PlainWarmUp, now);
+      break;
+    case Phase::PlainWarmUp:
+      if (inPhase >= kWarmUpMs) StartPhase(Phase::Plain, now);
+      break;
+    case Phase::Plain:
+      if (inPhase < bench.phaseMs) break;
+      std::printf("frames per second, match without anisotropic filtering: %.1f (%.1f ms of CPU per frame)\n",
+                  bench.frames * 1000.0 / inPhase, CpuMsPerFrame());
       std::fflush(stdout);
       std::exit(game.state == GameState::Playing ? 0 : 1);
   }
