@@ -103,7 +103,7 @@ void Game::CreateWorld() {
   dWorldSetCFM(world, 0.1);
 }
 
-void Game::StartMatch() {
+void Game::ClearMatch() {
   delete player;
   player = nullptr;
   for (Robot* robot : robots) {
@@ -123,6 +123,14 @@ void Game::StartMatch() {
   if (contactGroup != nullptr) dJointGroupDestroy(contactGroup);
   if (space != nullptr) dSpaceDestroy(space);
   if (world != nullptr) dWorldDestroy(world);
+  contactGroup = nullptr;
+  space = nullptr;
+  world = nullptr;
+  level.triMeshGeom = nullptr;  // destroyed with its space
+}
+
+void Game::StartMatch() {
+  ClearMatch();
   CreateWorld();
 
   lastTickMs = 0;

@@ -29,6 +29,8 @@ class Game {
   // Makes the physics world, hash space and contact group with gravity and CFM.
   void CreateWorld();
   void StartMatch();
+  // Destroys the last match's player, robots, pickups, crates and physics world.
+  void ClearMatch();
   void Display();
   // Draws the current state's picture into the back buffer, without swapping.
   void DrawFrame();

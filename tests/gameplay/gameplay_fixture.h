@@ -38,23 +38,9 @@ class GameplayTest : public testing::Test {
   void Reset() {
     for (Bomb* bomb : looseBombs) DestroyBomb(bomb);
     looseBombs.clear();
-    delete game.player;
-    game.player = nullptr;
-    for (Robot* robot : game.robots) {
-      robot->Destroy();
-      delete robot;
-    }
-    for (Pickup* pickup : game.pickups) DestroyPickup(pickup);
-    game.players.clear();
-    game.robots.clear();
-    game.pickups.clear();
-    game.level.DestroyCrates();
+    game.ClearMatch();
     for (WayPoint* point : game.level.wayPoints) delete point;
     game.level.wayPoints.clear();
-    game.level.triMeshGeom = nullptr;
-    if (game.contactGroup != nullptr) dJointGroupDestroy(game.contactGroup);
-    if (game.space != nullptr) dSpaceDestroy(game.space);
-    if (game.world != nullptr) dWorldDestroy(game.world);
     game.CreateWorld();
 
     game.host = FakeHost::Make();

@@ -150,15 +150,8 @@ class LevelDrawWorld : public LevelDraw {
   void TearDown() override {
     Game& game = Game::Instance();
     if (!game.world) return;
-    for (Pickup* pickup : game.pickups) DestroyPickup(pickup);
-    game.pickups.clear();
     level.DestroyCrates();
-    dJointGroupDestroy(game.contactGroup);
-    dSpaceDestroy(game.space);
-    dWorldDestroy(game.world);
-    game.contactGroup = nullptr;
-    game.space = nullptr;
-    game.world = nullptr;
+    game.ClearMatch();
   }
 };
 

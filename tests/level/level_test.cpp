@@ -200,17 +200,9 @@ class LevelWorld : public testing::Test {
     Game::Instance().CreateWorld();
   }
   void TearDown() override {
-    Game& game = Game::Instance();
-    for (Pickup* pickup : game.pickups) DestroyPickup(pickup);
-    game.pickups.clear();
     level.DestroyCrates();
     SetGameWayPoints({});
-    dJointGroupDestroy(game.contactGroup);
-    dSpaceDestroy(game.space);
-    dWorldDestroy(game.world);
-    game.contactGroup = nullptr;
-    game.space = nullptr;
-    game.world = nullptr;
+    Game::Instance().ClearMatch();
   }
 
   void Load(const SceneSpec& scene) {

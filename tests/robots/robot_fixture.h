@@ -28,29 +28,9 @@ class RobotWorld : public ::testing::Test {
 
   void TearDown() override {
     Game& game = Game::Instance();
-    for (Robot* robot : game.robots) {
-      robot->Destroy();
-      delete robot;
-    }
-    game.robots.clear();
-    delete game.player;
-    game.player = nullptr;
-    game.players.clear();
-    for (Crate* crate : game.level.crates) {
-      crate->DestroyBody();
-      delete crate;
-    }
-    game.level.crates.clear();
+    game.ClearMatch();
     for (WayPoint* wayPoint : game.level.wayPoints) delete wayPoint;
     game.level.wayPoints.clear();
-    if (game.level.triMeshGeom != nullptr) dGeomDestroy(game.level.triMeshGeom);
-    game.level.triMeshGeom = nullptr;
-    dJointGroupDestroy(game.contactGroup);
-    dSpaceDestroy(game.space);
-    dWorldDestroy(game.world);
-    game.contactGroup = nullptr;
-    game.space = nullptr;
-    game.world = nullptr;
   }
 
   static Game& G() { return Game::Instance(); }
