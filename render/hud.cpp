@@ -43,21 +43,27 @@ void DrawText(float x, float y, const char* text) {
   for (const char* c = text; *c != '\0'; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, *c);
 }
 
-// The menu and end screens share this: a 1024 by 768 layout stretched over the window, the
-// screen picture as its background. Leaves the modelview pushed and texturing off.
-void BeginScreen(int w, int h, const Texture& background) {
+// Flat drawing over the whole window: an orthographic layout of the given size and depth range,
+// texturing from the given picture as it is, no lighting, no depth test. Leaves the modelview pushed.
+void BeginOverlay(int w, int h, double width, double height, double nearZ, double farZ, GLuint texture) {
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, 1024, 0, 768, -100, 100);
+  glOrtho(0, width, 0, height, nearZ, farZ);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
-  glBindTexture(GL_TEXTURE_2D, background.textureId);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+}
+
+// The menu and end screens share this: a 1024 by 768 layout stretched over the window, the
+// screen picture as its background. Leaves the modelview pushed and texturing off.
+void BeginScreen(int w, int h, const Texture& background) {
+  BeginOverlay(w, h, 1024, 768, -100, 100, background.textureId);
   const HudQuad screen = {{0, 1, 1, 0}, {0, 0, 1, 1}, {0, 1024, 1024, 0}, {0, 0, 768, 768}};
   DrawTexturedQuad(screen, -99);
   glDisable(GL_TEXTURE_2D);
@@ -97,21 +103,9 @@ void Hud::Load() {
 }
 
 void Hud::Draw(int w, int h) {
-  glViewport(0, 0, w, h);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, w, 0, h, 100, -100);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_DEPTH_TEST);
+  BeginOverlay(w, h, w, h, 100, -100, hudTexture.textureId);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glBindTexture(GL_TEXTURE_2D, hudTexture.textureId);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 
   // Regions of the 512-texel sheet: health panel 0..350 x 0..84, crosshair 467..512 x 0..43,
   // weapon panel 0..287 x 86..273.
