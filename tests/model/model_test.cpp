@@ -10,23 +10,9 @@
 #include <vector>
 
 #include "model_fixtures.h"
+#include "tests/render/gl_context.h"
 
 namespace {
-
-bool EnsureGlContext() {
-  static int window = 0;
-  if (window != 0) return true;
-  if (std::getenv("DISPLAY") == nullptr) return false;
-  int argc = 1;
-  char name[] = "model_tests";
-  char* argv[] = {name, nullptr};
-  glutInit(&argc, argv);
-  glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_DOUBLE);
-  glutInitWindowSize(64, 64);
-  window = glutCreateWindow("model tests");
-  glutHideWindow();
-  return window != 0;
-}
 
 struct FedVertex {
   float x, y, z;  // object coordinates recovered from the window coordinates
