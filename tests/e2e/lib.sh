@@ -117,21 +117,33 @@ e2e_expect_running() {
   kill -0 "$GAME_PID" 2>/dev/null || e2e_fail "the game ended unexpectedly"
 }
 
-# e2e_snapshot DEST: presses "c" in a match and copies the new snapshot.jpg to DEST.
-e2e_snapshot() {
-  local dest=$1 before i
-  before=$(stat -c %Y.%s "$WORK/snapshot.jpg" 2>/dev/null || echo none)
+# e2e_try_snapshot DEST: presses "c" and copies the new snapshot.jpg to DEST; returns 1 when the
+# key takes no snapshot (it only works in a match). Generous waits: with many bombs and crates
+# about, a frame can take seconds on a loaded machine.
+e2e_try_snapshot() {
+  local before i
+  before=$(grep -c "Saving screen snapshot" "$ERR" || true)
   rm -f "$WORK/snapshot.jpg"
   xdotool key c
-  for i in $(seq 1 100); do
+  for i in $(seq 1 200); do
+    if [ "$(grep -c "Saving screen snapshot" "$ERR" || true)" -gt "$before" ]; then break; fi
+    sleep 0.1
+  done
+  [ "$(grep -c "Saving screen snapshot" "$ERR" || true)" -gt "$before" ] || return 1
+  for i in $(seq 1 200); do
     if [ -s "$WORK/snapshot.jpg" ]; then
       sleep 0.2
-      cp "$WORK/snapshot.jpg" "$dest"
+      cp "$WORK/snapshot.jpg" "$1"
       return 0
     fi
     sleep 0.1
   done
-  e2e_fail "no snapshot.jpg after pressing c (before: $before)"
+  e2e_fail "the snapshot message came but no snapshot.jpg"
+}
+
+# e2e_snapshot DEST: presses "c" in a match and copies the new snapshot.jpg to DEST.
+e2e_snapshot() {
+  e2e_try_snapshot "$1" || e2e_fail "no snapshot after pressing c"
 }
 
 # e2e_screen DEST.png: the window's picture as the X server shows it.

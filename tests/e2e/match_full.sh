@@ -18,35 +18,11 @@ now() { date +%s.%N; }
 elapsed_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 later_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
-# try_snapshot DEST: like e2e_snapshot, but returns 1 instead of failing when "c" takes no
-# snapshot, which means the match is over (the key only works while playing).
-try_snapshot() {
-  local before i
-  before=$(grep -c "Saving screen snapshot" "$ERR" || true)
-  rm -f "$WORK/snapshot.jpg"
-  xdotool key c
-  # Generous: with many bombs and crates about, a frame can take seconds on a loaded machine.
-  for i in $(seq 1 200); do
-    if [ "$(grep -c "Saving screen snapshot" "$ERR" || true)" -gt "$before" ]; then break; fi
-    sleep 0.1
-  done
-  [ "$(grep -c "Saving screen snapshot" "$ERR" || true)" -gt "$before" ] || return 1
-  for i in $(seq 1 200); do
-    if [ -s "$WORK/snapshot.jpg" ]; then
-      sleep 0.2
-      cp "$WORK/snapshot.jpg" "$1"
-      return 0
-    fi
-    sleep 0.1
-  done
-  e2e_fail "the snapshot message came but no snapshot.jpg"
-}
-
 # fresh_snapshot DEST: a snapshot that shows the effect of the input sent before it. "c" saves the
 # last drawn picture, which may predate events handled in the same batch as the key, so the first
 # snapshot only makes sure that a frame has been drawn since.
 fresh_snapshot() {
-  try_snapshot "$1" && try_snapshot "$1"
+  e2e_try_snapshot "$1" && e2e_try_snapshot "$1"
 }
 
 # wait_match_over: waits until the end screen replaces the match.
@@ -211,7 +187,7 @@ fight() {
   start=$(now)
   alive=1
   while [ "$(kills)" -eq "$kills_before" ] && ! later_than "$(elapsed_since "$start")" "$1"; do
-    if ! try_snapshot "$SHOTS/fight.jpg"; then
+    if ! e2e_try_snapshot "$SHOTS/fight.jpg"; then
       # A very slow frame, or the end screen.
       e2e_end_showing || continue
       alive=0
@@ -248,7 +224,7 @@ FIGHT_SECONDS=${MATCH_FIGHT_SECONDS:-90}
 fight "$FIGHT_SECONDS"
 if [ "$(kills)" -gt "$kills_before" ] && [ "$alive" = 1 ]; then
   # A dead robot is replaced at once: the arena still has robots, and the wreck lies there.
-  for i in 1 2 3; do try_snapshot "$SHOTS/after-kill-$i.jpg" || break; sleep 0.5; done
+  for i in 1 2 3; do e2e_try_snapshot "$SHOTS/after-kill-$i.jpg" || break; sleep 0.5; done
 fi
 
 # ---- Death and the end screen ----------------------------------------------------------------------
