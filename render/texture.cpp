@@ -109,9 +109,23 @@ bool Texture::Upload(bool buildMipmaps) {
   return true;
 }
 
+float Texture::AnisotropyFor(const char* renderer, float maximum) {
+  if (maximum < 1.0f) return 0;
+  // Mesa's software renderers bound no footprint when they filter anisotropically, at any level
+  // above 1: a wall seen edge-on from close by takes over a second to draw, and the game stalls
+  // whenever the player stands by a wall or a crate. They filter without it.
+  if (renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
+                              std::strstr(renderer, "softpipe") != nullptr)) {
+    return 0;
+  }
+  return maximum;
+}
+
 void Texture::SetMaxAnisotropy() {
   // Left at 0 when the extension is missing (the query then fails), so nothing is set.
   GLfloat maximum = 0;
   glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
-  if (maximum >= 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maximum);
+  const float anisotropy =
+      AnisotropyFor(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), maximum);
+  if (anisotropy >= 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
 }

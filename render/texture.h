@@ -15,8 +15,11 @@ class Texture {
   bool Load(const char* fileName);
   // Makes a new GL texture from `pixels` and leaves it bound; always true.
   bool Upload(bool buildMipmaps);
-  // Sets GL_TEXTURE_MAX_ANISOTROPY_EXT of the bound texture to the implementation maximum.
+  // Sets GL_TEXTURE_MAX_ANISOTROPY_EXT of the bound texture to the implementation maximum, where
+  // the renderer can afford it (see AnisotropyFor).
   static void SetMaxAnisotropy();
+  // The anisotropy to set for a renderer (GL_RENDERER) that reports `maximum`; 0 sets none.
+  static float AnisotropyFor(const char* renderer, float maximum);
 
   uint8_t* pixels = nullptr;  // width x height x 4 bytes, RGBA, bottom row first
   int32_t width = 0;

@@ -92,8 +92,8 @@ fps_out=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/frame_rate_bench" s
 echo "$fps_out"
 match_fps=$(echo "$fps_out" | awk '/^frames per second, match:/ {print $5}')
 echo "target: at least 60 frames per second in a match -> $(judge "${match_fps:-0}" 60 above)"
-echo "(textures filter at the implementation's maximum anisotropy; on Mesa's software renderer any"
-echo " anisotropy takes its slow sampling path, the line without it shows what that costs)"
+echo "(the game filters without anisotropy on Mesa's software renderers, which sample without bound"
+echo " when it is on; the line with the maximum anisotropy everywhere shows what that would cost)"
 
 echo
 echo "== 3DS reader beside its peers"

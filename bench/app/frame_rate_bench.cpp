@@ -1,8 +1,8 @@
 // Frames drawn per second by the real game in its window, first in the menu, then in a match in
 // which the player throws a bomb every half second (and is kept alive); also the time the frame
 // update takes in that match and the process's peak resident memory. For comparison, the match
-// goes on with anisotropic filtering switched off on every texture: software renderers pay most
-// of a match frame for it.
+// goes on with anisotropic filtering at the implementation maximum on every texture, which the
+// game leaves off on Mesa's software renderers.
 //   frame_rate_bench [LEVEL [SECONDS]]   (run in the run folder; SECONDS per phase, default 5)
 #include <GL/freeglut.h>
 #include <ode/ode.h>
@@ -85,13 +85,15 @@ void ThrowNow(Game& game, int now) {
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
 }
 
-// Sets the anisotropy of every texture object to 1 (off). Texture names are small consecutive
-// numbers, and the game makes a few dozen.
-void SwitchOffAnisotropy() {
+// Sets the anisotropy of every texture object to the implementation maximum. Texture names are
+// small consecutive numbers, and the game makes a few dozen.
+void SetMaximumAnisotropyEverywhere() {
+  GLfloat maximum = 1;
+  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
   for (GLuint name = 1; name < 4096; ++name) {
     if (!glIsTexture(name)) continue;
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maximum);
   }
 }
 
@@ -142,7 +144,7 @@ void BenchIdle() {
       std::printf("peak resident memory: %.1f MB\n", PeakResidentKb() / 1024.0);
       std::fflush(stdout);
       if (game.state != GameState::Playing) std::exit(1);
-      SwitchOffAnisotropy();
+      SetMaximumAnisotropyEverywhere();
       StartPhase(Phase::PlainWarmUp, now);
       break;
     case Phase::PlainWarmUp:
@@ -150,7 +152,7 @@ void BenchIdle() {
       break;
     case Phase::Plain:
       if (inPhase < bench.phaseMs) break;
-      std::printf("frames per second, match without anisotropic filtering: %.1f (%.1f ms of CPU per frame)\n",
+      std::printf("frames per second, match with the maximum anisotropy everywhere: %.1f (%.1f ms of CPU per frame)\n",
                   bench.frames * 1000.0 / inPhase, CpuMsPerFrame());
       std::fflush(stdout);
       std::exit(game.state == GameState::Playing ? 0 : 1);

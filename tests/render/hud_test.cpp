@@ -106,7 +106,27 @@ TEST(TextureUpload, MipmapsOfAnOddSizeAndANewNameEachTime) {
   EXPECT_GT(width, 0) << "no mipmap level 1";
 }
 
-TEST(TextureUpload, AnisotropyGoesToTheImplementationMaximum) {
+TEST(TextureAnisotropy, MaximumExceptOnSoftwareRenderers) {
+  struct Case {
+    const char* renderer;
+    float maximum;
+    float expected;
+  };
+  const Case cases[] = {
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", 16, 16},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 8, 8},
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 16, 0},
+      {"softpipe", 16, 0},
+      {nullptr, 16, 16},
+      {"AMD Radeon RX 6600", 0, 0},  // no anisotropic filtering at all
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Texture::AnisotropyFor(c.renderer, c.maximum), c.expected)
+        << (c.renderer ? c.renderer : "(no renderer)") << ", maximum " << c.maximum;
+  }
+}
+
+TEST(TextureUpload, AnisotropySetAsTheRendererAffords) {
   REQUIRE_GL();
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   if (extensions == nullptr || std::strstr(extensions, "GL_EXT_texture_filter_anisotropic") == nullptr) {
@@ -120,7 +140,9 @@ TEST(TextureUpload, AnisotropyGoesToTheImplementationMaximum) {
   glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
   glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &set);
   EXPECT_GT(maximum, 1.0f);
-  EXPECT_EQ(set, maximum);
+  const float affordable =
+      Texture::AnisotropyFor(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), maximum);
+  EXPECT_EQ(set, affordable >= 1.0f ? affordable : 1.0f);  // 1 is GL's default: none
 }
 
 class HudDraw : public testing::Test {
