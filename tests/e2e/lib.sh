@@ -118,8 +118,8 @@ e2e_expect_running() {
 }
 
 # e2e_try_snapshot DEST: presses "c" and copies the new snapshot.jpg to DEST; returns 1 when the
-# key takes no snapshot (it only works in a match). Generous waits: with many bombs and crates
-# about, a frame can take seconds on a loaded machine.
+# key takes no snapshot: at once when the end screen shows (the key only works in a match), else
+# after a generous wait (a frame can take long on a loaded machine).
 e2e_try_snapshot() {
   local before i
   before=$(grep -c "Saving screen snapshot" "$ERR" || true)
@@ -127,9 +127,13 @@ e2e_try_snapshot() {
   xdotool key c
   for i in $(seq 1 200); do
     if [ "$(grep -c "Saving screen snapshot" "$ERR" || true)" -gt "$before" ]; then break; fi
+    if [ $((i % 10)) = 0 ] && e2e_end_showing; then return 1; fi
     sleep 0.1
   done
-  [ "$(grep -c "Saving screen snapshot" "$ERR" || true)" -gt "$before" ] || return 1
+  if [ "$(grep -c "Saving screen snapshot" "$ERR" || true)" -le "$before" ]; then
+    echo "NOTE: no snapshot within 20 s of pressing c in a match ($(date +%T))" >&2
+    return 1
+  fi
   for i in $(seq 1 200); do
     if [ -s "$WORK/snapshot.jpg" ]; then
       sleep 0.2

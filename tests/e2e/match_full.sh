@@ -63,10 +63,10 @@ kills() { grep -c "^robot damaged from .* to 0$" "$OUT" || true; }
 white_share() { convert "$1" -crop "$2" +repage -format '%[fx:mean.r]' info:; }
 
 # ---- Opening: looking around and the weapons -------------------------------------------------------
-# opening: the first steps of a match; status 1 when the robots end the match before they are done.
-opening() {
+# look_around and weapons: the first steps of a match; status 1 when the robots end the match
+# before they are done.
+look_around() {
   local turned looked_up back VIEW
-  # Looking around
   # 150 pixels turn the view by one radian and the pointer goes back to the centre after each move,
   # so turning right and then left by the same amount looks where we started. The player starts a
   # little above his hover height and settles first.
@@ -91,11 +91,13 @@ opening() {
   [ "$looked_up" -gt 10000 ] || e2e_fail "looking up hardly changed the view ($looked_up pixels)"
   # Robots and blasts may push the player meanwhile, so turning back is only reported.
   [ "$back" -lt "$turned" ] || echo "NOTE: the view after turning back differs more than the turned one"
+}
 
-  # Weapons
+weapons() {
   # The HUD shows the current weapon's ammunition: 50 of each at the start.
   cp "$SHOTS/start.jpg" "$SHOTS/ammo50.jpg"
-  # The first throw of a match waits for the 2-second cooldown from the clock's start, long past.
+  # The first throw of a match waits for the 2-second cooldown from the clock's start.
+  while ! later_than "$(elapsed_since "$match_start")" 2.5; do sleep 0.2; done
   e2e_click 1
   sleep 0.3
   fresh_snapshot "$SHOTS/pipe-thrown.jpg" || return 1
@@ -162,13 +164,17 @@ back_to_menu() {
 }
 
 # ---- Menu and the first match -----------------------------------------------------------------------
-# The robots sometimes kill the player before the opening is through: then play it again.
+# The robots often kill the player within seconds: then play again, from the part not yet done.
 e2e_start sample.level
 e2e_screen "$SHOTS/menu.png"
-for attempt in 1 2 3 4 5; do
+looked=0
+for attempt in $(seq 1 10); do
   start_match "$SHOTS/start.jpg"
-  opening && break
-  [ "$attempt" -lt 5 ] || e2e_fail "the robots killed the player during the opening five times"
+  if [ "$looked" = 1 ] || look_around; then
+    looked=1
+    weapons && break
+  fi
+  [ "$attempt" -lt 10 ] || e2e_fail "the robots killed the player during the opening ten times"
   echo "NOTE: the robots killed the player during the opening, or a frame took too long; starting again"
   # When the snapshot only came late, the match is still on: end it.
   e2e_end_showing || e2e_key p
