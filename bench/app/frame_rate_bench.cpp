@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kWarmUpMs = 1000;
 
-enum class Phase { MenuWarmUp, Menu, MatchWarmUp, Match, PlainWarmUp, Plain };
+enum class Phase { MenuWarmUp, Menu, MatchWarmUp, Match, AnisotropicWarmUp, Anisotropic };
 
 struct Bench {
   int phaseMs = 5000;
@@ -35,9 +35,6 @@ struct Bench {
   int lastThrowMs = 0;
   double menuFps = 0;
   double menuCpuMs = 0;
-  double matchFps = 0;
-  double matchCpuMs = 0;
-  long matchFrames = 0;
   double phaseCpuStart = 0;
 };
 
@@ -133,24 +130,21 @@ void BenchIdle() {
       break;
     case Phase::Match:
       if (inPhase < bench.phaseMs) break;
-      bench.matchFps = bench.frames * 1000.0 / inPhase;
-      bench.matchCpuMs = CpuMsPerFrame();
-      bench.matchFrames = bench.frames;
       std::printf("frames per second, menu:  %.1f (%.1f ms of CPU per frame)\n", bench.menuFps, bench.menuCpuMs);
       std::printf("frames per second, match: %.1f (%.1f ms of CPU per frame; %ld frames in %.1f s)\n",
-                  bench.matchFps, bench.matchCpuMs, bench.matchFrames, inPhase / 1000.0);
+                  bench.frames * 1000.0 / inPhase, CpuMsPerFrame(), bench.frames, inPhase / 1000.0);
       std::printf("frame update in the match: %.3f ms per frame (%zu robots)\n",
                   bench.updateSeconds * 1000.0 / (bench.updates > 0 ? bench.updates : 1), game.robots.size());
       std::printf("peak resident memory: %.1f MB\n", PeakResidentKb() / 1024.0);
       std::fflush(stdout);
       if (game.state != GameState::Playing) std::exit(1);
       SetMaximumAnisotropyEverywhere();
-      StartPhase(Phase::PlainWarmUp, now);
+      StartPhase(Phase::AnisotropicWarmUp, now);
       break;
-    case Phase::PlainWarmUp:
-      if (inPhase >= kWarmUpMs) StartPhase(Phase::Plain, now);
+    case Phase::AnisotropicWarmUp:
+      if (inPhase >= kWarmUpMs) StartPhase(Phase::Anisotropic, now);
       break;
-    case Phase::Plain:
+    case Phase::Anisotropic:
       if (inPhase < bench.phaseMs) break;
       std::printf("frames per second, match with the maximum anisotropy everywhere: %.1f (%.1f ms of CPU per frame)\n",
                   bench.frames * 1000.0 / inPhase, CpuMsPerFrame());
