@@ -14,13 +14,11 @@ trap '[ -z "$XVFB_PID" ] || kill "$XVFB_PID" 2>/dev/null || true' EXIT
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" "$@"
 
 # The same tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer. Left out: the
-# fuzz targets (sanitized builds already, run above) and the whole-match script, a race against the
-# robots that the slower build loses (the long-match script plays matches here all the same).
-# Leak checking stays off: the game never tears down by design, and Mesa's driver, unloaded at exit,
-# leaves allocations no stack can name.
+# fuzz targets (sanitized builds already, run above). Leak checking stays off: the game never tears
+# down by design, and Mesa's driver, unloaded at exit, leaves allocations no stack can name.
 ASAN_BUILD=${VEXBOLT_ASAN_BUILD_DIR:-build-asan}
 cmake -S . -B "$ASAN_BUILD" -DVEXBOLT_WERROR=ON -DVEXBOLT_SANITIZE=ON >/dev/null
 cmake --build "$ASAN_BUILD" -j"$(nproc)"
 ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-  ctest --test-dir "$ASAN_BUILD" --output-on-failure -j"$(nproc)" -E '^fuzz\.|^e2e\.match_full$' "$@"
+  ctest --test-dir "$ASAN_BUILD" --output-on-failure -j"$(nproc)" -E '^fuzz\.' "$@"
