@@ -46,6 +46,14 @@ cp -r "$RUN_DIR"/. "$WORK"/
 # A snapshot left in the run folder by someone playing there is not this test's.
 rm -f "$WORK/snapshot.jpg"
 
+# e2e_calm_level: writes "calm.level" into $WORK, the sample arena without its waypoints, so that
+# a match there has no robots (they need three waypoints) for tests that must not be killed.
+# Renaming the markers keeps every length in the file.
+e2e_calm_level() {
+  perl -pe 's/WP(\d\d)\0/Xq$1\0/g' "$WORK/resources/arena.3ds" >"$WORK/resources/calm.3ds"
+  echo "resources/calm.3ds" >"$WORK/calm.level"
+}
+
 # e2e_start [ARGS...]: starts the game in $WORK and waits until its window is mapped and drawn.
 e2e_start() {
   (cd "$WORK" && exec "$GAME" "$@" >"$OUT" 2>"$ERR") &

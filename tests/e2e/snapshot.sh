@@ -33,7 +33,9 @@ screen_mean() {
   convert "$1" -crop "$2" +repage -format '%[fx:int(255*mean.r)],%[fx:int(255*mean.g)],%[fx:int(255*mean.b)]' info:
 }
 
-e2e_start sample.level
+# No robots in the arena: they would end the match before the steps are through.
+e2e_calm_level
+e2e_start calm.level
 e2e_key Return
 
 # First snapshot: its message, size, frame kind, upright HUD. The health display climbs from 0
