@@ -5,5 +5,5 @@ target_include_directories(hull_sight PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(hull_sight PRIVATE JPEG::JPEG)
 
 vexbolt_e2e(match_full match_full.sh)
-# Up to five openings and two fights: more than the default limit on a slow machine.
+# Up to ten openings and two fights: more than the default limit on a slow machine.
 set_tests_properties(e2e.match_full PROPERTIES TIMEOUT 600)

@@ -125,23 +125,25 @@ e2e_expect_running() {
   kill -0 "$GAME_PID" 2>/dev/null || e2e_fail "the game ended unexpectedly"
 }
 
+snapshot_messages() { grep -c "Saving screen snapshot" "$ERR" || true; }
+
 # e2e_try_snapshot DEST: presses "c" and copies the new snapshot.jpg to DEST; returns 1 when the
 # key takes no snapshot: at once when the end screen shows (the key only works in a match), else
 # after a generous wait (a frame can take long on a loaded machine).
 e2e_try_snapshot() {
   local before i
-  before=$(grep -c "Saving screen snapshot" "$ERR" || true)
+  before=$(snapshot_messages)
   rm -f "$WORK/snapshot.jpg"
   xdotool key c
   for i in $(seq 1 200); do
-    if [ "$(grep -c "Saving screen snapshot" "$ERR" || true)" -gt "$before" ]; then break; fi
+    [ "$(snapshot_messages)" -gt "$before" ] && break
+    if [ "$i" = 200 ]; then
+      echo "NOTE: no snapshot within 20 s of pressing c in a match ($(date +%T))" >&2
+      return 1
+    fi
     if [ $((i % 10)) = 0 ] && e2e_end_showing; then return 1; fi
     sleep 0.1
   done
-  if [ "$(grep -c "Saving screen snapshot" "$ERR" || true)" -le "$before" ]; then
-    echo "NOTE: no snapshot within 20 s of pressing c in a match ($(date +%T))" >&2
-    return 1
-  fi
   for i in $(seq 1 200); do
     if [ -s "$WORK/snapshot.jpg" ]; then
       sleep 0.2

@@ -3,7 +3,6 @@
 // odd  - the arena's 3DS bytes, named by a level file and loaded by Level::LoadWithoutGl, so the
 //        collision triangles and the light, crate and waypoint objects are built from them.
 #include <ode/ode.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
@@ -13,20 +12,9 @@
 #include <string>
 
 #include "level/level.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 namespace {
-
-std::string TempPath(const char* suffix) {
-  return "/tmp/vexbolt-fuzz-level-" + std::to_string(getpid()) + suffix;
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
-  return true;
-}
 
 void CheckToken(const Level& level, bool loaded) {
   const size_t length = strnlen(level.modelFileName, sizeof level.modelFileName);
@@ -62,17 +50,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const std::string levelPath = TempPath(".level");
-  static const std::string arenaPath = TempPath(".3ds");
+  static const std::string levelPath = FuzzScratchPath("level", ".level");
+  static const std::string arenaPath = FuzzScratchPath("level", ".3ds");
   Level level;
   if ((data[0] & 1) == 0) {
-    if (!WriteFile(levelPath, data + 1, size - 1)) return 0;
+    if (!WriteFuzzInput(levelPath, data + 1, size - 1)) return 0;
     CheckToken(level, level.ReadLevelFile(levelPath.c_str()));
     return 0;
   }
   const std::string text = arenaPath + "\n";
-  if (!WriteFile(arenaPath, data + 1, size - 1) ||
-      !WriteFile(levelPath, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
+  if (!WriteFuzzInput(arenaPath, data + 1, size - 1) ||
+      !WriteFuzzInput(levelPath, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
     return 0;
   }
   if (!level.LoadWithoutGl(levelPath.c_str())) __builtin_trap();

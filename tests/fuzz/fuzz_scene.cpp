@@ -1,26 +1,13 @@
 // libFuzzer driver: any byte string handed to Scene::Load must end in a controlled way.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "model/loader3ds.h"
-
-namespace {
-
-std::string InputPath() {
-  return "/tmp/vexbolt-fuzz-scene-" + std::to_string(getpid()) + ".3ds";
-}
-
-}  // namespace
+#include "tests/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = InputPath();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  static const std::string path = FuzzScratchPath("scene", ".3ds");
+  if (!WriteFuzzInput(path, data, size)) return 0;
   Loader3ds scene;
   if (scene.Load(path.c_str())) {
     // Everything the drawing code and the collision mesh index must be inside the mesh.

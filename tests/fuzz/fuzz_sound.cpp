@@ -3,10 +3,10 @@
 // release what it loaded and keeps the fuzzer's memory flat.
 #include "sound/audio.cpp"  // NOLINT: the driver needs the layer's private state
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
+
+#include "tests/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("ALSOFT_DRIVERS", "null", 0);
@@ -15,11 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/vexbolt-fuzz-sound-" + std::to_string(getpid()) + ".snd";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  static const std::string path = FuzzScratchPath("sound", ".snd");
+  if (!WriteFuzzInput(path, data, size)) return 0;
   // Both ways the bank loads samples: placed (mixed to mono) and at the listener.
   for (unsigned mode : {FSOUND_HW3D, FSOUND_LOOP_NORMAL}) {
     FSOUND_SAMPLE* sample = FSOUND_Sample_Load(0, path.c_str(), mode, 0, 0);

@@ -1,13 +1,12 @@
 // libFuzzer driver: any bytes in a texture file must give either a refusal or a whole image.
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "render/texture.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The loader's lines and libtiff's messages would drown the fuzzer's output.
@@ -18,11 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/vexbolt-fuzz-texture-" + std::to_string(getpid()) + ".tif";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  static const std::string path = FuzzScratchPath("texture", ".tif");
+  if (!WriteFuzzInput(path, data, size)) return 0;
   Texture texture;
   if (!texture.Load(path.c_str())) {
     if (texture.pixels != nullptr || texture.width != 0 || texture.height != 0) __builtin_trap();
