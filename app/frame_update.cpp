@@ -4,6 +4,7 @@
 #include "app/game.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
+#include "gameplay/random.h"
 #include "gameplay/robot.h"
 #include "gameplay/world.h"
 #include "sound/audio.h"
@@ -78,6 +79,7 @@ void Game::Update() {
       case PickupKind::Health: player->AddHealth(kPickupAmount); break;
     }
     DestroyPickup(pickup);
+    ++pickupsCollected;
     FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().powerup);
   }
   pickups.swap(kept);
@@ -111,7 +113,7 @@ void Game::Update() {
                                    camera.center.y - camera.eye.y, camera.center.z - camera.eye.z, 0, 1, 0);
   FSOUND_Update();
 
-  if (pickups.size() < maxPickups && std::rand() % kPickupChance == 1) SpawnPickup();
+  if (pickups.size() < maxPickups && NextRandom() % kPickupChance == 1) SpawnPickup();
   for (Pickup* pickup : pickups) {
     pickup->spin += kSpinStep;
     if (pickup->spin > 360.0f) pickup->spin -= 360.0f;
@@ -121,6 +123,9 @@ void Game::Update() {
     state = GameState::End;
     timeSurvived = gameClock;
     SilenceMatch();
+  } else {
+    // The frame drawn next is a playing frame: its eye jitter is drawn here, not while drawing.
+    camera.DrawJitter();
   }
   host.postRedisplay();
 }

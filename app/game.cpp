@@ -135,6 +135,7 @@ void Game::StartMatch() {
 
   lastTickMs = 0;
   robotsKilled = 0;
+  pickupsCollected = 0;
   pendingRobotSpawns = 0;
 
   player = new Player();

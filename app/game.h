@@ -75,6 +75,7 @@ class Game {
   GameState state = GameState::Menu;
   int32_t menuSelection = 0;      // 0 start, 1 quit
   int32_t robotsKilled = 0;
+  int32_t pickupsCollected = 0;   // in the current match; written by Update, reset by StartMatch
   float timeSurvived = 0;         // gameClock at the player's death
   int32_t lastTickMs = 0;         // elapsed-time reading at the previous playing frame; 0 = none
 

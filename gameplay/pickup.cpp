@@ -7,6 +7,7 @@
 
 #include "app/game.h"
 #include "gameplay/body_transform.h"
+#include "gameplay/random.h"
 #include "model/model.h"
 
 namespace {
@@ -40,9 +41,9 @@ void Game::SpawnPickup() {
   // Without waypoints there is nowhere to put a pickup.
   if (points.empty()) return;
   Pickup* pickup = new Pickup();
-  const WayPoint* point = points[static_cast<unsigned>(rand()) % points.size()];
+  const WayPoint* point = points[static_cast<unsigned>(NextRandom()) % points.size()];
   const float position[3] = {point->x, kPickupDropHeight, point->z};
-  const int32_t kind = rand() % kPickupKinds;
+  const int32_t kind = NextRandom() % kPickupKinds;
   pickup->Init(position, kind);
   pickups.push_back(pickup);
 }

@@ -99,6 +99,7 @@ void Player::ThrowBomb(float yaw, float pitch) {
   lastThrowTime = t;
   if (ammo[weapon] <= 0) return;
   ammo[weapon] -= 1;
+  bombsThrown[weapon] += 1;
   if (isLocal) game.hud.displayedAmmo = ammo[weapon];
   bombs[weapon].push_back(LaunchBomb(dBodyGetPosition(body), weapon, yaw, pitch));
 }

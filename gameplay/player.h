@@ -29,5 +29,6 @@ class Player : public PhysicsEntity {
   float lastThrowTime = 0;          // seconds of gameClock of the last attempt past the cooldown
   int32_t ammo[kWeaponSlots] = {};  // ammunition per slot
   BombList bombs[kWeaponSlots];     // thrown bombs per slot, owned
+  int32_t bombsThrown[kWeaponSlots] = {};  // throws per slot this match; written by ThrowBomb
   float nextSweepTime = 0;          // seconds of gameClock when SweepBombs runs next
 };

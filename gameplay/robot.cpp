@@ -10,6 +10,7 @@
 
 #include "app/game.h"
 #include "gameplay/body_transform.h"
+#include "gameplay/random.h"
 #include "model/model.h"
 #include "sound/audio.h"
 #include "sound/sound_bank.h"
@@ -43,7 +44,7 @@ void Game::SpawnRobot() {
   Robot* robot = new Robot();
   robot->kind = EntityKind::Robot;
   robots.push_back(robot);
-  const WayPoint* wayPoint = wayPoints[unsigned(std::rand()) % unsigned(wayPoints.size())];
+  const WayPoint* wayPoint = wayPoints[unsigned(NextRandom()) % unsigned(wayPoints.size())];
   const float position[3] = {wayPoint->x, kSpawnHeight, wayPoint->z};
   robots.back()->Init(position, kRobotMass, kRobotDrive);
 }

@@ -43,6 +43,6 @@ struct Robot : PhysicsEntity {
   void Attack();   // turn, close in, throw
   // Torque about the vertical that reduces `bearing` unless it is within +-deadZone.
   void TurnTowards(float bearing, float deadZone);
-  // On arrival: the nearest or second nearest other waypoint, by the parity of rand().
+  // On arrival: the nearest or second nearest other waypoint, by the parity of a random draw.
   const WayPoint* NextWayPoint() const;
 };

@@ -6,6 +6,7 @@
 #include "app/game.h"
 #include "gameplay/crate.h"
 #include "gameplay/player.h"
+#include "gameplay/random.h"
 #include "gameplay/robot.h"
 
 namespace {
@@ -189,7 +190,7 @@ const WayPoint* Robot::NextWayPoint() const {
     }
   }
   // Odd picks the nearest, even the second nearest: patrols do not just shuttle between two points.
-  return (std::rand() % 2 == 1) ? nearest : second;
+  return (NextRandom() % 2 == 1) ? nearest : second;
 }
 
 void Robot::ThrustForward() {

@@ -26,29 +26,34 @@ ObjectRole ClassifyObject(const std::string& name, int lightsSetUp) {
   return ObjectRole::None;
 }
 
-bool Level::ReadLevelFile(const char* levelFileName) {
+bool ReadArenaFileName(const char* levelFileName, char* name, size_t size) {
+  name[0] = '\0';
   FILE* file = levelFileName ? std::fopen(levelFileName, "r") : nullptr;
-  if (!file) {
-    std::cerr << "Error reading level file" << std::endl;
-    return false;
-  }
+  if (!file) return false;
   // The token is read by hand so that a name longer than the buffer is refused, not truncated.
   int c = std::fgetc(file);
   while (c != EOF && std::isspace(c)) c = std::fgetc(file);
   size_t length = 0;
   bool tooLong = false;
   while (c != EOF && c != '\0' && !std::isspace(c)) {
-    if (length + 1 >= sizeof(modelFileName)) {
+    if (length + 1 >= size) {
       tooLong = true;
       break;
     }
-    modelFileName[length++] = static_cast<char>(c);
+    name[length++] = static_cast<char>(c);
     c = std::fgetc(file);
   }
   std::fclose(file);
-  modelFileName[length] = '\0';
+  name[length] = '\0';
   if (length == 0 || tooLong) {
-    modelFileName[0] = '\0';
+    name[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+bool Level::ReadLevelFile(const char* levelFileName) {
+  if (!ReadArenaFileName(levelFileName, modelFileName, sizeof(modelFileName))) {
     std::cerr << "Error reading level file" << std::endl;
     return false;
   }

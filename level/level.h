@@ -28,6 +28,10 @@ enum class ObjectRole { None, Light, Crate, WayPoint };
 // "Light" (while fewer than eight lights are set up), else "Box", else "WP"; case-sensitive.
 ObjectRole ClassifyObject(const std::string& name, int lightsSetUp);
 
+// The level file's first token (the arena's 3DS file) into `name` of `size` bytes; false, with
+// `name` empty and nothing printed, when the file is unreadable or the token empty or too long.
+bool ReadArenaFileName(const char* levelFileName, char* name, size_t size);
+
 class Level {
  public:
   virtual ~Level();

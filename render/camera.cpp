@@ -5,11 +5,11 @@
 
 #include <cassert>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 
 #include "app/game.h"
 #include "gameplay/player.h"
+#include "gameplay/random.h"
 
 Vec3 LookDirection(float yaw, float pitch) {
   return Vec3{std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)};
@@ -21,12 +21,16 @@ void Camera::Apply() {
   gluPerspective(fovY, aspect, zNear, zFar);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  // Three draws on every call, z first, so the shared generator advances the same way each frame.
-  int rz = std::rand() % 10;
-  int ry = std::rand() % 10;
-  int rx = std::rand() % 10;
-  gluLookAt(eye.x + rx * shake, eye.y + ry * shake, eye.z + rz * shake, center.x, center.y, center.z, up.x, up.y,
-            up.z);
+  // The jitter steps were drawn by the frame update: drawing (a redraw, a snapshot) takes none.
+  gluLookAt(eye.x + jitter[0] * shake, eye.y + jitter[1] * shake, eye.z + jitter[2] * shake, center.x, center.y,
+            center.z, up.x, up.y, up.z);
+}
+
+void Camera::DrawJitter() {
+  // z first, then y, then x: the order the generator has always been drawn in.
+  jitter[2] = NextRandom() % 10;
+  jitter[1] = NextRandom() % 10;
+  jitter[0] = NextRandom() % 10;
 }
 
 void Game::UpdateCamera() {

@@ -1,5 +1,7 @@
 #pragma once
 // The first-person viewpoint at the player's centre, with the explosion shake.
+#include <cstdint>
+
 #include "model/scene.h"
 
 // Unit direction from yaw (about the vertical, 0 along +x toward +z) and pitch (positive up).
@@ -10,6 +12,8 @@ class Camera {
   virtual ~Camera() = default;
   // Loads projection and view into GL, with the eye jittered by `shake`.
   void Apply();
+  // Draws the next frame's three jitter steps from the game's generator; once per playing frame.
+  void DrawJitter();
 
   float fovY = 60.0f;   // degrees
   float zNear = 1.0f;
@@ -21,4 +25,5 @@ class Camera {
   float yaw = 0;    // radians, within [-pi, pi]
   float pitch = 0;  // radians, within [-1.0471976, 1.0471976]
   float shake = 0;  // eye jitter per random step, decays 0.9 per frame
+  int32_t jitter[3] = {};  // random steps 0..9 along x, y, z; written by DrawJitter
 };

@@ -75,7 +75,7 @@ Picture* pic_alloc(int width, int height, int bytesPerPixel) {
     }
   }
   if (picture == nullptr) {
-    std::fprintf(stderr, "pic_alloc: Can't allocate %lld bytes of memory, aborting\n", bytes);
+    std::fprintf(stderr, "pic_alloc: Can't allocate %lld bytes of memory, no snapshot taken\n", bytes);
     std::fflush(stderr);
   }
   return picture;

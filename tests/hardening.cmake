@@ -2,7 +2,9 @@
 # play long and hand the game bad files.
 
 # Seeds for the loader fuzz targets, written with the same libraries the game reads them with.
-add_executable(hardening_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/write_hardening_seeds.cpp)
+add_executable(hardening_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/write_hardening_seeds.cpp
+               ${CMAKE_SOURCE_DIR}/app/recording.cpp ${CMAKE_SOURCE_DIR}/gameplay/random.cpp)
+target_include_directories(hardening_fuzz_seeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(hardening_fuzz_seeds PRIVATE writer3ds PkgConfig::TIFF PkgConfig::SNDFILE)
 
 find_program(VEXBOLT_CLANGXX NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15
@@ -61,6 +63,10 @@ hardening_fuzz(texture fuzz_texture.cpp SOURCES ${CMAKE_SOURCE_DIR}/render/textu
 # The sound driver compiles the audio layer in itself.
 hardening_fuzz(sound fuzz_sound.cpp LIBRARIES -lopenal -lsndfile
                DEPENDS ${CMAKE_SOURCE_DIR}/sound/audio.cpp ${CMAKE_SOURCE_DIR}/sound/audio.h)
+# The recording reader is a pure function over bytes: no file, no libraries.
+hardening_fuzz(recording fuzz_recording.cpp
+               SOURCES ${CMAKE_SOURCE_DIR}/app/recording.cpp ${CMAKE_SOURCE_DIR}/gameplay/random.cpp
+               DEPENDS ${CMAKE_SOURCE_DIR}/app/recording.h ${CMAKE_SOURCE_DIR}/gameplay/random.h)
 
 vexbolt_e2e(hardening_bad_files hardening_bad_files.sh)
 vexbolt_e2e(hardening_long_match hardening_long_match.sh)

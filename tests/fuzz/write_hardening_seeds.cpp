@@ -1,5 +1,5 @@
-// Writes small seed files for the level, texture and sound fuzz targets:
-//   write_hardening_seeds level|texture|sound FOLDER
+// Writes small seed files for the level, texture, sound and recording fuzz targets:
+//   write_hardening_seeds level|texture|sound|recording FOLDER
 // Each seed reaches a different decoder or branch, so fuzzing starts from variety, not size.
 #include <sndfile.h>
 #include <tiffio.h>
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/recording.h"
+#include "gameplay/random.h"
 #include "tools/writer3ds.h"
 
 namespace {
@@ -166,11 +168,27 @@ bool WriteSoundSeeds(const std::string& dir) {
   return written >= 6;
 }
 
+// A short match with every kind of record, and the same cut off after its header.
+bool WriteRecordingSeeds(const std::string& dir) {
+  const RandomState state = SaveRandom();
+  std::vector<uint8_t> bytes;
+  EncodeHeader("sample.level", 0x9e3779b97f4a7c15ull, &bytes);
+  const bool header = WriteBytes(dir + "/header-only.vxr", bytes);
+  const Record records[] = {
+      {RecordKind::Reshape, 800, 600, 0}, {RecordKind::Special, 101, 0, 0}, {RecordKind::KeyDown, 13, 0, 0},
+      {RecordKind::Match, 0, 0, 0},       {RecordKind::Frame, 2500, 0, 0},  {RecordKind::Motion, 410, 300, 0},
+      {RecordKind::Button, 0, 0, 0},      {RecordKind::Button, 0, 1, 0},    {RecordKind::KeyUp, 'w', 0, 0},
+      {RecordKind::Frame, 2522, 0, 0},    {RecordKind::Hash, 0, 0, 0x0123456789abcdefull}, {RecordKind::Tick, 2600, 0, 0},
+      {RecordKind::KeyDown, 'q', 0, 0}};
+  for (const Record& record : records) EncodeRecord(record, &state, &bytes);
+  return header && WriteBytes(dir + "/match.vxr", bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: write_hardening_seeds level|texture|sound FOLDER\n");
+    std::fprintf(stderr, "usage: write_hardening_seeds level|texture|sound|recording FOLDER\n");
     return 2;
   }
   TIFFSetWarningHandler(nullptr);
@@ -179,6 +197,7 @@ int main(int argc, char** argv) {
   if (kind == "level") ok = WriteLevelSeeds(dir);
   if (kind == "texture") ok = WriteTextureSeeds(dir);
   if (kind == "sound") ok = WriteSoundSeeds(dir);
+  if (kind == "recording") ok = WriteRecordingSeeds(dir);
   if (!ok) std::fprintf(stderr, "write_hardening_seeds: could not write the %s seeds\n", kind.c_str());
   return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // The playing frame: timing, pickup collection, HUD animation, order and death.
+#include "gameplay/random.h"
 #include "tests/gameplay/gameplay_fixture.h"
 
 namespace {
@@ -141,6 +142,26 @@ TEST_F(FrameUpdateTest, HeldMovementKeysDriveThePlayer) {
   EXPECT_GT(Position(player)[2], 10.0);
   // The camera followed the player, and the listener with it.
   EXPECT_FLOAT_EQ(game.camera.eye.z, float(Position(player)[2]));
+}
+
+// The eye jitter of the frame drawn next is drawn by the frame update, z first, three draws per
+// playing frame; the frame that ends the match draws none (no playing frame is drawn after it).
+TEST_F(FrameUpdateTest, APlayingFrameDrawsTheEyeJitterOnce) {
+  game.maxPickups = 0;
+  SeedRandom(3);
+  const int z = NextRandom() % 10, y = NextRandom() % 10, x = NextRandom() % 10;
+  const int next = NextRandom();
+  SeedRandom(3);
+  game.Update();
+  EXPECT_EQ(game.camera.jitter[0], x);
+  EXPECT_EQ(game.camera.jitter[1], y);
+  EXPECT_EQ(game.camera.jitter[2], z);
+  EXPECT_EQ(PeekRandom(), next);
+
+  player->health = 0;
+  game.Update();
+  EXPECT_EQ(game.state, GameState::End);
+  EXPECT_EQ(PeekRandom(), next);
 }
 
 }  // namespace

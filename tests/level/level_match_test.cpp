@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/game.h"
+#include "gameplay/random.h"
 #include "gameplay/bomb.h"
 #include "gameplay/crate.h"
 #include "gameplay/pickup.h"
@@ -24,7 +25,7 @@ Host FakeHost() {
 class LevelMatch : public testing::Test {
  protected:
   void SetUp() override {
-    srand(7);
+    SeedRandom(7);
     fakeMs = 1000;
     game.host = FakeHost();
     if (game.world == nullptr) game.CreateWorld();

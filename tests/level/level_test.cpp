@@ -9,6 +9,7 @@
 
 #include "app/game.h"
 #include "gameplay/crate.h"
+#include "gameplay/random.h"
 #include "gameplay/pickup.h"
 #include "gameplay/world.h"
 #include "tests/level/level_fixture.h"
@@ -196,7 +197,7 @@ TEST(LevelCollision, NoTrianglesBuildNoMesh) {
 class LevelWorld : public testing::Test {
  protected:
   void SetUp() override {
-    srand(1);
+    SeedRandom(1);
     Game::Instance().CreateWorld();
   }
   void TearDown() override {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "gameplay/random.h"
 #include "tests/robots/robot_fixture.h"
 
 namespace {
@@ -230,7 +231,7 @@ TEST_F(RobotPatrol, ArrivalPicksNearestOrSecondByRandParity) {
     sawEven |= !odd;
     Robot* robot = AddRobot(0, 15, 0);
     robot->target = here;
-    std::srand(seed);
+    SeedRandom(seed);
     robot->Think();
     EXPECT_EQ(robot->target, odd ? nearest : second) << "seed " << seed;
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gameplay/random.h"
 #include "gameplay/world.h"
 #include "model/model.h"
 #include "tests/render/gl_context.h"
@@ -26,7 +27,7 @@ TEST_F(RobotSpawn, AtHeight17OverTheWaypointRandPicks) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     std::srand(seed);
     const unsigned index = unsigned(std::rand()) % 3;
-    std::srand(seed);
+    SeedRandom(seed);
     G().SpawnRobot();
     const Robot* robot = G().robots.back();
     const WayPoint* wayPoint = G().level.wayPoints[index];

@@ -150,7 +150,7 @@ TEST(PicAlloc, ImpossibleRequestsReturnNull) {
     const char* message;
   };
   const Case cases[] = {
-      {-1, 10, 3, "pic_alloc: Can't allocate -30 bytes of memory, aborting\n"},
+      {-1, 10, 3, "pic_alloc: Can't allocate -30 bytes of memory, no snapshot taken\n"},
       {INT_MAX, INT_MAX, 3, "pic_alloc: Can't allocate "},
   };
   for (const Case& c : cases) {

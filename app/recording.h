@@ -1,0 +1,70 @@
+#pragma once
+// Match recordings: the file format, its reader over bytes and its writer. A recording holds the
+// level, a checksum of its arena, and everything the toolkit handed the game (input events in
+// arrival order, the clock reading of every playing frame) with the generator's state at each
+// match's start; replayed through the same handlers it gives the same matches.
+//
+// Little-endian binary. Header: "VXRC", version (u16), level name length (u8, 1..99), the name,
+// arena checksum (u64, FNV-1a of the arena's 3DS file). Then records, each a tag byte and its
+// payload; the file may end after any whole record (a recording cut short by a crash).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gameplay/random.h"
+
+constexpr uint16_t kRecordingVersion = 1;
+
+enum class RecordKind : uint8_t {
+  Match = 'M',    // generator state (31 x u32, u8 front, u8 rear) from before the previous record's
+                  // event, which started a match
+  KeyDown = 'K',  // u8 key
+  KeyUp = 'U',    // u8 key
+  Special = 'S',  // i32 key
+  Motion = 'P',   // i32 x, i32 y: passive pointer motion
+  Button = 'B',   // u8 button, u8 state
+  Reshape = 'R',  // i32 width, i32 height
+  Frame = 'F',    // u32 clock reading in ms: one frame update while playing
+  Tick = 'T',     // u32 clock reading in ms outside a match, every 100 ms or more: the pace of menus
+  Hash = 'H',     // u64 match hash, written when the match ended
+};
+
+struct Record {
+  RecordKind kind = RecordKind::Frame;
+  int32_t a = 0;       // key, x, button, width or clock (u32 stored as its bits); Match: index
+                       // into Recording::matchStarts
+  int32_t b = 0;       // y, button state or height
+  uint64_t hash = 0;   // Hash only
+};
+
+struct Recording {
+  std::string levelFileName;
+  uint64_t arenaChecksum = 0;
+  std::vector<RandomState> matchStarts;  // one per Match record, in file order
+  std::vector<Record> records;
+};
+
+// FNV-1a 64 over the bytes, continuing from `hash`.
+uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325ull);
+
+// Reads a whole recording; false with a one-line reason in `error` when the bytes are not one.
+bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::string* error);
+// Reads the file at `path` into `out`; false with a one-line reason.
+bool ReadRecordingFile(const char* path, Recording* out, std::string* error);
+
+// The bytes of the header and of one record, as the writer puts them in the file.
+void EncodeHeader(const std::string& levelFileName, uint64_t arenaChecksum, std::vector<uint8_t>* out);
+void EncodeRecord(const Record& record, const RandomState* matchStart, std::vector<uint8_t>* out);
+
+// Appends records to a file as they come; flushed at every frame, tick and hash, so a killed game
+// still leaves every frame up to its end.
+class RecordingWriter {
+ public:
+  virtual ~RecordingWriter();
+  bool Open(const char* path, const std::string& levelFileName, uint64_t arenaChecksum);
+  void Write(const Record& record, const RandomState* matchStart = nullptr);
+  void Flush();
+
+  FILE* file = nullptr;  // null until Open succeeds
+};

@@ -1,0 +1,409 @@
+#include "app/replay.h"
+
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "app/game.h"
+#include "app/match_hash.h"
+#include "app/recording.h"
+#include "gameplay/player.h"
+#include "gameplay/random.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned char kEscape = 27;
+// --play keeps the recorded pace, but a pause longer than this (the menu between two matches) is
+// shortened to it.
+constexpr int64_t kLongestPausedMs = 1000;
+constexpr int32_t kTickMs = 100;  // outside a match, the clock is written this often
+
+struct Session {
+  ReplayOptions options;
+  Recording recording;     // play, timedemo
+  RecordingWriter writer;  // record
+  int32_t clockMs = 0;     // the clock reading the game gets: the current frame's
+  int32_t lastTickMs = -kTickMs;  // record: the last tick written
+  size_t next = 0;         // next record to replay
+  bool hashPending = false;
+  uint64_t lastHash = 0;   // of the match that ended last
+  int matchesEnded = 0;
+  bool diverged = false;
+  // Pace of --play: recorded milliseconds replayed so far (pauses shortened) against real time.
+  Clock::time_point start;
+  int64_t pacedMs = 0;
+  int32_t lastFrameClock = -1;
+  // Timedemo: real time between frames.
+  Clock::time_point lastFrame;
+  std::vector<double> frameMs;
+};
+
+Session session;
+
+int SessionClock() { return session.clockMs; }
+
+void EndOfMatch(Game& game) {
+  session.lastHash = MatchHash(game);
+  session.hashPending = true;
+  ++session.matchesEnded;
+  std::printf("Match hash: %016" PRIx64 "\n", session.lastHash);
+  const Player* player = game.player;
+  std::printf("Match summary: %d kills, %d pickups, %d pipe bombs and %d dynamite thrown, %s after %.2f s\n",
+              game.robotsKilled, game.pickupsCollected, player ? player->bombsThrown[0] : 0,
+              player ? player->bombsThrown[1] : 0, game.state == GameState::End ? "died" : "left",
+              double(game.state == GameState::End ? game.timeSurvived : game.gameClock));
+  std::fflush(stdout);
+  if (session.options.mode == ReplayMode::Record) {
+    Record record;
+    record.kind = RecordKind::Hash;
+    record.hash = session.lastHash;
+    session.writer.Write(record);
+  }
+}
+
+// Runs one of the game's handlers; a match it ends gets its hash line.
+template <typename Handler>
+void Handle(Handler handler) {
+  Game& game = Game::Instance();
+  const bool wasPlaying = game.state == GameState::Playing;
+  handler(game);
+  if (wasPlaying && game.state != GameState::Playing) EndOfMatch(game);
+}
+
+// ---- Recording -----------------------------------------------------------------------------
+
+// Writes the event, then hands it to the game. An event that starts a match is followed by the
+// generator's state from before it.
+template <typename Handler>
+void RecordEvent(RecordKind kind, int32_t a, int32_t b, Handler handler) {
+  Record record;
+  record.kind = kind;
+  record.a = a;
+  record.b = b;
+  session.writer.Write(record);
+  const RandomState before = SaveRandom();
+  const bool wasPlaying = Game::Instance().state == GameState::Playing;
+  Handle(handler);
+  if (!wasPlaying && Game::Instance().state == GameState::Playing) {
+    Record match;
+    match.kind = RecordKind::Match;
+    session.writer.Write(match, &before);
+  }
+}
+
+void RecordKeyboard(unsigned char key, int, int) {
+  RecordEvent(RecordKind::KeyDown, key, 0, [key](Game& g) { g.Keyboard(key); });
+}
+void RecordKeyUp(unsigned char key, int, int) {
+  RecordEvent(RecordKind::KeyUp, key, 0, [key](Game& g) { g.KeyUp(key); });
+}
+void RecordSpecial(int key, int, int) {
+  RecordEvent(RecordKind::Special, key, 0, [key](Game& g) { g.SpecialKey(key); });
+}
+void RecordMotion(int x, int y) {
+  RecordEvent(RecordKind::Motion, x, y, [x, y](Game& g) { g.PassiveMotion(x, y); });
+}
+void RecordMouse(int button, int state, int, int) {
+  RecordEvent(RecordKind::Button, button, state, [button, state](Game& g) { g.mouseButton(button, state); });
+}
+void RecordReshape(int width, int height) {
+  RecordEvent(RecordKind::Reshape, width, height, [width, height](Game& g) { g.Reshape(width, height); });
+}
+
+void RecordIdle() {
+  Game& game = Game::Instance();
+  session.clockMs = glutGet(GLUT_ELAPSED_TIME);
+  // Outside a match the frame update does nothing: there only the pace is written, now and then.
+  Record frame;
+  frame.a = session.clockMs;
+  if (game.state == GameState::Playing && game.player != nullptr) {
+    frame.kind = RecordKind::Frame;
+    session.writer.Write(frame);
+  } else if (session.clockMs - session.lastTickMs >= kTickMs) {
+    frame.kind = RecordKind::Tick;
+    session.writer.Write(frame);
+    session.lastTickMs = session.clockMs;
+  }
+  Handle([](Game& g) { g.Update(); });
+}
+
+void RecordExit(int status) {
+  session.writer.Flush();
+  std::exit(status);
+}
+
+// ---- Playback ------------------------------------------------------------------------------
+
+double Percentile(std::vector<double> sorted, double share) {
+  if (sorted.empty()) return 0;
+  const size_t index = std::min(sorted.size() - 1, size_t(share * double(sorted.size())));
+  return sorted[index];
+}
+
+void PrintTimedemo() {
+  std::vector<double> sorted = session.frameMs;
+  std::sort(sorted.begin(), sorted.end());
+  double total = 0;
+  for (double ms : sorted) total += ms;
+  const size_t frames = sorted.size();
+  const double seconds = total / 1000.0;
+  const double fps = seconds > 0 ? double(frames) / seconds : 0;
+  const double median = Percentile(sorted, 0.5);
+  const double p99 = Percentile(sorted, 0.99);
+  const double worst = sorted.empty() ? 0 : sorted.back();
+  if (session.options.json) {
+    std::printf("{\"frames\": %zu, \"seconds\": %.3f, \"fps\": %.1f, \"median_ms\": %.2f, \"p99_ms\": %.2f, "
+                "\"worst_ms\": %.2f}\n",
+                frames, seconds, fps, median, p99, worst);
+  } else {
+    std::printf("Timedemo: %zu frames, %.3f s, %.1f fps, frame time median %.2f ms, 99th percentile %.2f ms, "
+                "worst %.2f ms\n",
+                frames, seconds, fps, median, p99, worst);
+  }
+}
+
+// Ends the playback: the last match's hash when the recording stops during it, the timedemo line.
+void FinishPlayback(int status) {
+  Game& game = Game::Instance();
+  if (game.state == GameState::Playing) EndOfMatch(game);
+  if (session.options.mode == ReplayMode::Timedemo) {
+    if (session.lastFrame != Clock::time_point()) {
+      session.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - session.lastFrame).count());
+    }
+    PrintTimedemo();
+  }
+  std::fflush(stdout);
+  std::exit(session.diverged ? 1 : status);
+}
+
+void CheckHash(const Record& record) {
+  const bool ended = session.hashPending;
+  session.hashPending = false;
+  if (ended && session.lastHash == record.hash) return;
+  session.diverged = true;
+  if (ended) {
+    std::fprintf(stderr, "Replay of %s differs from its recording: match %d ended with hash %016" PRIx64
+                 ", recorded %016" PRIx64 "\n", session.options.file, session.matchesEnded, session.lastHash,
+                 record.hash);
+  } else {
+    std::fprintf(stderr, "Replay of %s differs from its recording: match %d goes on where the recorded one ended"
+                 " with hash %016" PRIx64 "\n", session.options.file, session.matchesEnded + 1, record.hash);
+  }
+}
+
+void ReplayEvent(const Record& record) {
+  const std::vector<Record>& records = session.recording.records;
+  // The event that started a match is followed by the generator's state from before it.
+  if (session.next < records.size() && records[session.next].kind == RecordKind::Match) {
+    RestoreRandom(session.recording.matchStarts[size_t(records[session.next].a)]);
+  }
+  const int32_t a = record.a;
+  const int32_t b = record.b;
+  switch (record.kind) {
+    case RecordKind::KeyDown: Handle([a](Game& g) { g.Keyboard(uint8_t(a)); }); return;
+    case RecordKind::KeyUp: Handle([a](Game& g) { g.KeyUp(uint8_t(a)); }); return;
+    case RecordKind::Special: Handle([a](Game& g) { g.SpecialKey(a); }); return;
+    case RecordKind::Motion: Handle([a, b](Game& g) { g.PassiveMotion(a, b); }); return;
+    case RecordKind::Button: Handle([a, b](Game& g) { g.mouseButton(a, b); }); return;
+    case RecordKind::Reshape: Handle([a, b](Game& g) { g.Reshape(a, b); }); return;
+    case RecordKind::Hash: CheckHash(record); return;
+    case RecordKind::Match:
+    case RecordKind::Frame:
+    case RecordKind::Tick: return;
+  }
+}
+
+// --play: true when real time has caught up with the recorded time of the frame record `frame`.
+bool FrameIsDue(const Record& frame) {
+  const Clock::time_point now = Clock::now();
+  if (session.lastFrameClock < 0) {
+    session.start = now;
+    return true;
+  }
+  const int64_t due = session.pacedMs + std::min<int64_t>(frame.a - session.lastFrameClock, kLongestPausedMs);
+  const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - session.start).count();
+  if (elapsed >= due) return true;
+  usleep(useconds_t(std::min<int64_t>(due - elapsed, 2) * 1000));
+  return false;
+}
+
+void KeepPace(const Record& frame) {
+  if (session.lastFrameClock >= 0) {
+    session.pacedMs += std::min<int64_t>(frame.a - session.lastFrameClock, kLongestPausedMs);
+  }
+  session.lastFrameClock = frame.a;
+}
+
+void PlayFrame(const Record& frame) {
+  KeepPace(frame);
+  if (session.options.mode == ReplayMode::Timedemo) {
+    const Clock::time_point now = Clock::now();
+    if (session.lastFrame != Clock::time_point()) {
+      session.frameMs.push_back(std::chrono::duration<double, std::milli>(now - session.lastFrame).count());
+    }
+    session.lastFrame = now;
+  }
+  session.clockMs = frame.a;
+  Handle([](Game& g) { g.Update(); });
+}
+
+// One idle call: the recorded events up to the next frame, then that frame.
+void PlaybackIdle() {
+  const std::vector<Record>& records = session.recording.records;
+  while (session.next < records.size()) {
+    const Record& record = records[session.next];
+    const bool play = session.options.mode == ReplayMode::Play;
+    if (record.kind == RecordKind::Frame) {
+      if (play && !FrameIsDue(record)) return;
+      ++session.next;
+      PlayFrame(record);
+      return;
+    }
+    // A pause outside a match: --play shows it for as long as it lasted, the timedemo skips it.
+    if (record.kind == RecordKind::Tick && play) {
+      if (!FrameIsDue(record)) return;
+      ++session.next;
+      KeepPace(record);
+      Game::Instance().host.postRedisplay();
+      return;
+    }
+    ++session.next;
+    ReplayEvent(record);
+  }
+  FinishPlayback(0);
+}
+
+// Live input is not the recording's: only Escape counts, and it ends the playback.
+void PlaybackKeyboard(unsigned char key, int, int) {
+  if (key == kEscape) FinishPlayback(0);
+}
+void IgnoreKey(unsigned char, int, int) {}
+void IgnoreSpecial(int, int, int) {}
+void IgnoreMotion(int, int) {}
+void IgnoreMouse(int, int, int, int) {}
+void IgnoreReshape(int, int) {}
+void NoWarp(int, int) {}
+
+bool Refuse(const std::string& reason) {
+  std::cerr << "Recording " << session.options.file << ": " << reason << std::endl;
+  return false;
+}
+
+bool TakeFile(int* i, int argc, char** argv, ReplayMode mode, ReplayOptions* options) {
+  const char* flag = argv[*i];
+  if (options->mode != ReplayMode::None) {
+    std::cerr << flag << ": only one of --record, --play and --timedemo at a time" << std::endl;
+    return false;
+  }
+  if (*i + 1 >= argc) {
+    std::cerr << flag << " needs a recording file" << std::endl;
+    return false;
+  }
+  options->mode = mode;
+  options->file = argv[++*i];
+  return true;
+}
+
+}  // namespace
+
+bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options) {
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    const char* arg = argv[i];
+    bool ok = true;
+    if (std::strcmp(arg, "--record") == 0) {
+      ok = TakeFile(&i, *argc, argv, ReplayMode::Record, options);
+    } else if (std::strcmp(arg, "--play") == 0) {
+      ok = TakeFile(&i, *argc, argv, ReplayMode::Play, options);
+    } else if (std::strcmp(arg, "--timedemo") == 0) {
+      ok = TakeFile(&i, *argc, argv, ReplayMode::Timedemo, options);
+    } else if (std::strcmp(arg, "--timedemo-json") == 0) {
+      options->json = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+    if (!ok) return false;
+  }
+  if (options->json && options->mode != ReplayMode::Timedemo) {
+    std::cerr << "--timedemo-json goes with --timedemo FILE" << std::endl;
+    return false;
+  }
+  *argc = kept;
+  argv[kept] = nullptr;
+  return true;
+}
+
+bool ArenaChecksum(const char* levelFile, uint64_t* checksum, std::string* error) {
+  char arena[256];
+  if (!ReadArenaFileName(levelFile, arena, sizeof(arena))) {
+    *error = std::string("cannot read level file ") + levelFile;
+    return false;
+  }
+  FILE* file = std::fopen(arena, "rb");
+  if (file == nullptr) {
+    *error = std::string("cannot read arena ") + arena;
+    return false;
+  }
+  uint64_t sum = Fnv1a(nullptr, 0);
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) sum = Fnv1a(chunk, n, sum);
+  std::fclose(file);
+  *checksum = sum;
+  return true;
+}
+
+bool PrepareReplay(const ReplayOptions& options, const char* levelFile) {
+  session.options = options;
+  std::string error;
+  uint64_t checksum = 0;
+  if (options.mode == ReplayMode::Record) {
+    if (!ArenaChecksum(levelFile, &checksum, &error)) return Refuse(error);
+    if (std::strlen(levelFile) >= kLevelFileNameSize) return Refuse("level file name too long");
+    if (!session.writer.Open(options.file, levelFile, checksum)) return Refuse("cannot create the file");
+    return true;
+  }
+  Recording& recording = session.recording;
+  if (!ReadRecordingFile(options.file, &recording, &error)) return Refuse(error);
+  if (!ArenaChecksum(recording.levelFileName.c_str(), &checksum, &error)) return Refuse(error);
+  if (checksum != recording.arenaChecksum) {
+    return Refuse("the arena of " + recording.levelFileName + " differs from the one it was recorded on");
+  }
+  return true;
+}
+
+const char* RecordedLevelFile() { return session.recording.levelFileName.c_str(); }
+
+void StartReplay(Game& game) {
+  game.host.elapsedMs = SessionClock;
+  if (session.options.mode == ReplayMode::Record) {
+    game.host.exitProcess = RecordExit;
+    glutIdleFunc(RecordIdle);
+    glutReshapeFunc(RecordReshape);
+    glutKeyboardFunc(RecordKeyboard);
+    glutKeyboardUpFunc(RecordKeyUp);
+    glutSpecialFunc(RecordSpecial);
+    glutPassiveMotionFunc(RecordMotion);
+    glutMouseFunc(RecordMouse);
+    return;
+  }
+  game.host.exitProcess = FinishPlayback;
+  game.host.warpPointer = NoWarp;
+  glutIdleFunc(PlaybackIdle);
+  glutReshapeFunc(IgnoreReshape);
+  glutKeyboardFunc(PlaybackKeyboard);
+  glutKeyboardUpFunc(IgnoreKey);
+  glutSpecialFunc(IgnoreSpecial);
+  glutPassiveMotionFunc(IgnoreMotion);
+  glutMouseFunc(IgnoreMouse);
+}

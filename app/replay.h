@@ -1,0 +1,35 @@
+#pragma once
+// Recording a run's matches to a file and playing them back, at their pace or as fast as frames
+// can be drawn (timedemo). The recorder and the player sit between the toolkit's callbacks and the
+// game's handlers; the game itself does not know about them.
+#include <cstdint>
+#include <string>
+
+class Game;
+
+enum class ReplayMode { None, Record, Play, Timedemo };
+
+struct ReplayOptions {
+  ReplayMode mode = ReplayMode::None;
+  const char* file = nullptr;  // the recording written or played
+  bool json = false;           // --timedemo-json: the timedemo line as a JSON object
+};
+
+// Takes --record FILE, --play FILE, --timedemo FILE and --timedemo-json out of the arguments and
+// leaves the others in their order. False after one line on the standard error stream when a flag
+// lacks its file, two modes are given, or --timedemo-json comes without --timedemo.
+bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options);
+
+// Before the window: for play and timedemo reads the whole recording and checks it against its
+// level and arena; for record opens the file and writes its header for `levelFile`. False after
+// one line on the standard error stream (the caller ends with status 2).
+bool PrepareReplay(const ReplayOptions& options, const char* levelFile);
+
+// The level the recording was made on (play and timedemo, after PrepareReplay).
+const char* RecordedLevelFile();
+
+// After Game::Init: puts the recorder or the player between the toolkit and the game.
+void StartReplay(Game& game);
+
+// FNV-1a 64 of the arena file named by the level file; false with a reason when either is unreadable.
+bool ArenaChecksum(const char* levelFile, uint64_t* checksum, std::string* error);

@@ -1,0 +1,187 @@
+// The recording format: what the writer puts down the reader gives back, every kind of bad file
+// is refused with its reason, and the replay flags are taken out of the command line.
+#include "app/recording.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/replay.h"
+
+namespace {
+
+RandomState SomeState() {
+  SeedRandom(42);
+  for (int i = 0; i < 7; ++i) NextRandom();
+  return SaveRandom();
+}
+
+Record Make(RecordKind kind, int32_t a = 0, int32_t b = 0, uint64_t hash = 0) {
+  Record r;
+  r.kind = kind;
+  r.a = a;
+  r.b = b;
+  r.hash = hash;
+  return r;
+}
+
+// One match with every kind of record, as the recorder writes it.
+std::vector<Record> EveryKind() {
+  return {Make(RecordKind::Reshape, 800, 600),   Make(RecordKind::Special, 101),
+          Make(RecordKind::KeyDown, 13),         Make(RecordKind::Match, 0),
+          Make(RecordKind::Frame, 2500),         Make(RecordKind::Motion, -3, 70000),
+          Make(RecordKind::Button, 2, 1),        Make(RecordKind::KeyUp, 255),
+          Make(RecordKind::Frame, 2522),         Make(RecordKind::Hash, 0, 0, 0xfedcba9876543210ull),
+          Make(RecordKind::Tick, 2600),          Make(RecordKind::KeyDown, 'q')};
+}
+
+std::vector<uint8_t> Encode(const std::vector<Record>& records, const RandomState& state) {
+  std::vector<uint8_t> bytes;
+  EncodeHeader("sample.level", 0x0123456789abcdefull, &bytes);
+  for (const Record& r : records) EncodeRecord(r, &state, &bytes);
+  return bytes;
+}
+
+void ExpectSame(const Recording& got, const std::vector<Record>& records, const RandomState& state) {
+  EXPECT_EQ(got.levelFileName, "sample.level");
+  EXPECT_EQ(got.arenaChecksum, 0x0123456789abcdefull);
+  ASSERT_EQ(got.records.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(got.records[i].kind, records[i].kind) << i;
+    EXPECT_EQ(got.records[i].a, records[i].a) << i;
+    EXPECT_EQ(got.records[i].b, records[i].b) << i;
+    EXPECT_EQ(got.records[i].hash, records[i].hash) << i;
+  }
+  ASSERT_EQ(got.matchStarts.size(), 1u);
+  EXPECT_EQ(std::memcmp(got.matchStarts[0].words, state.words, sizeof(state.words)), 0);
+  EXPECT_EQ(got.matchStarts[0].front, state.front);
+  EXPECT_EQ(got.matchStarts[0].rear, state.rear);
+}
+
+TEST(Recording, WrittenFileReadsBackRecordByRecord) {
+  const RandomState state = SomeState();
+  const std::string path = "/tmp/vexbolt-recording-test-" + std::to_string(getpid());
+  {
+    RecordingWriter writer;
+    ASSERT_TRUE(writer.Open(path.c_str(), "sample.level", 0x0123456789abcdefull));
+    for (const Record& r : EveryKind()) writer.Write(r, &state);
+  }
+  Recording got;
+  std::string error;
+  EXPECT_TRUE(ReadRecordingFile(path.c_str(), &got, &error)) << error;
+  ExpectSame(got, EveryKind(), state);
+  unlink(path.c_str());
+  EXPECT_FALSE(ReadRecordingFile(path.c_str(), &got, &error));
+  EXPECT_EQ(error, "cannot open the file");
+}
+
+// A recording cut off after a whole record (a crash, a kill) is read up to there.
+TEST(Recording, FileEndingAfterAnyWholeRecordIsRead) {
+  const RandomState state = SomeState();
+  const std::vector<Record> all = EveryKind();
+  for (size_t n = 0; n <= all.size(); ++n) {
+    const std::vector<Record> part(all.begin(), all.begin() + long(n));
+    const std::vector<uint8_t> bytes = Encode(part, state);
+    Recording got;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << n << ": " << error;
+    EXPECT_EQ(got.records.size(), n);
+  }
+}
+
+TEST(Recording, BadFilesAreRefusedWithTheirReason) {
+  const RandomState state = SomeState();
+  const std::vector<uint8_t> good = Encode(EveryKind(), state);
+  const size_t header = 4 + 2 + 1 + 12 + 8;
+  const size_t matchAt = header + 9 + 5 + 2;  // after reshape, special and key records
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string error;
+  };
+  auto with = [&](size_t at, std::vector<uint8_t> replacement) {
+    std::vector<uint8_t> b = good;
+    std::copy(replacement.begin(), replacement.end(), b.begin() + long(at));
+    return b;
+  };
+  auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + long(size)); };
+  std::vector<uint8_t> badState = good;
+  badState[matchAt + 1 + 4 * kRandomWords] = 9;  // front no longer three ahead of rear
+  std::vector<uint8_t> frameFirst;
+  EncodeHeader("sample.level", 1, &frameFirst);
+  EncodeRecord(Make(RecordKind::Frame, 10), nullptr, &frameFirst);
+  std::vector<uint8_t> backwards = good;
+  const size_t secondFrame = matchAt + 127 + 5 + 9 + 3 + 2;
+  backwards[secondFrame + 2] = 0;  // its clock 2522 (0x09da) becomes 218, before the first frame's
+  const Case cases[] = {
+      {"empty", {}, "not a Vexbolt recording"},
+      {"garbage", {'G', 'I', 'F', '8', '9', 'a'}, "not a Vexbolt recording"},
+      {"wrong version", with(4, {2, 0}), "recording version 2, this program plays version 1"},
+      {"header cut in the name", cut(10), "truncated header at byte 7"},
+      {"no level name", with(6, {0}), "bad level name length at byte 6"},
+      {"NUL in the level name", with(9, {0}), "NUL in the level name at byte 7"},
+      {"record cut short", cut(good.size() - 1), "truncated record at byte " + std::to_string(good.size() - 2)},
+      {"generator state cut short", cut(matchAt + 20), "truncated record at byte " + std::to_string(matchAt)},
+      {"unknown record", with(header, {'Z'}), "unknown record at byte " + std::to_string(header)},
+      {"bad generator state", badState, "bad generator state at byte " + std::to_string(matchAt)},
+      {"frame outside a match", frameFirst, "frame outside a match at byte 27"},
+      {"clock running backwards", backwards, "bad clock reading at byte " + std::to_string(secondFrame)},
+  };
+  for (const Case& c : cases) {
+    Recording got;
+    std::string error;
+    EXPECT_FALSE(ParseRecording(c.bytes.data(), c.bytes.size(), &got, &error)) << c.name;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
+  }
+}
+
+TEST(ReplayOptions, FlagsAreTakenOutAndTheRestKept) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    ReplayMode mode;
+    const char* file;
+    bool json;
+    std::vector<std::string> rest;
+  };
+  const Case cases[] = {
+      {{"vexbolt", "arena.level"}, true, ReplayMode::None, nullptr, false, {"vexbolt", "arena.level"}},
+      {{"vexbolt", "--record", "a.vxr", "arena.level"}, true, ReplayMode::Record, "a.vxr", false,
+       {"vexbolt", "arena.level"}},
+      {{"vexbolt", "--play", "a.vxr"}, true, ReplayMode::Play, "a.vxr", false, {"vexbolt"}},
+      {{"vexbolt", "--timedemo-json", "--timedemo", "a.vxr"}, true, ReplayMode::Timedemo, "a.vxr", true,
+       {"vexbolt"}},
+      {{"vexbolt", "--play"}, false, ReplayMode::None, nullptr, false, {}},
+      {{"vexbolt", "--play", "a.vxr", "--record", "b.vxr"}, false, ReplayMode::None, nullptr, false, {}},
+      {{"vexbolt", "--record", "b.vxr", "--timedemo-json"}, false, ReplayMode::None, nullptr, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int argc = int(c.args.size());
+    ReplayOptions options;
+    testing::internal::CaptureStderr();
+    const bool ok = TakeReplayOptions(&argc, argv.data(), &options);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ok, c.ok) << c.args[1];
+    if (!ok) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      continue;
+    }
+    EXPECT_EQ(options.mode, c.mode) << c.args[1];
+    EXPECT_EQ(options.json, c.json) << c.args[1];
+    if (c.file != nullptr) {
+      EXPECT_STREQ(options.file, c.file);
+    }
+    ASSERT_EQ(argc, int(c.rest.size()));
+    for (int i = 0; i < argc; ++i) EXPECT_EQ(argv[size_t(i)], c.rest[size_t(i)]);
+    EXPECT_EQ(argv[size_t(argc)], nullptr);
+  }
+}
+
+}  // namespace
