@@ -71,12 +71,17 @@ void EndOfMatch(Game& game) {
   }
 }
 
-// Runs one of the game's handlers; a match it ends gets its hash line.
+// Runs one of the game's handlers; a pickup it collects gets a line, a match it ends its hash.
 template <typename Handler>
 void Handle(Handler handler) {
   Game& game = Game::Instance();
   const bool wasPlaying = game.state == GameState::Playing;
+  const int32_t pickups = game.pickupsCollected;
   handler(game);
+  if (game.pickupsCollected > pickups) {
+    std::printf("Pickup collected\n");
+    std::fflush(stdout);
+  }
   if (wasPlaying && game.state != GameState::Playing) EndOfMatch(game);
 }
 

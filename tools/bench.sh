@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prints the game's figures on the sample arena beside their targets: start-up time, simulation
-# time per frame, frames drawn per second, the 3DS reader's speed beside its peers, and the peak
-# memory of a match. Builds what it needs in the build folder (VEXBOLT_BUILD_DIR, default build)
-# and starts a virtual X display when there is none.
+# time per frame, frames drawn per second, the timedemo of the recorded long fight, the 3DS
+# reader's speed beside its peers, and the peak memory of a match. Builds what it needs in the
+# build folder (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
 set -euo pipefail
@@ -92,6 +92,20 @@ match_fps=$(echo "$fps_out" | awk '/^frames per second, match:/ {print $5}')
 echo "target: at least 60 frames per second in a match -> $(judge "${match_fps:-0}" 60 above)"
 echo "(the game filters without anisotropy on Mesa's software renderers, which sample without bound"
 echo " when it is on; the line with the maximum anisotropy everywhere shows what that would cost)"
+
+echo
+echo "== Timedemo of the recorded long fight (tests/e2e/recordings/fight.vxr, the same match every run)"
+fight=$PWD/tests/e2e/recordings/fight.vxr
+timedemo_runs=()
+for _ in 1 2 3; do
+  line=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/vexbolt" --timedemo "$fight" 2>/dev/null | grep "^Timedemo:")
+  echo "$line"
+  timedemo_runs+=("$(echo "$line" | sed -nE 's/.* s, ([0-9.]+) fps,.*/\1/p')")
+done
+timedemo_fps=$(median "${timedemo_runs[@]}")
+echo "timedemo: $timedemo_fps frames per second (median of 3: ${timedemo_runs[*]})"
+echo "beside the frame-rate bench's match: $timedemo_fps / ${match_fps:-?} = $(awk -v a="$timedemo_fps" -v b="${match_fps:-0}" \
+  'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')"
 
 echo
 echo "== 3DS reader beside its peers"

@@ -8,9 +8,17 @@
 
 namespace {
 
-// Each test runs in a process of its own, where nothing has drawn yet.
+// Compared in a freshly started copy of this program, where nothing has drawn yet.
 TEST(GameRandom, StartsAsTheUnseededCLibraryGenerator) {
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(NextRandom(), std::rand()) << "draw " << i;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 1000; ++i) {
+          if (NextRandom() != std::rand()) std::exit(1);
+        }
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(GameRandom, SeedsLikeTheCLibrary) {

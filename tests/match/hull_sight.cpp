@@ -1,5 +1,6 @@
-// hull_sight FILE x0,y0,x1,y1: where the robots' orange-yellow hull shows inside a rectangle of a
-// JPEG snapshot (columns x0..x1-1, rows y0..y1-1 counted from the top).
+// hull_sight FILE x0,y0,x1,y1 [pickup]: where the robots' orange-yellow hull (or with "pickup" a
+// pickup's blue box) shows inside a rectangle of a JPEG snapshot (columns x0..x1-1, rows y0..y1-1
+// counted from the top).
 //
 // Prints one line "COUNT X0 Y0 X1 Y1": the number of hull-coloured pixels and the bounding box of
 // the widest row run of them (the robot nearest the eye), or "0 -1 -1 -1 -1" when none shows.
@@ -17,6 +18,13 @@ bool IsHull(const uint8_t* p) {
   return r >= 90 && g * 100 >= r * 77 && g * 100 <= r * 95 && b * 100 <= r * 50;
 }
 
+// The translucent blue-violet box around a pickup, over whatever lies behind it; the pure blue of
+// the cleared background has no red.
+bool IsPickupBox(const uint8_t* p) {
+  const int r = p[0], g = p[1], b = p[2];
+  return b >= 120 && r >= 20 && b * 100 >= r * 180 && b * 100 >= g * 250;
+}
+
 struct Run {
   int length = 0, x0 = -1, x1 = -1, y = -1;
 };
@@ -25,8 +33,9 @@ struct Run {
 
 int main(int argc, char** argv) {
   int x0, y0, x1, y1;
-  if (argc != 3 || std::sscanf(argv[2], "%d,%d,%d,%d", &x0, &y0, &x1, &y1) != 4) {
-    std::fprintf(stderr, "usage: hull_sight FILE x0,y0,x1,y1\n");
+  const bool pickup = argc == 4 && std::string(argv[3]) == "pickup";
+  if ((argc != 3 && !pickup) || std::sscanf(argv[2], "%d,%d,%d,%d", &x0, &y0, &x1, &y1) != 4) {
+    std::fprintf(stderr, "usage: hull_sight FILE x0,y0,x1,y1 [pickup]\n");
     return 1;
   }
   DecodedJpeg image;
@@ -39,6 +48,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hull_sight: rectangle outside the %dx%d picture\n", image.width, image.height);
     return 1;
   }
+  bool (*const Sought)(const uint8_t*) = pickup ? IsPickupBox : IsHull;
   long count = 0;
   Run widest;
   // Short gaps (the visor, a passing bomb, JPEG noise) do not split a run.
@@ -47,7 +57,7 @@ int main(int argc, char** argv) {
     Run run;
     int lastHull = -100;
     for (int x = x0; x < x1; ++x) {
-      if (!IsHull(image.At(x, y))) continue;
+      if (!Sought(image.At(x, y))) continue;
       ++count;
       if (x - lastHull > kGap) {
         run.x0 = x;
@@ -67,7 +77,7 @@ int main(int argc, char** argv) {
   int top = widest.y, bottom = widest.y;
   for (int y = y0; y < y1; ++y) {
     for (int x = widest.x0; x < widest.x1; ++x) {
-      if (IsHull(image.At(x, y))) {
+      if (Sought(image.At(x, y))) {
         if (y < top) top = y;
         if (y > bottom) bottom = y;
         break;

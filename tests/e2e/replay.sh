@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Recording and playback. A short match on an arena without robots is played live with xdotool (keys, pointer and buttons reach
+# the game through the toolkit) and recorded; --play and --timedemo replay it to the hash the
+# recorded match ended with. The committed long fight replays to its hashes as a timedemo. Bad
+# recordings are refused with one line and status 2 before any window opens.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/replay_lib.sh"
+
+SHOTS=$E2E_DIR/shots
+mkdir -p "$SHOTS"
+differing() {
+  /usr/bin/compare -metric AE -fuzz 25% "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1 || true
+}
+AMMO_AREA=70x28+538+564   # the ammunition number of the weapon panel
+VIEW=800x380+0+0          # the arena above the HUD panels
+# fresh_snapshot DEST: "c" saves the last drawn picture, which may predate the input sent just
+# before; the second snapshot shows its effect.
+fresh_snapshot() { e2e_snapshot "$1" && e2e_snapshot "$1"; }
+
+# throw_until_ammo_changes SHOT: clicks the left button until the ammunition shown differs from
+# SHOT's (the throw waits for its cooldown on the match clock).
+throw_until_ammo_changes() {
+  local i
+  for i in $(seq 1 20); do
+    e2e_click 1
+    fresh_snapshot "$SHOTS/after-throw.jpg"
+    [ "$(differing "$1" "$SHOTS/after-throw.jpg" $AMMO_AREA)" -gt 12 ] && return 0
+  done
+  e2e_fail "the left button threw nothing"
+}
+
+# ---- A live match, recorded --------------------------------------------------------------------------
+# On the arena without robots: nothing ends the match before its steps are through.
+e2e_calm_level
+e2e_start --record short.vxr calm.level
+e2e_key Down Up Return z    # the arrows, Enter and a key of the match reach the game
+fresh_snapshot "$SHOTS/ahead.jpg"
+e2e_move 150 0
+fresh_snapshot "$SHOTS/turned.jpg"
+turned=$(differing "$SHOTS/ahead.jpg" "$SHOTS/turned.jpg" $VIEW)
+[ "$turned" -gt 10000 ] || e2e_fail "turning by a radian hardly changed the view ($turned pixels)"
+throw_until_ammo_changes "$SHOTS/turned.jpg"
+e2e_click 3                  # dynamite
+fresh_snapshot "$SHOTS/dynamite.jpg"
+throw_until_ammo_changes "$SHOTS/dynamite.jpg"
+e2e_keydown w
+fresh_snapshot "$SHOTS/moving.jpg"
+e2e_keyup w
+e2e_key p
+e2e_wait_line "$OUT" "^Match hash:" 30
+e2e_wait_end_screen 30
+e2e_key Return q
+e2e_wait_exit 30
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "the recording game ended with status $EXIT_STATUS"
+recorded=$(printed_hashes "$OUT")
+grep "^Match summary:" "$OUT" | grep -Eq ": 0 kills, [0-9]+ pickups, 1 pipe bombs and 1 dynamite thrown, died after" ||
+  e2e_fail "the recorded match is not the one played: $(grep "^Match summary:" "$OUT")"
+echo "recorded match: $recorded"
+
+# ---- Played back at its pace, and as a timedemo ------------------------------------------------------
+mv "$OUT" "$E2E_DIR/record.out"
+e2e_start --play short.vxr
+e2e_wait_exit 120
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "--play ended with status $EXIT_STATUS"
+[ "$(printed_hashes "$OUT")" = "$recorded" ] || e2e_fail "--play ended with hash $(printed_hashes "$OUT"), recorded $recorded"
+grep -q "^Saving screen snapshot" "$ERR" || e2e_fail "--play did not replay the snapshot keys"
+
+(cd "$WORK" && "$GAME" --timedemo short.vxr >"$OUT" 2>"$ERR") || e2e_fail "--timedemo ended with status $?"
+[ "$(printed_hashes "$OUT")" = "$recorded" ] || e2e_fail "--timedemo ended with hash $(printed_hashes "$OUT"), recorded $recorded"
+grep -Eq "^Timedemo: [1-9][0-9]* frames, [0-9.]+ s, [0-9.]+ fps, frame time median [0-9.]+ ms, 99th percentile [0-9.]+ ms, worst [0-9.]+ ms$" "$OUT" ||
+  e2e_fail "no timedemo line: $(grep Timedemo "$OUT")"
+(cd "$WORK" && "$GAME" --timedemo short.vxr --timedemo-json 2>/dev/null) | grep "^{" |
+  python3 -c 'import json, sys; d = json.loads(sys.stdin.read()); assert d["frames"] > 0 and d["fps"] > 0 and d["worst_ms"] >= d["p99_ms"] >= d["median_ms"] > 0, d' ||
+  e2e_fail "--timedemo-json did not print the figures as one JSON object"
+echo "--play and --timedemo: $recorded"
+
+# ---- The committed long fight ----------------------------------------------------------------------
+cp "$RECORDINGS/fight.vxr" "$WORK/fight.vxr"
+status=0
+(cd "$WORK" && "$GAME" --timedemo fight.vxr >"$OUT" 2>"$ERR") || status=$?
+expect_hashes fight.vxr "$OUT" "$ERR"
+[ "$status" = 0 ] || e2e_fail "--timedemo fight.vxr ended with status $status"
+grep "^Timedemo:" "$OUT"
+
+# ---- Bad recordings: one line, status 2, no window (no display either) -------------------------------
+size=$(stat -c %s "$WORK/short.vxr")
+head -c $((size - 1)) "$WORK/short.vxr" >"$WORK/truncated.vxr"    # the last record is "q": 2 bytes
+{ head -c 4 "$WORK/short.vxr"; printf '\x02\x00'; tail -c +7 "$WORK/short.vxr"; } >"$WORK/version.vxr"
+head -c 3000 /dev/urandom >"$WORK/garbage.vxr"
+mkdir -p "$WORK/other"
+cp -r "$WORK/resources" "$WORK/calm.level" "$WORK/short.vxr" "$WORK/other/"
+printf '\0' >>"$WORK/other/resources/calm.3ds"
+while IFS='|' read -r dir file reason; do
+  status=0
+  (cd "$WORK/$dir" && env -u DISPLAY "$GAME" --play "$file" >"$OUT" 2>"$ERR") || status=$?
+  [ "$status" = 2 ] || e2e_fail "$file in $dir: status $status, not 2"
+  [ "$(wc -l <"$ERR")" = 1 ] && [ ! -s "$OUT" ] || e2e_fail "$file in $dir: not one line: $(cat "$OUT" "$ERR")"
+  grep -q "^Recording $file: $reason" "$ERR" || e2e_fail "$file in $dir: $(cat "$ERR")"
+done <<'CASES'
+.|missing.vxr|cannot open the file
+.|truncated.vxr|truncated record at byte
+.|version.vxr|recording version 2, this program plays version 1
+.|garbage.vxr|not a Vexbolt recording
+other|short.vxr|the arena of calm.level differs from the one it was recorded on
+CASES
+echo "PASS"
