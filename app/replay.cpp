@@ -23,8 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned char kEscape = 27;
-// --play keeps the recorded pace, but a pause longer than this (the menu between two matches) is
-// shortened to it.
+// --play keeps the recorded pace, but a gap between two clock readings longer than this (a frame
+// that stalled while recording, a garbled file) is shortened to it.
 constexpr int64_t kLongestPausedMs = 1000;
 constexpr int32_t kTickMs = 100;  // outside a match, the clock is written this often
 
