@@ -11,7 +11,7 @@ struct SampleRow {
   const char* fileName;
   unsigned mode;
   FSOUND_SAMPLE* SoundBank::*field;
-  float minDistance;  // world units; 0 with maxDistance 0 means the library's defaults
+  float minDistance;  // world units; 0 with maxDistance 0: none (full volume within one metre)
   float maxDistance;
 };
 
