@@ -592,6 +592,24 @@ TEST(Loader3dsMalformed, CountsAndIdsComeFromTheFile) {
          EXPECT_TRUE(scene.meshes[0].positions.empty());
          EXPECT_EQ(scene.meshes[1].faces.size(), 1u);
        }},
+      {"vertex list of length 0 inside a mesh",
+       ObjectAtEnd([](ChunkWriter& w) {
+         w.Begin(0x4100);
+         w.RawHeader(0x4110, 0);  // read all the same; the walk ends after it
+         w.U16(2);
+         for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) w.Float(v);
+         w.Begin(0x4120);
+         w.U16(1);
+         w.U16(0), w.U16(1), w.U16(1), w.U16(0);
+         w.End();
+         w.End();
+       }),
+       [](const Loader3ds& scene) {
+         const Mesh& mesh = scene.meshes.at(0);
+         ASSERT_EQ(mesh.positions.size(), 2u);
+         EXPECT_EQ(mesh.positions[1].x, 4.0f);
+         EXPECT_TRUE(mesh.faces.empty());
+       }},
       {"vertex count far past the file, then a whole mesh",
        EditorFile([](ChunkWriter& w) {
          w.Begin(0x4000);
