@@ -12,8 +12,6 @@ namespace {
 
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr double kRadiansPerPixel = 1.0 / 150.0;
 constexpr double kPitchLimit = 1.0471975803375244;  // 60 degrees
 constexpr float kPitchLimitF = 1.0471976f;
@@ -123,9 +121,7 @@ void Game::PassiveMotion(int x, int y) {
   int dy = y - cy;
   if (dx == 0 && dy == 0) return;  // the event caused by our own warp
 
-  float yaw = float(camera.yaw + dx * kRadiansPerPixel);
-  if (yaw > kPi) yaw -= kTwoPi;
-  if (yaw < -kPi) yaw += kTwoPi;
+  const float yaw = WrapAngle(float(camera.yaw + dx * kRadiansPerPixel));
   float pitch = float(camera.pitch - dy * kRadiansPerPixel);
   if (pitch > kPitchLimit) pitch = kPitchLimitF;
   if (pitch < -kPitchLimit) pitch = -kPitchLimitF;

@@ -5,45 +5,15 @@
 #include <cmath>
 #include <string>
 
-#include "app/game.h"
-#include "gameplay/player.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 
-struct FakeHost {
-  static int exitStatus;
-  static int warps;
-  static int warpX, warpY;
-  static int fullScreens;
-  static int reshapes;
-  static void Reset() { exitStatus = -1, warps = 0, warpX = warpY = -1, fullScreens = 0, reshapes = 0; }
-};
-int FakeHost::exitStatus, FakeHost::warps, FakeHost::warpX, FakeHost::warpY, FakeHost::fullScreens,
-    FakeHost::reshapes;
-
-Host MakeFakeHost() {
-  return Host{[] { return 1000; },
-              [] {},
-              [](int x, int y) { ++FakeHost::warps, FakeHost::warpX = x, FakeHost::warpY = y; },
-              [] { ++FakeHost::fullScreens; },
-              [](int, int) { ++FakeHost::reshapes; },
-              [](int status) { FakeHost::exitStatus = status; }};
-}
-
-class GameShell : public testing::Test {
+class GameShell : public GameTest {
  protected:
   void SetUp() override {
-    FakeHost::Reset();
-    game.host = MakeFakeHost();
-    if (game.world == nullptr) game.CreateWorld();
+    GameTest::SetUp();
     game.state = GameState::Menu;
-    game.menuSelection = 0;
-    game.windowWidth = 800;
-    game.windowHeight = 600;
-    game.camera.yaw = 0;
-    game.camera.pitch = 0;
-    game.leftButtonDown = game.middleButtonDown = game.rightButtonDown = false;
-    std::fill(std::begin(game.keyDown), std::end(game.keyDown), 0);
   }
 
   void StartMatchFromMenu() {
@@ -53,8 +23,6 @@ class GameShell : public testing::Test {
     ASSERT_EQ(game.state, GameState::Playing);
     ASSERT_NE(game.player, nullptr);
   }
-
-  Game& game = Game::Instance();
 };
 
 TEST_F(GameShell, MenuKeys) {

@@ -1,16 +1,16 @@
 // A match driven through the Game object's own handlers, as the toolkit would.
 #include <cmath>
 
-#include "tests/gameplay/gameplay_fixture.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 
 constexpr unsigned char kEnter = 13;
 
-class MatchTest : public GameplayTest {
+class MatchTest : public GameTest {
  protected:
   void SetUp() override {
-    GameplayTest::SetUp();
+    GameTest::SetUp();
     game.state = GameState::Menu;
   }
   void Frames(int count) {

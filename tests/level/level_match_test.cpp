@@ -5,44 +5,23 @@
 #include <cmath>
 #include <set>
 
-#include "app/game.h"
-#include "gameplay/bomb.h"
-#include "gameplay/crate.h"
-#include "gameplay/pickup.h"
-#include "gameplay/player.h"
-#include "gameplay/world.h"
+#include "tests/app/game_fixture.h"
 #include "tests/level/level_fixture.h"
 
 namespace {
 
-int fakeMs = 0;
-
-Host FakeHost() {
-  return Host{[] { return fakeMs += 22; }, [] {}, [](int, int) {}, [] {}, [](int, int) {}, [](int) {}};
-}
-
-class LevelMatch : public testing::Test {
+class LevelMatch : public GameTest {
  protected:
   void SetUp() override {
+    GameTest::SetUp();
     srand(7);
-    fakeMs = 1000;
-    game.host = FakeHost();
-    if (game.world == nullptr) game.CreateWorld();
   }
 
   // Replaces the game's level by the arena `scene` and starts a match on it, as Game::Init and
   // the menu would.
   void StartOn(const SceneSpec& scene) {
     Level& level = game.level;
-    if (level.triMeshGeom) dGeomDestroy(level.triMeshGeom);  // it refers to the data freed below
-    level.triMeshGeom = nullptr;
-    if (level.triMeshData) dGeomTriMeshDataDestroy(level.triMeshData);
-    level.triMeshData = nullptr;
-    for (WayPoint* point : level.wayPoints) delete point;
-    level.wayPoints.clear();
-    level.crateX.clear();
-    level.crateY.clear();
-    level.crateZ.clear();
+    ForgetArena();
     const std::string levelFile = WriteLevel(folder, scene);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
@@ -52,8 +31,9 @@ class LevelMatch : public testing::Test {
     game.state = GameState::Playing;
   }
 
+  // Playing frames 22 ms apart, until the match ends.
   void Frames(int count) {
-    for (int i = 0; i < count && game.state == GameState::Playing; ++i) game.Update();
+    for (int i = 0; i < count && game.state == GameState::Playing; ++i) Frame(22);
   }
 
   static SceneSpec Arena(bool withFloor, std::vector<LightSpec> objects) {
@@ -63,7 +43,6 @@ class LevelMatch : public testing::Test {
     return scene;
   }
 
-  Game& game = Game::Instance();
   TempFolder folder;
 };
 
