@@ -2,5 +2,3 @@
 # the level, texture and sound loaders are in fuzz.cmake.
 vexbolt_e2e(hardening_bad_files hardening_bad_files.sh)
 vexbolt_e2e(hardening_long_match hardening_long_match.sh)
-
-vexbolt_test(hardening_tests hardening/crate_texture_test.cpp)

@@ -28,8 +28,8 @@ constexpr int kMeshes = 4;
 constexpr int kRuns = 5;
 
 // A wavy terrain tile; smoothing sets change in patches so the split has real work to do.
-MeshSpec Tile(int index) {
-  MeshSpec mesh;
+MeshDesc Tile(int index) {
+  MeshDesc mesh;
   mesh.name = "Tile" + std::to_string(index);
   mesh.material = "Ground";
   for (int y = 0; y <= kGrid; ++y) {
@@ -71,8 +71,8 @@ void Time(const char* label, const std::function<size_t()>& load, double* best) 
 }  // namespace
 
 int main() {
-  SceneSpec arena;
-  MaterialSpec ground;
+  SceneDesc arena;
+  MaterialDesc ground;
   ground.name = "Ground";
   arena.materials.push_back(ground);
   for (int i = 0; i < kMeshes; ++i) arena.meshes.push_back(Tile(i));

@@ -178,9 +178,17 @@ TEST_F(GameShell, ReshapeRefusesTinyWindows) {
 
 TEST_F(GameShell, MouseButtonsInEveryState) {
   StartMatchFromMenu();
+  game.Update();
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);  // the first two seconds are inside the cooldown
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+  EXPECT_TRUE(game.player->bombs[0].empty());
+  EXPECT_EQ(game.player->ammo[0], 50);
+
   game.gameClock = 10;  // past the throw cooldown
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  EXPECT_EQ(game.player->bombs[0].size(), 1u);
   EXPECT_EQ(game.player->ammo[0], 49);
+  EXPECT_EQ(game.hud.displayedAmmo, 49);
   EXPECT_TRUE(game.leftButtonDown);
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);  // the release never throws
   EXPECT_EQ(game.player->ammo[0], 49);
@@ -194,6 +202,7 @@ TEST_F(GameShell, MouseButtonsInEveryState) {
   game.mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN);
   EXPECT_TRUE(game.rightButtonDown);
   EXPECT_EQ(game.player->weapon, 1);
+  EXPECT_EQ(game.hud.displayedWeapon, 1);
   game.mouseButton(GLUT_RIGHT_BUTTON, GLUT_UP);
   EXPECT_EQ(game.player->weapon, 1);
   game.mouseButton(GLUT_MIDDLE_BUTTON, GLUT_DOWN);

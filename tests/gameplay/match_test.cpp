@@ -45,23 +45,6 @@ TEST_F(MatchTest, HeldWMovesThePlayerAlongTheLookAndThePointerTurnsIt) {
   EXPECT_NEAR(std::atan2(dz, dx), game.camera.yaw, 0.02);
 }
 
-TEST_F(MatchTest, MouseButtonsThrowAfterTheCooldownAndSwitchWeapons) {
-  game.Keyboard(kEnter);
-  Player* player = game.player;
-  game.Update();
-  game.mouseButton(0, 0);  // the first two seconds of a match are inside the cooldown
-  game.mouseButton(0, 1);
-  EXPECT_TRUE(player->bombs[0].empty());
-  Frames(125);
-  game.mouseButton(0, 0);
-  game.mouseButton(0, 1);
-  EXPECT_EQ(player->bombs[0].size(), 1u);
-  EXPECT_EQ(game.hud.displayedAmmo, 49);
-  game.mouseButton(2, 0);
-  EXPECT_EQ(player->weapon, 1);
-  EXPECT_EQ(game.hud.displayedWeapon, 1);
-}
-
 TEST_F(MatchTest, PEndsTheMatchEnterReturnsToTheMenuAndTheNextMatchStartsClean) {
   for (int i = 0; i < 3; ++i) AddWayPoint(1000.0f + 50 * i, 0, 1000);  // one robot, far away
   game.Keyboard(kEnter);

@@ -19,7 +19,7 @@ class LevelMatch : public GameTest {
 
   // Replaces the game's level by the arena `scene` and starts a match on it, as Game::Init and
   // the menu would.
-  void StartOn(const SceneSpec& scene) {
+  void StartOn(const SceneDesc& scene) {
     Level& level = game.level;
     ForgetArena();
     const std::string levelFile = WriteLevel(folder, scene);
@@ -36,8 +36,8 @@ class LevelMatch : public GameTest {
     for (int i = 0; i < count && game.state == GameState::Playing; ++i) Frame(22);
   }
 
-  static SceneSpec Arena(bool withFloor, std::vector<LightSpec> objects) {
-    SceneSpec scene;
+  static SceneDesc Arena(bool withFloor, std::vector<LightDesc> objects) {
+    SceneDesc scene;
     if (withFloor) scene.meshes.push_back(Floor(3000));  // wide enough for a flung crate
     scene.lights = objects;
     return scene;
@@ -127,7 +127,7 @@ TEST_F(LevelMatch, PickupFallsToTheFloorAndIsCollectedWithinTenUnits) {
 TEST_F(LevelMatch, FewerThanThreeWayPointsGiveNoRobotsAndNoPickups) {
   for (int points = 0; points < 3; ++points) {
     SCOPED_TRACE(points);
-    std::vector<LightSpec> objects;
+    std::vector<LightDesc> objects;
     for (int i = 0; i < points; ++i) objects.push_back(Light("WP" + std::to_string(i), 100.0f * i, 50, 0));
     StartOn(Arena(true, objects));
     EXPECT_EQ(game.maxPickups, 0u);

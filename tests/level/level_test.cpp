@@ -15,8 +15,8 @@
 
 namespace {
 
-SceneSpec OneWayPointArena() {
-  SceneSpec scene;
+SceneDesc OneWayPointArena() {
+  SceneDesc scene;
   scene.meshes.push_back(Floor(100));
   scene.lights.push_back(Light("WP1", 0, 0, 0));
   return scene;
@@ -91,7 +91,7 @@ TEST(LevelFile, MissingArenaLoadsAnEmptyLevel) {
 
 TEST(LevelObjects, NamesTellLightsCratesAndWayPointsApart) {
   TempFolder folder;
-  SceneSpec scene;
+  SceneDesc scene;
   scene.lights = {Light("Light01", 1, 2, 3, 1, 0.5f, 0), Light("lightbox", 7, 7, 7),
                   Light("Box01", 10, 20, 30), Light("BoxLight", 5, 6, 7, 0, 0, 1),
                   Light("WP7", -4, 0, 5), Light("Lamp", 1, 1, 1)};
@@ -129,7 +129,7 @@ TEST(LevelObjects, NamesTellLightsCratesAndWayPointsApart) {
 
 TEST(LevelObjects, OnlyEightLightsAndTheRestFallThrough) {
   TempFolder folder;
-  SceneSpec scene;
+  SceneDesc scene;
   for (int i = 0; i < 8; ++i) scene.lights.push_back(Light("Light" + std::to_string(i), float(i), 0, 0));
   scene.lights.push_back(Light("LightBox8", 8, 0, 0));
   scene.lights.push_back(Light("LightWP9", 9, 0, 0));
@@ -148,12 +148,12 @@ TEST(LevelObjects, OnlyEightLightsAndTheRestFallThrough) {
 
 TEST(LevelCollision, MeshesShareOneVertexArrayInWorldAxes) {
   TempFolder folder;
-  SceneSpec scene;
-  MeshSpec first;
+  SceneDesc scene;
+  MeshDesc first;
   first.name = "A";
   first.positions = {1, 2, 3, 4, 0, 0, 0, 4, 0};
   first.faces = {0, 1, 2};
-  MeshSpec second;
+  MeshDesc second;
   second.name = "B";
   second.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5};
   second.faces = {0, 1, 2};
@@ -205,7 +205,7 @@ class LevelWorld : public testing::Test {
     Game::Instance().ClearMatch();
   }
 
-  void Load(const SceneSpec& scene) {
+  void Load(const SceneDesc& scene) {
     const std::string levelFile = WriteLevel(folder, scene);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
@@ -229,7 +229,7 @@ class LevelWorld : public testing::Test {
 };
 
 TEST_F(LevelWorld, CratesAreBoxesInFileOrder) {
-  SceneSpec scene;
+  SceneDesc scene;
   scene.meshes.push_back(Floor(200));
   scene.lights = {Light("Box1", 10, 20, 30), Light("Box2", -40, 0, 50), Light("Box3", 0, 60, 5)};
   Load(scene);
@@ -267,7 +267,7 @@ TEST_F(LevelWorld, CratesAreBoxesInFileOrder) {
 }
 
 TEST_F(LevelWorld, ArenaWithoutTrianglesMakesNoGeometry) {
-  SceneSpec scene;
+  SceneDesc scene;
   scene.lights = {Light("Box1", 0, 0, 10)};
   Load(scene);
   level.CreateBodies();
@@ -277,7 +277,7 @@ TEST_F(LevelWorld, ArenaWithoutTrianglesMakesNoGeometry) {
 }
 
 TEST_F(LevelWorld, CratesComeToRestOnTheFloor) {
-  SceneSpec scene;
+  SceneDesc scene;
   scene.meshes.push_back(Floor(200));
   scene.lights = {Light("Box1", 0, 0, 30), Light("Box2", 50, 50, 60)};
   Load(scene);
@@ -325,7 +325,7 @@ TEST_F(LevelWorld, PickupsOfEveryKindAppearAboveWayPoints) {
 }
 
 TEST_F(LevelWorld, PickupFallsOntoTheFloor) {
-  SceneSpec scene;
+  SceneDesc scene;
   scene.meshes.push_back(Floor(200));
   Load(scene);
   level.CreateBodies();

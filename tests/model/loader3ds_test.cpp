@@ -27,7 +27,7 @@ void RawMaterial(ChunkWriter& w, const std::string& name,
 
 TEST(Loader3dsFile, RefusedFilesReportFalse) {
   Loader3ds scene;
-  SceneSpec one;
+  SceneDesc one;
   one.meshes.push_back(Triangle("Tri", ""));
   ASSERT_TRUE(LoadBytes(Build3ds(one), scene));
   ASSERT_EQ(scene.meshes.size(), 1u);
@@ -58,7 +58,7 @@ TEST(Loader3dsFile, RefusedFilesReportFalse) {
 TEST(Loader3dsFile, MaterialsAfterTheirMeshAreFoundAndDuplicatesGiveTheFirst) {
   std::vector<uint8_t> bytes = EditorFile([](ChunkWriter& w) {
     WriteMesh(w, Triangle("Tri", "Late"));
-    MaterialSpec late;
+    MaterialDesc late;
     late.name = "Other";
     WriteMaterial(w, late);
     late.name = "Late";
@@ -310,7 +310,7 @@ TEST(Loader3dsMaterial, MapsAndReflection) {
       m.End();
     });
     RawMaterial(w, "A-material-name-of-25-ch", [](ChunkWriter&) {});
-    MeshSpec mesh = Triangle("Tri", "A-material-name-of-25-ch");
+    MeshDesc mesh = Triangle("Tri", "A-material-name-of-25-ch");
     WriteMesh(w, mesh);
   });
   Loader3ds scene;
@@ -426,7 +426,7 @@ TEST(Loader3dsMalformed, DamageStaysInsideItsChunk) {
   for (const MalformedCase& c : cases) {
     SCOPED_TRACE(c.label);
     std::vector<uint8_t> bytes = EditorFile([&](ChunkWriter& w) {
-      MaterialSpec material;
+      MaterialDesc material;
       material.name = "Mat";
       WriteMaterial(w, material);
       c.firstObject(w);
@@ -450,12 +450,12 @@ TEST(Loader3dsMalformed, DamageStaysInsideItsChunk) {
 }
 
 TEST(Loader3dsMalformed, TruncatedFilesLoadWhatTheyHold) {
-  SceneSpec spec;
-  MaterialSpec material;
+  SceneDesc spec;
+  MaterialDesc material;
   material.name = "Mat";
   spec.materials.push_back(material);
   spec.meshes.push_back(Triangle("Tri", "Mat"));
-  LightSpec light;
+  LightDesc light;
   light.name = "L";
   spec.lights.push_back(light);
   std::vector<uint8_t> whole = Build3ds(spec);

@@ -63,14 +63,14 @@ std::vector<FedVertex> Feedback(const Model& model) {
   return vertices;
 }
 
-std::string WriteFixture(const std::string& name, const SceneSpec& spec) {
+std::string WriteFixture(const std::string& name, const SceneDesc& spec) {
   std::string path = FixturePath(name);
   EXPECT_TRUE(Write3ds(path, spec));
   return path;
 }
 
-MaterialSpec WhiteMaterial(const std::string& name) {
-  MaterialSpec m;
+MaterialDesc WhiteMaterial(const std::string& name) {
+  MaterialDesc m;
   m.name = name;
   for (int i = 0; i < 3; ++i) m.ambient[i] = 0, m.diffuse[i] = 1, m.specular[i] = 0;
   return m;
@@ -85,15 +85,15 @@ class ModelGl : public testing::Test {
 
 TEST_F(ModelGl, ListMapsFileAxesToWorldAxes) {
   // One triangle lying in the file's x-y plane: its normal is file +z, world +y.
-  SceneSpec spec;
+  SceneDesc spec;
   spec.materials.push_back(WhiteMaterial("White"));
-  MeshSpec mesh;
+  MeshDesc mesh;
   mesh.name = "Tri";
   mesh.positions = {1, 2, 3, 2, 2, 3, 1, 3, 3};
   mesh.faces = {0, 1, 2};
   mesh.material = "White";
   spec.meshes.push_back(mesh);
-  MeshSpec hidden = mesh;  // no material group: measured but not drawn
+  MeshDesc hidden = mesh;  // no material group: measured but not drawn
   hidden.name = "Hidden";
   hidden.material = "";
   hidden.positions = {-4, -5, -6, -4, -5, -6, -4, -5, -6};
@@ -126,9 +126,9 @@ TEST_F(ModelGl, ListMapsFileAxesToWorldAxes) {
 }
 
 TEST_F(ModelGl, ExtentsStartAtTheOriginAndIncludeTheScale) {
-  SceneSpec spec;
+  SceneDesc spec;
   spec.materials.push_back(WhiteMaterial("White"));
-  MeshSpec mesh;
+  MeshDesc mesh;
   mesh.name = "Bar";
   mesh.positions = {2, 1, 1, 5, 1, 1, 5, 2, 1};
   mesh.faces = {0, 1, 2};
@@ -190,8 +190,8 @@ TEST_F(ModelTextureNames, SubfoldersLoadAndEscapesAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SceneSpec spec;
-    MaterialSpec material = WhiteMaterial("Textured");
+    SceneDesc spec;
+    MaterialDesc material = WhiteMaterial("Textured");
     material.textureFile = c.name;
     spec.materials.push_back(material);
     spec.meshes.push_back(Triangle("Tri", "Textured"));

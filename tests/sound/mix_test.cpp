@@ -10,17 +10,14 @@
 #include <thread>
 
 #include "sound/audio.h"
+#include "tests/temp_folder.h"
 #include "wav_file.h"
 
 namespace {
 
 const std::string& Folder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/vexbolt_mix_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return std::string(dir ? dir : "/tmp");
-  }();
-  return folder;
+  static TempFolder folder("vexbolt-mix");
+  return folder.path;
 }
 
 std::string MixFile() { return Folder() + "/mix.wav"; }
