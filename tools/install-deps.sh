@@ -13,6 +13,9 @@ PACKAGES=(
   libgtest-dev googletest
   xvfb xdotool x11-utils xauth imagemagick
   clang libclang-rt-14-dev
+  # Programs the test and tool scripts run beyond a minimal system's: the JSON checks of the scene
+  # tool test, and ps in the end-to-end diagnostics.
+  python3 procps
 )
 # Peer 3DS readers, used only by the reader benchmark for comparison.
 OPTIONAL=(libassimp-dev lib3ds-dev)
