@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The player's look settings in the running game: with --invert-mouse moving the pointer up looks
+# the way moving it down does without, and mouse-sensitivity = 2 from the settings file turns the
+# view as far with half the movement.
+source "$(dirname "$0")/lib.sh"
+
+# No robots and no pickups: the view changes only with the look.
+e2e_calm_level
+export XDG_CONFIG_HOME=$E2E_DIR/config
+# look NAME PIXELS... [-- ARGS...]: starts a match, lets the player settle on his hover height, then
+# for each pointer movement (pixels up) takes the window picture NAME-1.png, NAME-2.png, ...
+look() {
+  local name=$1 moves=() n=0 move
+  shift
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do moves+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  e2e_start calm.level "$@"
+  e2e_key Return
+  sleep 3
+  for move in "${moves[@]}"; do
+    n=$((n + 1))
+    e2e_move 0 "$((-move))"
+    sleep 1
+    e2e_screen "$E2E_DIR/$name-$n.png"
+  done
+  e2e_key q q
+  e2e_wait_exit
+  [ "$EXIT_STATUS" = 0 ] || e2e_fail "the game ended with $EXIT_STATUS"
+}
+# rmse A B: the normalised root-mean-square difference of two pictures (0 same .. 1).
+rmse() { compare -metric RMSE "$E2E_DIR/$1.png" "$E2E_DIR/$2.png" null: 2>&1 | sed -E 's/.*\((.*)\)/\1/'; }
+same() { awk -v d="$(rmse "$1" "$2")" 'BEGIN { exit !(d < 0.03) }'; }
+differ() { awk -v d="$(rmse "$1" "$2")" 'BEGIN { exit !(d > 0.06) }'; }
+
+# Up 60 pixels (0.4 radians), then down 120 (to -0.4).
+look plain 60 -120
+differ plain-1 plain-2 || e2e_fail "looking up and down look alike ($(rmse plain-1 plain-2))"
+
+look inverted 60 -- --invert-mouse
+same inverted-1 plain-2 || e2e_fail "--invert-mouse: up does not look down ($(rmse inverted-1 plain-2))"
+differ inverted-1 plain-1 || e2e_fail "--invert-mouse: up still looks up ($(rmse inverted-1 plain-1))"
+
+mkdir -p "$XDG_CONFIG_HOME/vexbolt"
+echo "mouse-sensitivity = 2  # twice as fast" >"$XDG_CONFIG_HOME/vexbolt/settings.conf"
+look faster 30
+grep -q "settings file" "$ERR" && e2e_fail "the settings file was refused: $(grep "settings file" "$ERR")"
+same faster-1 plain-1 || e2e_fail "sensitivity 2: 30 pixels do not turn as far as 60 ($(rmse faster-1 plain-1))"
+echo "PASS"
