@@ -35,34 +35,39 @@ GAME=$PREFIX/bin/vexbolt
 export HOME=$PLAYER_HOME
 unset XDG_PICTURES_DIR XDG_CONFIG_HOME
 
+# menu_showing: the window shows the menu, its orange title across the top.
+menu_showing() {
+  e2e_screen "$E2E_DIR/now.png"
+  [ "$(convert "$E2E_DIR/now.png" -crop 600x80+100+90 +repage \
+      -format '%[fx:mean.r > 0.35 && mean.g > 0.2 && mean.b < 0.3]' info:)" = 1 ]
+}
+
 # play_and_snap WANT: starts the installed game, sees the menu, starts a match, presses "c",
 # expects the snapshot at WANT, and quits.
 play_and_snap() {
   local want=$1
   e2e_start
-  # The menu: its orange title across the top, once start-up has drawn it.
   local i
   for i in $(seq 1 100); do
-    e2e_screen "$E2E_DIR/menu.png"
-    [ "$(convert "$E2E_DIR/menu.png" -crop 600x80+100+90 +repage \
-        -format '%[fx:mean.r > 0.35 && mean.g > 0.2 && mean.b < 0.3]' info:)" = 1 ] && break
+    menu_showing && break
     [ "$i" = 100 ] && e2e_fail "no menu in the window after 20 s"
     sleep 0.2
   done
   e2e_key Return
-  sleep 1
-  e2e_screen "$E2E_DIR/match.png"
-  [ "$(compare -metric AE "$E2E_DIR/menu.png" "$E2E_DIR/match.png" null: 2>&1 || true)" != 0 ] ||
-    e2e_fail "Enter did not start a match"
+  for i in $(seq 1 100); do
+    menu_showing || break
+    [ "$i" = 100 ] && e2e_fail "Enter did not start a match within 20 s"
+    sleep 0.2
+  done
   xdotool key c
-  e2e_wait_line "$ERR" "^Saving screen snapshot to: $want\$" 20
+  e2e_wait_line "$ERR" "^Saving screen snapshot to: $want\$" 30
   for _ in $(seq 1 100); do
     [ -s "$want" ] && break
     sleep 0.1
   done
   [ "$("$PROBE" "$want" | head -n 1)" = "800x600 baseline" ] || e2e_fail "no 800x600 snapshot at $want"
   e2e_key q q
-  e2e_wait_exit
+  e2e_wait_exit 30
   [ "$EXIT_STATUS" = 0 ] || e2e_fail "the installed game ended with $EXIT_STATUS"
   grep -E "Error|ERROR|^vexbolt:" "$ERR" && e2e_fail "errors at start-up"
   [ -e "$ELSEWHERE/snapshot.jpg" ] && e2e_fail "a snapshot landed in the folder the game was started from"

@@ -28,9 +28,14 @@ look() {
   [ "$EXIT_STATUS" = 0 ] || e2e_fail "the game ended with $EXIT_STATUS"
 }
 # rmse A B: the normalised root-mean-square difference of two pictures (0 same .. 1).
-rmse() { compare -metric RMSE "$E2E_DIR/$1.png" "$E2E_DIR/$2.png" null: 2>&1 | sed -E 's/.*\((.*)\)/\1/'; }
-same() { awk -v d="$(rmse "$1" "$2")" 'BEGIN { exit !(d < 0.03) }'; }
-differ() { awk -v d="$(rmse "$1" "$2")" 'BEGIN { exit !(d > 0.06) }'; }
+rmse() {
+  local out
+  out=$(compare -metric RMSE "$E2E_DIR/$1.png" "$E2E_DIR/$2.png" null: 2>&1 || true)
+  [[ "$out" =~ \(([0-9.e+-]+)\)$ ]] || e2e_fail "cannot compare $1 with $2: $out"
+  echo "${BASH_REMATCH[1]}"
+}
+same() { local d; d=$(rmse "$1" "$2") && awk -v d="$d" 'BEGIN { exit !(d < 0.03) }'; }
+differ() { local d; d=$(rmse "$1" "$2") && awk -v d="$d" 'BEGIN { exit !(d > 0.06) }'; }
 
 # Up 60 pixels (0.4 radians), then down 120 (to -0.4).
 look plain 60 -120
