@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The player's look settings in the running game: with --invert-mouse moving the pointer up looks
-# the way moving it down does without, and mouse-sensitivity = 2 from the settings file turns the
-# view as far with half the movement.
+# the way moving it down does without, mouse-sensitivity = 2 from the settings file turns the view
+# as far with half the movement, and --fullscreen fills the screen.
 source "$(dirname "$0")/lib.sh"
 
 # No robots and no pickups: the view changes only with the look.
@@ -24,7 +24,7 @@ look() {
     e2e_screen "$E2E_DIR/$name-$n.png"
   done
   e2e_key q q
-  e2e_wait_exit
+  e2e_wait_exit 30
   [ "$EXIT_STATUS" = 0 ] || e2e_fail "the game ended with $EXIT_STATUS"
 }
 # rmse A B: the normalised root-mean-square difference of two pictures (0 same .. 1).
@@ -50,4 +50,17 @@ echo "mouse-sensitivity = 2  # twice as fast" >"$XDG_CONFIG_HOME/vexbolt/setting
 look faster 30
 grep -q "settings file" "$ERR" && e2e_fail "the settings file was refused: $(grep "settings file" "$ERR")"
 same faster-1 plain-1 || e2e_fail "sensitivity 2: 30 pixels do not turn as far as 60 ($(rmse faster-1 plain-1))"
+
+# --fullscreen: the window takes the whole screen once it exists.
+e2e_start calm.level --fullscreen
+screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+for i in $(seq 1 100); do
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  [ "${WIDTH}x$HEIGHT" = "$screen" ] && break
+  [ "$i" = 100 ] && e2e_fail "--fullscreen: the window is ${WIDTH}x$HEIGHT on a $screen screen"
+  sleep 0.2
+done
+e2e_key q
+e2e_wait_exit 30
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "the full-screen game ended with $EXIT_STATUS"
 echo "PASS"
