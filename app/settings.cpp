@@ -21,13 +21,17 @@ namespace {
 constexpr size_t kMaxSettingsFileBytes = 64 * 1024;  // a settings file is a handful of lines
 
 bool ParseSwitch(const char* value, bool& out) {
-  const char* const yes[] = {"true", "yes", "on", "1"};
-  const char* const no[] = {"false", "no", "off", "0"};
-  for (const char* word : yes) {
-    if (std::strcmp(value, word) == 0) return out = true, true;
-  }
-  for (const char* word : no) {
-    if (std::strcmp(value, word) == 0) return out = false, true;
+  struct Word {
+    const char* text;
+    bool on;
+  };
+  const Word words[] = {{"true", true}, {"yes", true}, {"on", true},  {"1", true},
+                        {"false", false}, {"no", false}, {"off", false}, {"0", false}};
+  for (const Word& word : words) {
+    if (std::strcmp(value, word.text) == 0) {
+      out = word.on;
+      return true;
+    }
   }
   return false;
 }
@@ -61,8 +65,8 @@ bool SetDataFolder(Settings& s, const char* value) {
   return true;
 }
 
-bool SetHelp(Settings& s, const char*) { return s.help = true; }
-bool SetVersion(Settings& s, const char*) { return s.version = true; }
+bool SetHelp(Settings& s, const char* value) { return ParseSwitch(value, s.help); }
+bool SetVersion(Settings& s, const char* value) { return ParseSwitch(value, s.version); }
 
 // Every setting of the game. A new one is one row here and one field of Settings.
 const SettingOption kOptions[] = {
