@@ -26,6 +26,12 @@ for size in 48 128 256; do
 done
 grep -rq "$(cd "$BUILD_DIR" && pwd)" "$PREFIX/bin/vexbolt" && e2e_fail "the launcher names the build folder"
 
+# A level without robots, added to the installed data: on a slow machine they could end the match
+# before the snapshot. Named on the command line and not found where the game starts, it is read
+# from the data folder.
+perl -pe 's/WP(\d\d)\0/Xq$1\0/g' "$DATA/resources/arena.3ds" >"$DATA/resources/calm.3ds"
+echo "resources/calm.3ds" >"$DATA/calm.level"
+
 # A folder with nothing of the game in it; the player's home holds no settings.
 ELSEWHERE=$E2E_DIR/elsewhere
 PLAYER_HOME=$E2E_DIR/home
@@ -46,7 +52,7 @@ menu_showing() {
 # expects the snapshot at WANT, and quits.
 play_and_snap() {
   local want=$1
-  e2e_start
+  e2e_start calm.level
   local i
   for i in $(seq 1 100); do
     menu_showing && break
@@ -70,6 +76,7 @@ play_and_snap() {
   e2e_wait_exit 30
   [ "$EXIT_STATUS" = 0 ] || e2e_fail "the installed game ended with $EXIT_STATUS"
   grep -E "Error|ERROR|^vexbolt:" "$ERR" && e2e_fail "errors at start-up"
+  grep -q "^Building display list for resources/calm.3ds" "$OUT" || e2e_fail "the data folder's calm.level was not played"
   [ -e "$ELSEWHERE/snapshot.jpg" ] && e2e_fail "a snapshot landed in the folder the game was started from"
   rm -f "$want"
 }
