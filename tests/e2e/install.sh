@@ -86,6 +86,7 @@ play_and_snap() {
 if [ "$(id -u)" = 0 ]; then
   command -v setpriv >/dev/null || e2e_skip "setpriv is not installed"
   chmod 755 "$E2E_DIR"
+  chmod -R a+rX "$PREFIX"  # whatever the umask: installed files are for every user
   chown nobody "$PLAYER_HOME"
   GAME=$E2E_DIR/as-player
   printf '#!/bin/sh\nexec setpriv --reuid=nobody --regid=nogroup --clear-groups %s "$@"\n' "$PREFIX/bin/vexbolt" >"$GAME"
