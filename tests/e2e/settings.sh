@@ -34,22 +34,28 @@ rmse() {
   [[ "$out" =~ \(([0-9.e+-]+)\)$ ]] || e2e_fail "cannot compare $1 with $2: $out"
   echo "${BASH_REMATCH[1]}"
 }
-same() { local d; d=$(rmse "$1" "$2") && awk -v d="$d" 'BEGIN { exit !(d < 0.03) }'; }
 differ() { local d; d=$(rmse "$1" "$2") && awk -v d="$d" 'BEGIN { exit !(d > 0.06) }'; }
+# looks_like A B C: A is far closer to B than to C (a player still settling on his hover height
+# moves the view a little between runs; the look's direction moves it a lot).
+looks_like() {
+  local near far
+  near=$(rmse "$1" "$2") && far=$(rmse "$1" "$3") && awk -v n="$near" -v f="$far" 'BEGIN { exit !(n * 3 < f) }'
+}
 
 # Up 60 pixels (0.4 radians), then down 120 (to -0.4).
 look plain 60 -120
 differ plain-1 plain-2 || e2e_fail "looking up and down look alike ($(rmse plain-1 plain-2))"
 
 look inverted 60 -- --invert-mouse
-same inverted-1 plain-2 || e2e_fail "--invert-mouse: up does not look down ($(rmse inverted-1 plain-2))"
-differ inverted-1 plain-1 || e2e_fail "--invert-mouse: up still looks up ($(rmse inverted-1 plain-1))"
+looks_like inverted-1 plain-2 plain-1 ||
+  e2e_fail "--invert-mouse: up does not look down (off by $(rmse inverted-1 plain-2) from down, $(rmse inverted-1 plain-1) from up)"
 
 mkdir -p "$XDG_CONFIG_HOME/vexbolt"
 echo "mouse-sensitivity = 2  # twice as fast" >"$XDG_CONFIG_HOME/vexbolt/settings.conf"
 look faster 30
 grep -q "settings file" "$ERR" && e2e_fail "the settings file was refused: $(grep "settings file" "$ERR")"
-same faster-1 plain-1 || e2e_fail "sensitivity 2: 30 pixels do not turn as far as 60 ($(rmse faster-1 plain-1))"
+looks_like faster-1 plain-1 plain-2 ||
+  e2e_fail "sensitivity 2: 30 pixels do not look as far up as 60 (off by $(rmse faster-1 plain-1))"
 
 # --fullscreen: the window takes the whole screen once it exists.
 e2e_start calm.level --fullscreen
