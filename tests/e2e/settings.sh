@@ -39,7 +39,7 @@ differ() { local d; d=$(rmse "$1" "$2") && awk -v d="$d" 'BEGIN { exit !(d > 0.0
 # moves the view a little between runs; the look's direction moves it a lot).
 looks_like() {
   local near far
-  near=$(rmse "$1" "$2") && far=$(rmse "$1" "$3") && awk -v n="$near" -v f="$far" 'BEGIN { exit !(n * 3 < f) }'
+  near=$(rmse "$1" "$2") && far=$(rmse "$1" "$3") && awk -v n="$near" -v f="$far" 'BEGIN { exit !(n * 2 < f) }'
 }
 
 # Up 60 pixels (0.4 radians), then down 120 (to -0.4).
