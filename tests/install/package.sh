@@ -25,8 +25,9 @@ field() { dpkg-deb --field "$DEB" "$1"; }
 [ "$(field Package)" = vexbolt ] || fail "package name $(field Package)"
 [ "$(field Version)" = "$VERSION" ] || fail "version $(field Version)"
 [ "$(field Section)" = games ] || fail "section $(field Section)"
-field Description | head -n 1 | grep -q "arena game" || fail "no summary line in the description"
-[ "$(field Description | wc -l)" -ge 3 ] || fail "no long description"
+description=$(field Description)
+[[ "${description%%$'\n'*}" == *"arena game"* ]] || fail "no summary line in the description"
+[ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description"
 depends=$(field Depends)
 for lib in libc6 libstdc++6 libode8 libopenal1 libsndfile1 libtiff6 libjpeg62-turbo libglut3.12 libglu1-mesa; do
   echo "$depends" | grep -q "\b$lib\b" || fail "Depends lacks $lib: $depends"
@@ -44,6 +45,7 @@ done
 echo "$CONTENTS" | grep -v '^\./usr/' && fail "files outside /usr"
 echo "$CONTENTS" | grep -q 'snapshot' && fail "a snapshot got into the package"
 # The launcher inside the package starts the packaged program with the packaged data.
-dpkg-deb --fsys-tarfile "$DEB" | tar -xOf - ./usr/bin/vexbolt | grep -q 'libexec/vexbolt/vexbolt" --data "$here/../share/vexbolt"' ||
+launcher=$(dpkg-deb --fsys-tarfile "$DEB" | tar -xOf - ./usr/bin/vexbolt)
+[[ "$launcher" == *'libexec/vexbolt/vexbolt" --data "$here/../share/vexbolt"'* ]] ||
   fail "the packaged launcher does not point at /usr/libexec and /usr/share"
 echo "PASS: $(basename "$DEB")"
