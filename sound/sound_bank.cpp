@@ -41,7 +41,7 @@ SoundBank& SoundBank::Instance() {
 
 void SoundBank::Load() {
   FSOUND_Init(44100, 32, 0);
-  FSOUND_SetSFXMasterVolume(255);
+  FSOUND_SetSFXMasterVolume(masterVolume);
   FSOUND_3D_SetDistanceFactor(10);
   for (const SampleRow& row : kSamples) {
     printf("%s", row.message);

@@ -81,6 +81,7 @@ class GameTest : public testing::Test {
     game.menuSelection = 0;
     game.robotsKilled = 0;
     game.pendingRobotSpawns = 0;
+    game.settings = Settings();
   }
 
   // Drops the arena's waypoints, crate places and collision triangles, as before a level loads.

@@ -163,6 +163,30 @@ TEST_F(GameShell, PointerLook) {
   EXPECT_EQ(game.camera.pitch, -1.0471976f);
 }
 
+TEST_F(GameShell, PointerLookSettings) {
+  struct Case {
+    float sensitivity;
+    bool invert;
+    float yaw, pitch;  // after 15 pixels right and 30 up
+  };
+  const Case cases[] = {{1, false, 0.1f, 0.2f}, {2, false, 0.2f, 0.4f}, {0.5f, true, 0.05f, -0.1f}, {1, true, 0.1f, -0.2f}};
+  for (const Case& c : cases) {
+    game.camera.yaw = game.camera.pitch = 0;
+    game.settings.mouseSensitivity = c.sensitivity;
+    game.settings.invertMouse = c.invert;
+    game.PassiveMotion(400 + 15, 300 - 30);
+    EXPECT_NEAR(game.camera.yaw, c.yaw, 1e-6) << c.sensitivity << " " << c.invert;
+    EXPECT_NEAR(game.camera.pitch, c.pitch, 1e-6) << c.sensitivity << " " << c.invert;
+  }
+  // The default factor gives the very bits of the plain formula, so recorded matches replay alike.
+  game.settings = Settings();
+  game.camera.yaw = 0.3f;
+  game.camera.pitch = -0.2f;
+  game.PassiveMotion(400 + 7, 300 + 11);
+  EXPECT_EQ(game.camera.yaw, float(0.3f + 7 * (1.0 / 150.0)));
+  EXPECT_EQ(game.camera.pitch, float(-0.2f - 11 * (1.0 / 150.0)));
+}
+
 TEST_F(GameShell, ReshapeRefusesTinyWindows) {
   game.Reshape(640, 480);
   EXPECT_EQ(game.windowWidth, 640);
