@@ -21,6 +21,8 @@ peak_field() {
   "$PROBE" peak "$MIX" "$@" | awk -v f="$field" '{ for (i = 1; i < NF; ++i) if ($i == f) print $(i + 1) }'
 }
 louder_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# mix_longer_than SECONDS: the recorded mix holds more than this much sound time.
+mix_longer_than() { [ -s "$MIX" ] && louder_than "$(peak_field seconds)" "$1"; }
 
 # arrow_peak [ARGS...]: starts the game with ARGS, checks that the menu is silent before any key,
 # presses an arrow and prints the loudest sample after it.
@@ -29,13 +31,12 @@ arrow_peak() {
   e2e_start sample.level "$@"
   e2e_wait_line "$OUT" "^Loading menu sound\.\.\.$"
   grep -q "no audio device" "$ERR" && e2e_fail "the wave back end was not used"
-  sleep 1
-  [ -s "$MIX" ] || e2e_fail "no mix recorded in $MIX"
+  e2e_wait_for 20 "a second of recorded mix in $MIX" mix_longer_than 1
   local before
   before=$(peak_field seconds)
   [ "$(peak_field peak)" = 0.000000 ] || e2e_fail "the menu is not silent before any key: $("$PROBE" peak "$MIX")"
   e2e_key Down
-  sleep 1
+  e2e_wait_for 20 "a second of mix after the arrow key" mix_longer_than "$(awk -v b="$before" 'BEGIN { print b + 1 }')"
   [ "$(peak_field peak 0 "$before")" = 0.000000 ] || e2e_fail "sound before the arrow key"
   e2e_key q
   e2e_wait_exit
