@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "level/level.h"
 #include "tests/temp_folder.h"
 #include "tools/writer3ds.h"
 
@@ -45,4 +46,16 @@ inline std::string WriteLevel(const TempFolder& folder, const SceneDesc& scene) 
   const std::string levelFile = folder.File("test.level");
   WriteText(levelFile, arena + "\n");
   return levelFile;
+}
+
+// Writes the arena and its level file into `folder` and loads them into `level` without GL; true
+// when the level loaded. `banner` receives what the load printed (the light-count banner).
+inline bool LoadArena(Level& level, const TempFolder& folder, const SceneDesc& scene,
+                      std::string* banner = nullptr) {
+  const std::string levelFile = WriteLevel(folder, scene);
+  testing::internal::CaptureStdout();
+  const bool loaded = level.LoadWithoutGl(levelFile.c_str());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  if (banner != nullptr) *banner = printed;
+  return loaded;
 }

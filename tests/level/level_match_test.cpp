@@ -22,10 +22,9 @@ class LevelMatch : public GameTest {
   void StartOn(const SceneDesc& scene) {
     Level& level = game.level;
     ForgetArena();
-    const std::string levelFile = WriteLevel(folder, scene);
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
+    ASSERT_TRUE(LoadArena(level, folder, scene));
     game.maxPickups = uint32_t(level.GetWayPoints().size() / 3);
+    testing::internal::CaptureStdout();
     game.StartMatch();
     testing::internal::GetCapturedStdout();
     game.state = GameState::Playing;

@@ -95,12 +95,11 @@ TEST(LevelObjects, NamesTellLightsCratesAndWayPointsApart) {
   scene.lights = {Light("Light01", 1, 2, 3, 1, 0.5f, 0), Light("lightbox", 7, 7, 7),
                   Light("Box01", 10, 20, 30), Light("BoxLight", 5, 6, 7, 0, 0, 1),
                   Light("WP7", -4, 0, 5), Light("Lamp", 1, 1, 1)};
-  const std::string levelFile = WriteLevel(folder, scene);
   Level level;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
+  std::string banner;
+  ASSERT_TRUE(LoadArena(level, folder, scene, &banner));
   // The banner counts every light object of the file, tags included.
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "*****\n6 lights.\n*****\n");
+  EXPECT_EQ(banner, "*****\n6 lights.\n*****\n");
 
   // Light01 and BoxLight ("Light" is tested before "Box"); lightbox and Lamp match nothing.
   ASSERT_EQ(level.lightCount, 2);
@@ -133,11 +132,10 @@ TEST(LevelObjects, OnlyEightLightsAndTheRestFallThrough) {
   for (int i = 0; i < 8; ++i) scene.lights.push_back(Light("Light" + std::to_string(i), float(i), 0, 0));
   scene.lights.push_back(Light("LightBox8", 8, 0, 0));
   scene.lights.push_back(Light("LightWP9", 9, 0, 0));
-  const std::string levelFile = WriteLevel(folder, scene);
   Level level;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "*****\n10 lights.\n*****\n");
+  std::string banner;
+  ASSERT_TRUE(LoadArena(level, folder, scene, &banner));
+  EXPECT_EQ(banner, "*****\n10 lights.\n*****\n");
   EXPECT_EQ(level.lightCount, 8);
   for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(level.lightPositions[i][0], -float(i));
   ASSERT_EQ(level.crateX.size(), 1u);
@@ -158,11 +156,8 @@ TEST(LevelCollision, MeshesShareOneVertexArrayInWorldAxes) {
   second.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5};
   second.faces = {0, 1, 2};
   scene.meshes = {first, second};
-  const std::string levelFile = WriteLevel(folder, scene);
   Level level;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
-  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(LoadArena(level, folder, scene));
   EXPECT_EQ(level.collisionIndices, (std::vector<dTriIndex>{0, 1, 2, 3, 4, 5}));
   ASSERT_EQ(level.collisionVertices.size(), 7u * 4);
   EXPECT_DOUBLE_EQ(level.collisionVertices[0], -1);  // file (1, 2, 3) is world (-1, 3, 2)
@@ -206,10 +201,7 @@ class LevelWorld : public testing::Test {
   }
 
   void Load(const SceneDesc& scene) {
-    const std::string levelFile = WriteLevel(folder, scene);
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(LoadArena(level, folder, scene));
   }
 
   // The game's own level supplies the waypoints that pickups spawn at.
