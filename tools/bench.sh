@@ -94,5 +94,17 @@ echo "(the game filters without anisotropy on Mesa's software renderers, which s
 echo " when it is on; the line with the maximum anisotropy everywhere shows what that would cost)"
 
 echo
-echo "== 3DS reader beside its peers"
-"$BUILD/bench/model_bench"
+echo "== 3DS reader beside its peers (each file loaded once per fresh process, median of 9, readers interleaved)"
+model_out=$("$BUILD/bench/model_bench")
+echo "$model_out"
+# ratio KIND PEER N: the N-th arena's "KIND PEER / ours" figure.
+ratio() { echo "$model_out" | awk -v key="$1 $2 / ours:" -v n="$3" 'index($0, key) { if (++seen == n) print $NF }'; }
+for n in 1 2; do
+  arena=$(echo "$model_out" | grep '^arena' | sed -n "${n}p")
+  if [ -n "$(ratio fresh lib3ds-normals $n)" ]; then
+    echo "target ($arena): at least 3x faster than lib3ds with normals -> $(judge "$(ratio fresh lib3ds-normals $n)" 3 above)"
+  fi
+  if [ -n "$(ratio fresh assimp $n)" ]; then
+    echo "target ($arena): at least 6x faster than Assimp -> $(judge "$(ratio fresh assimp $n)" 6 above)"
+  fi
+done
