@@ -27,6 +27,9 @@ constexpr uint32_t kHeaderSize = 6;
 // count): a file of many small meshes each declaring 65535 vertices would otherwise need
 // gigabytes for a few kilobytes of input.
 constexpr uint32_t kUnbackedEntries = 4 * 65536;
+// From this many vertices on (positions alone then take 128 KiB), a mesh's per-vertex lists get
+// room for the most vertices a mesh can hold; see SizeVertexLists.
+constexpr uint32_t kRoomyVertexCount = 8192;
 constexpr uint32_t kObjectNameCapacity = 99;
 constexpr uint32_t kMaterialNameCapacity = 30;
 constexpr uint32_t kReflectionNameCapacity = 30;
@@ -366,9 +369,21 @@ void Loader3ds::ReadCamera(const ChunkRef& chunk) {
 
 // --- mesh children --------------------------------------------------------------------------
 
+void Loader3ds::SizeVertexLists(Mesh& mesh, uint32_t count) {
+  // The smoothing split later appends copies of vertices. Growing a large list then copies it
+  // into a new block and touches every page of both; room reserved now is only address space
+  // until the copies are written into it, so each list is filled once in place.
+  if (count >= kRoomyVertexCount) {
+    mesh.positions.reserve(Mesh::kMaxVertices);
+    mesh.normals.reserve(Mesh::kMaxVertices);
+    mesh.texCoords.reserve(Mesh::kMaxVertices);
+  }
+  mesh.SetVertexCount(count);
+}
+
 bool Loader3ds::ReadVertices(const ChunkRef& chunk, Mesh& mesh) {
   uint32_t count = GrantCount(ReadU16(), 12, chunk);
-  mesh.SetVertexCount(count);
+  SizeVertexLists(mesh, count);
   for (uint32_t i = 0; i < count; ++i) {
     Position& p = mesh.positions[i];
     p.x = ReadFloat();
@@ -403,7 +418,7 @@ bool Loader3ds::ReadTexCoords(const ChunkRef& chunk, Mesh& mesh) {
   uint32_t count = ReadU16();
   if (mesh.positions.empty()) {
     count = GrantCount(count, 8, chunk);
-    mesh.SetVertexCount(count);
+    SizeVertexLists(mesh, count);
   }
   size_t vertexCount = mesh.texCoords.size();
   for (uint32_t i = 0; i < count; ++i) {

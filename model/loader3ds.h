@@ -79,6 +79,9 @@ class Loader3ds : public Scene {
   void ReadLight(const ChunkRef& chunk);
   void ReadCamera(const ChunkRef& chunk);
 
+  // Sets the vertex count of a mesh being read (Mesh::SetVertexCount), large meshes with room
+  // for their split copies.
+  void SizeVertexLists(Mesh& mesh, uint32_t count);
   bool ReadVertices(const ChunkRef& chunk, Mesh& mesh);
   bool ReadFaceList(const ChunkRef& chunk, Mesh& mesh);
   bool ReadTexCoords(const ChunkRef& chunk, Mesh& mesh);

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Corner indices are 16-bit, so a mesh holds at most this many vertices, split copies included.
-constexpr size_t kMaxVertices = 65536;
-
 // For every vertex, the faces that use it, in face order and corner order a, b, c (a face that
 // names a vertex twice is listed twice). Stored flat: faces of vertex v are
 // faceOf[first[v] .. first[v + 1]).
