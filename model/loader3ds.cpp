@@ -3,6 +3,8 @@
 // the file gives them, so a damaged file yields zeros where its bytes run out rather than a fault.
 #include "model/loader3ds.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -25,6 +27,9 @@ constexpr uint32_t kHeaderSize = 6;
 // count): a file of many small meshes each declaring 65535 vertices would otherwise need
 // gigabytes for a few kilobytes of input.
 constexpr uint32_t kUnbackedEntries = 4 * 65536;
+// From this many vertices on (positions alone then take 128 KiB), a mesh's per-vertex lists get
+// room for the most vertices a mesh can hold; see SizeVertexLists.
+constexpr uint32_t kRoomyVertexCount = 8192;
 constexpr uint32_t kObjectNameCapacity = 99;
 constexpr uint32_t kMaterialNameCapacity = 30;
 constexpr uint32_t kReflectionNameCapacity = 30;
@@ -42,9 +47,7 @@ float Clamp01(float v) {
 
 }  // namespace
 
-Loader3ds::~Loader3ds() {
-  if (bufferSize != 0) delete[] buffer;
-}
+Loader3ds::~Loader3ds() { ReleaseBuffer(); }
 
 bool Loader3ds::Load(const char* path) {
   FILE* file = std::fopen(path, "rb");
@@ -57,27 +60,46 @@ bool Loader3ds::Load(const char* path) {
     std::fclose(file);
     return false;
   }
-  bufferSize = static_cast<uint32_t>(size);
-  buffer = new (std::nothrow) uint8_t[bufferSize];
-  if (buffer == nullptr) {
-    bufferSize = 0;
-    std::fclose(file);
-    return false;
-  }
-  if (std::fread(buffer, bufferSize, 1, file) != 1) {
-    std::fclose(file);
-    delete[] buffer;
-    buffer = nullptr;
-    bufferSize = 0;
-    return false;
-  }
+  bool filled = MapFile(file, uint32_t(size)) || ReadFile(file, uint32_t(size));
   std::fclose(file);
+  if (!filled) return false;
   Clear();
   bool parsed = Parse();
-  delete[] buffer;
+  ReleaseBuffer();
+  return parsed;
+}
+
+bool Loader3ds::MapFile(FILE* file, uint32_t size) {
+  // Mapping the file's pages spares the copy into fresh heap pages, which a large arena loaded
+  // once at start-up pays for in page faults; only reading is ever done through the buffer.
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(file), 0);
+  if (mapped == MAP_FAILED) return false;
+  buffer = static_cast<uint8_t*>(mapped);
+  bufferSize = size;
+  bufferMapped = true;
+  return true;
+}
+
+bool Loader3ds::ReadFile(FILE* file, uint32_t size) {
+  buffer = new (std::nothrow) uint8_t[size];
+  if (buffer == nullptr) return false;
+  bufferSize = size;
+  if (std::fread(buffer, bufferSize, 1, file) != 1) {
+    ReleaseBuffer();
+    return false;
+  }
+  return true;
+}
+
+void Loader3ds::ReleaseBuffer() {
+  if (bufferMapped) {
+    munmap(buffer, bufferSize);
+  } else if (bufferSize != 0) {
+    delete[] buffer;
+  }
   buffer = nullptr;
   bufferSize = 0;
-  return parsed;
+  bufferMapped = false;
 }
 
 bool Loader3ds::Parse() {
@@ -121,15 +143,18 @@ bool Loader3ds::Parse() {
 // --- cursor ---------------------------------------------------------------------------------
 
 bool Loader3ds::Take(uint8_t* out, uint32_t width) {
-  // p + w < bufferSize: the buffer's final byte is never consumed by a read.
-  if (buffer == nullptr || uint64_t(cursor) + width >= bufferSize) {
-    readError = true;
-    std::memset(out, 0, width);
-    return false;
-  }
+  // p + w < bufferSize: the buffer's final byte is never consumed by a read. Kept this small so
+  // that the fixed-width reads below inline it and copy a record's values with plain loads.
+  if (buffer == nullptr || uint64_t(cursor) + width >= bufferSize) return TakeNothing(out, width);
   std::memcpy(out, buffer + cursor, width);
   cursor += width;
   return true;
+}
+
+bool Loader3ds::TakeNothing(uint8_t* out, uint32_t width) {
+  readError = true;
+  std::memset(out, 0, width);
+  return false;
 }
 
 uint8_t Loader3ds::ReadU8() {
@@ -344,9 +369,21 @@ void Loader3ds::ReadCamera(const ChunkRef& chunk) {
 
 // --- mesh children --------------------------------------------------------------------------
 
+void Loader3ds::SizeVertexLists(Mesh& mesh, uint32_t count) {
+  // The smoothing split later appends copies of vertices. Growing a large list then copies it
+  // into a new block and touches every page of both; room reserved now is only address space
+  // until the copies are written into it, so each list is filled once in place.
+  if (count >= kRoomyVertexCount) {
+    mesh.positions.reserve(Mesh::kMaxVertices);
+    mesh.normals.reserve(Mesh::kMaxVertices);
+    mesh.texCoords.reserve(Mesh::kMaxVertices);
+  }
+  mesh.SetVertexCount(count);
+}
+
 bool Loader3ds::ReadVertices(const ChunkRef& chunk, Mesh& mesh) {
   uint32_t count = GrantCount(ReadU16(), 12, chunk);
-  mesh.SetVertexCount(count);
+  SizeVertexLists(mesh, count);
   for (uint32_t i = 0; i < count; ++i) {
     Position& p = mesh.positions[i];
     p.x = ReadFloat();
@@ -381,7 +418,7 @@ bool Loader3ds::ReadTexCoords(const ChunkRef& chunk, Mesh& mesh) {
   uint32_t count = ReadU16();
   if (mesh.positions.empty()) {
     count = GrantCount(count, 8, chunk);
-    mesh.SetVertexCount(count);
+    SizeVertexLists(mesh, count);
   }
   size_t vertexCount = mesh.texCoords.size();
   for (uint32_t i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 // The 3DS chunk reader: the whole file in one buffer, walked chunk by chunk.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "model/scene.h"
 
@@ -35,13 +36,20 @@ class Loader3ds : public Scene {
     bool (Loader3ds::*read)(const ChunkRef& child, Record& record);
   };
 
+  // Fill `buffer` with the file's bytes: mapped where the system can, else read into the heap.
+  bool MapFile(FILE* file, uint32_t size);
+  bool ReadFile(FILE* file, uint32_t size);
+  void ReleaseBuffer();
   bool Parse();
+
+  bool bufferMapped = false;  // buffer is a mapping of the file, not a heap block
 
   // List entries this load may still create beyond the bytes of their chunks; set by Parse.
   uint32_t unbackedEntriesLeft = 0;
 
   // Cursor reads: a read never takes the buffer's last byte; a failed one yields zero.
   bool Take(uint8_t* out, uint32_t width);
+  bool TakeNothing(uint8_t* out, uint32_t width);  // the failed read: zeros and readError
   uint8_t ReadU8();
   uint16_t ReadU16();
   uint32_t ReadU32();
@@ -71,6 +79,9 @@ class Loader3ds : public Scene {
   void ReadLight(const ChunkRef& chunk);
   void ReadCamera(const ChunkRef& chunk);
 
+  // Sets the vertex count of a mesh being read (Mesh::SetVertexCount), large meshes with room
+  // for their split copies.
+  void SizeVertexLists(Mesh& mesh, uint32_t count);
   bool ReadVertices(const ChunkRef& chunk, Mesh& mesh);
   bool ReadFaceList(const ChunkRef& chunk, Mesh& mesh);
   bool ReadTexCoords(const ChunkRef& chunk, Mesh& mesh);

@@ -65,6 +65,7 @@ bool Model::LoadTextures() {
       return false;
     }
     textures[slot].Upload(true);
+    textures[slot].ReleasePixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     Texture::SetMaxAnisotropy();

@@ -207,6 +207,12 @@ TEST_F(ModelTextureNames, SubfoldersLoadAndEscapesAreRefused) {
     EXPECT_EQ(err.find("Error loading texture " + path + "\n") != std::string::npos, !c.loads) << err;
     EXPECT_EQ(model.displayList != 0, c.loads);
     EXPECT_EQ(model.scene.materials[0].textureSlot, c.loads ? 0 : -1);
+    if (c.loads) {
+      // GL holds the image; the model keeps its size but not a second copy of its pixels.
+      EXPECT_EQ(model.textures[0].pixels, nullptr);
+      EXPECT_GT(model.textures[0].width, 0);
+      EXPECT_TRUE(glIsTexture(model.textures[0].textureId));
+    }
   }
 }
 
