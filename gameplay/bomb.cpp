@@ -43,6 +43,7 @@ void LoadFireTexture() {
   // A failed load is not retried: the empty texture stays and binds GL's default.
   if (!fireTexture->Load(kFireTextureFile)) return;
   fireTexture->Upload(true);
+  fireTexture->ReleasePixels();  // GL holds the image from here on
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
 }
