@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/host.h"
+#include "app/settings.h"
 #include "level/level.h"
 #include "render/camera.h"
 #include "render/hud.h"
@@ -81,4 +82,5 @@ class Game {
 
   Host host = GlutHost();         // toolkit calls; replaced by tests
   int32_t pendingRobotSpawns = 0; // replacements queued while the space was being collided
+  Settings settings;              // the player's; read by the pointer look and the snapshot
 };

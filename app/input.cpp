@@ -2,9 +2,11 @@
 #include <GL/freeglut.h>
 
 #include <iostream>
+#include <string>
 
 #include "app/game.h"
 #include "gameplay/player.h"
+#include "snapshot/destination.h"
 #include "sound/audio.h"
 #include "sound/sound_bank.h"
 
@@ -12,8 +14,6 @@ namespace {
 
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr double kRadiansPerPixel = 1.0 / 150.0;
 constexpr double kPitchLimit = 1.0471975803375244;  // 60 degrees
 constexpr float kPitchLimitF = 1.0471976f;
@@ -68,10 +68,12 @@ void PlayingKey(Game& game, unsigned char key) {
     case '2':
       game.player->SelectWeapon(1);
       return;
-    case 'c':
-      std::cerr << "Saving screen snapshot to: " << kSnapshotFileName << std::endl;
-      game._CaptureImage(kSnapshotFileName);
+    case 'c': {
+      const std::string path = SnapshotPath(game.settings.dataFolder);
+      std::cerr << "Saving screen snapshot to: " << path << std::endl;
+      game._CaptureImage(path.c_str());
       return;
+    }
     case 'p':
       LoseHealth(game);
       return;
@@ -123,10 +125,11 @@ void Game::PassiveMotion(int x, int y) {
   int dy = y - cy;
   if (dx == 0 && dy == 0) return;  // the event caused by our own warp
 
-  float yaw = float(camera.yaw + dx * kRadiansPerPixel);
-  if (yaw > kPi) yaw -= kTwoPi;
-  if (yaw < -kPi) yaw += kTwoPi;
-  float pitch = float(camera.pitch - dy * kRadiansPerPixel);
+  // A factor of exactly 1 leaves every product as it was without the setting.
+  const double lookScale = settings.mouseSensitivity;
+  const double pitchScale = settings.invertMouse ? -lookScale : lookScale;
+  const float yaw = WrapAngle(float(camera.yaw + dx * kRadiansPerPixel * lookScale));
+  float pitch = float(camera.pitch - dy * kRadiansPerPixel * pitchScale);
   if (pitch > kPitchLimit) pitch = kPitchLimitF;
   if (pitch < -kPitchLimit) pitch = -kPitchLimitF;
   camera.yaw = yaw;

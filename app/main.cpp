@@ -1,4 +1,5 @@
-// Program entry: the level file from the first argument, then the toolkit's main loop.
+// Program entry: the recording flags, the player's settings and the level file from the command
+// line, then the toolkit's main loop.
 #include <GL/freeglut.h>
 #include <ode/ode.h>
 
@@ -6,32 +7,35 @@
 
 #include "app/game.h"
 #include "app/replay.h"
+#include "app/settings.h"
+#include "sound/sound_bank.h"
 
 int main(int argc, char** argv) {
   ReplayOptions replay;
   if (!TakeReplayOptions(&argc, argv, &replay)) return 2;
+  Settings settings;
+  int status = LoadSettings(argc, argv, settings);
+  if (status >= 0) return status;
+  const bool playBack = replay.mode == ReplayMode::Play || replay.mode == ReplayMode::Timedemo;
+  const char* levelFile = settings.levelFile.empty() ? "sample.level" : settings.levelFile.c_str();
   // A recording to play is checked whole, with its level and arena, before any window opens.
-  if (replay.mode == ReplayMode::Play || replay.mode == ReplayMode::Timedemo) {
-    if (!PrepareReplay(replay, nullptr)) return 2;
-  } else if (replay.mode == ReplayMode::Record) {
-    if (!PrepareReplay(replay, argc > 1 ? argv[1] : "sample.level")) return 2;
-  }
+  if (replay.mode != ReplayMode::None && !PrepareReplay(replay, playBack ? nullptr : levelFile)) return 2;
 
   glutInit(&argc, argv);
-  const char* levelFile = "sample.level";
-  if (replay.mode == ReplayMode::Play || replay.mode == ReplayMode::Timedemo) {
+  if (playBack) {
     levelFile = RecordedLevelFile();
-  } else if (argc > 1) {
-    levelFile = argv[1];
-  } else {
+  } else if (settings.levelFile.empty()) {
     std::cerr << "Usage - vexbolt sample.level" << std::endl;
   }
   dInitODE2(0);
   Game& game = Game::Instance();
+  game.settings = settings;
+  SoundBank::Instance().masterVolume = MasterVolume(settings);
   if (!game.Init(levelFile)) {
     std::cerr << "Error Initializing game." << std::endl;
     return 1;
   }
+  if (settings.fullscreen) game.host.fullScreen();
   if (replay.mode != ReplayMode::None) StartReplay(game);
   glutMainLoop();
   glutSetCursor(GLUT_CURSOR_INHERIT);  // the loop returned: give the pointer back

@@ -57,6 +57,7 @@ size_t PayloadSize(uint8_t tag) {
     case RecordKind::Reshape:
     case RecordKind::Hash: return 8;
     case RecordKind::Button: return 2;
+    case RecordKind::Look: return 5;
   }
   return 0;
 }
@@ -155,6 +156,17 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::strin
         record.a = int32_t(clock);
         break;
       }
+      case RecordKind::Look: {
+        record.a = int32_t(in.U32());
+        record.b = int32_t(in.U8());
+        float sensitivity;
+        std::memcpy(&sensitivity, &record.a, sizeof(sensitivity));
+        // The range the settings accept.
+        if (!(sensitivity >= 0.01f && sensitivity <= 100.0f) || record.b > 1) {
+          return Fail(error, "bad look settings", start);
+        }
+        break;
+      }
       case RecordKind::Hash:
         if (!inMatch) return Fail(error, "match hash outside a match", start);
         record.hash = in.U64();
@@ -216,6 +228,10 @@ void EncodeRecord(const Record& record, const RandomState* matchStart, std::vect
       out->push_back(uint8_t(record.b));
       return;
     case RecordKind::Hash: PutU64(out, record.hash); return;
+    case RecordKind::Look:
+      PutU32(out, uint32_t(record.a));
+      out->push_back(uint8_t(record.b));
+      return;
   }
 }
 

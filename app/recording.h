@@ -28,13 +28,15 @@ enum class RecordKind : uint8_t {
   Frame = 'F',    // u32 clock reading in ms: one frame update while playing
   Tick = 'T',     // u32 clock reading in ms outside a match, every 100 ms or more: the pace of menus
   Hash = 'H',     // u64 match hash, written when the match ended
+  Look = 'L',     // f32 mouse sensitivity (its bits as u32), u8 invert: the look settings from here
+                  // on; a recording without one was made with 1 and no invert
 };
 
 struct Record {
   RecordKind kind = RecordKind::Frame;
-  int32_t a = 0;       // key, x, button, width or clock (u32 stored as its bits); Match: index
+  int32_t a = 0;       // key, x, button, width, clock or sensitivity (u32/f32 stored as its bits); Match: index
                        // into Recording::matchStarts
-  int32_t b = 0;       // y, button state or height
+  int32_t b = 0;       // y, button state, height or invert
   uint64_t hash = 0;   // Hash only
 };
 

@@ -206,6 +206,12 @@ void CheckHash(const Record& record) {
   }
 }
 
+// The look settings a Look record carries (sensitivity as float bits, invert 0 or 1).
+void ApplyLook(Game& game, int32_t sensitivityBits, int32_t invert) {
+  std::memcpy(&game.settings.mouseSensitivity, &sensitivityBits, sizeof(float));
+  game.settings.invertMouse = invert != 0;
+}
+
 void ReplayEvent(const Record& record) {
   const std::vector<Record>& records = session.recording.records;
   // The event that started a match is followed by the generator's state from before it.
@@ -222,6 +228,7 @@ void ReplayEvent(const Record& record) {
     case RecordKind::Button: Handle([a, b](Game& g) { g.mouseButton(a, b); }); return;
     case RecordKind::Reshape: Handle([a, b](Game& g) { g.Reshape(a, b); }); return;
     case RecordKind::Hash: CheckHash(record); return;
+    case RecordKind::Look: Handle([a, b](Game& g) { ApplyLook(g, a, b); }); return;
     case RecordKind::Match:
     case RecordKind::Frame:
     case RecordKind::Tick: return;
@@ -316,6 +323,11 @@ bool TakeFile(int* i, int argc, char** argv, ReplayMode mode, ReplayOptions* opt
   }
   options->mode = mode;
   options->file = argv[++*i];
+  options->path = options->file;
+  char here[4096];
+  if (options->file[0] != '/' && getcwd(here, sizeof(here)) != nullptr) {
+    options->path = std::string(here) + "/" + options->file;
+  }
   return true;
 }
 
@@ -375,11 +387,11 @@ bool PrepareReplay(const ReplayOptions& options, const char* levelFile) {
   if (options.mode == ReplayMode::Record) {
     if (!ArenaChecksum(levelFile, &checksum, &error)) return Refuse(error);
     if (std::strlen(levelFile) >= kLevelFileNameSize) return Refuse("level file name too long");
-    if (!session.writer.Open(options.file, levelFile, checksum)) return Refuse("cannot create the file");
+    if (!session.writer.Open(options.path.c_str(), levelFile, checksum)) return Refuse("cannot create the file");
     return true;
   }
   Recording& recording = session.recording;
-  if (!ReadRecordingFile(options.file, &recording, &error)) return Refuse(error);
+  if (!ReadRecordingFile(options.path.c_str(), &recording, &error)) return Refuse(error);
   if (!ArenaChecksum(recording.levelFileName.c_str(), &checksum, &error)) return Refuse(error);
   if (checksum != recording.arenaChecksum) {
     return Refuse("the arena of " + recording.levelFileName + " differs from the one it was recorded on");
@@ -400,8 +412,19 @@ void StartReplay(Game& game) {
     glutSpecialFunc(RecordSpecial);
     glutPassiveMotionFunc(RecordMotion);
     glutMouseFunc(RecordMouse);
+    // The pointer look depends on the player's look settings, so they go into the file first.
+    Record look;
+    look.kind = RecordKind::Look;
+    std::memcpy(&look.a, &game.settings.mouseSensitivity, sizeof(float));
+    look.b = game.settings.invertMouse ? 1 : 0;
+    session.writer.Write(look);
     return;
   }
+  // Until the recording says otherwise it was made with the plain look, whatever this player's
+  // settings are.
+  const Settings plain;
+  game.settings.mouseSensitivity = plain.mouseSensitivity;
+  game.settings.invertMouse = plain.invertMouse;
   game.host.exitProcess = FinishPlayback;
   game.host.warpPointer = NoWarp;
   glutIdleFunc(PlaybackIdle);

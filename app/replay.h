@@ -11,7 +11,9 @@ enum class ReplayMode { None, Record, Play, Timedemo };
 
 struct ReplayOptions {
   ReplayMode mode = ReplayMode::None;
-  const char* file = nullptr;  // the recording written or played
+  const char* file = nullptr;  // the recording written or played, as the player named it
+  std::string path;            // the same file from where the player started (the game may change
+                               // into its data folder before opening it)
   bool json = false;           // --timedemo-json: the timedemo line as a JSON object
 };
 

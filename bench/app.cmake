@@ -6,3 +6,8 @@ vexbolt_bench(frame_rate_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/frame_rate_bench.
 add_library(first_frame_probe MODULE EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/app/first_frame_probe.cpp)
 target_link_libraries(first_frame_probe PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(bench first_frame_probe)
+
+# The bare window that start-up and memory are judged against.
+add_executable(bare_window EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/app/bare_window.cpp)
+target_link_libraries(bare_window PRIVATE OpenGL::GL GLUT::GLUT)
+add_dependencies(bench bare_window)

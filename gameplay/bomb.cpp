@@ -33,6 +33,8 @@ constexpr dReal kLongestStep = 6.0 / 45.0;
 constexpr dReal kFallenOutHeight = -100.0;
 constexpr float kThrowForce = 20.0f;
 constexpr float kThrowLead = 0.05f * 10.0f;  // start = origin + force * this: 10 units ahead
+constexpr float kThrowCooldown = 2.0f;       // seconds of gameClock between throws
+constexpr float kSweepInterval = 2.0f;       // seconds of gameClock between sweeps
 
 const char* const kFireTextureFile = "textures/fire.tif";
 
@@ -41,6 +43,7 @@ void LoadFireTexture() {
   // A failed load is not retried: the empty texture stays and binds GL's default.
   if (!fireTexture->Load(kFireTextureFile)) return;
   fireTexture->Upload(true);
+  fireTexture->ReleasePixels();  // GL holds the image from here on
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
 }
@@ -190,5 +193,31 @@ void SweepBombs(BombList bombs[kWeaponSlots]) {
       }
     }
     bombs[slot].swap(kept);
+  }
+}
+
+bool ThrowCooldownOver(float& lastThrowTime) {
+  const float t = Game::Instance().gameClock;
+  if (t - lastThrowTime < kThrowCooldown) return false;
+  lastThrowTime = t;
+  return true;
+}
+
+void SweepBombsWhenDue(BombList bombs[kWeaponSlots], float& nextSweepTime) {
+  if (Game::Instance().gameClock > nextSweepTime) {
+    nextSweepTime += kSweepInterval;
+    SweepBombs(bombs);
+  }
+}
+
+void UpdateAllBombs(BombList bombs[kWeaponSlots]) {
+  for (int slot = 0; slot < kWeaponSlots; ++slot) {
+    for (Bomb* bomb : bombs[slot]) bomb->Update();
+  }
+}
+
+void DrawAllBombs(const BombList bombs[kWeaponSlots]) {
+  for (int slot = 0; slot < kWeaponSlots; ++slot) {
+    for (const Bomb* bomb : bombs[slot]) bomb->Draw();
   }
 }

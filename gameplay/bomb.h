@@ -49,3 +49,13 @@ void DestroyBombs(BombList bombs[kWeaponSlots]);
 
 // Removes Finished bombs from the four lists, keeping the order of the others.
 void SweepBombs(BombList bombs[kWeaponSlots]);
+
+// What every thrower (player or robot) does with its own fields, each in its owner's order.
+// True, with `lastThrowTime` set to gameClock, once 2 s of gameClock have passed since the last
+// throw that got this far; false otherwise, changing nothing.
+bool ThrowCooldownOver(float& lastThrowTime);
+// SweepBombs once gameClock is past `nextSweepTime`, which then moves on by 2 s.
+void SweepBombsWhenDue(BombList bombs[kWeaponSlots], float& nextSweepTime);
+// Bomb::Update, then Bomb::Draw, for every bomb of lists 0 to 3, each list in throw order.
+void UpdateAllBombs(BombList bombs[kWeaponSlots]);
+void DrawAllBombs(const BombList bombs[kWeaponSlots]);

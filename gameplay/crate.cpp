@@ -18,6 +18,7 @@ void Crate::Init(const float position[3], float x, float y, float z, float total
   crateTexture = new Texture();
   if (!crateTexture->Load("textures/crate.tif")) return;
   crateTexture->Upload(true);
+  crateTexture->ReleasePixels();  // GL holds the image from here on
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   Texture::SetMaxAnisotropy();

@@ -8,8 +8,6 @@ namespace {
 constexpr dReal kPlayerMass = 0.1;
 constexpr dReal kPlayerRadius = 5.0;
 constexpr float kHoverStiffness = 0.1f;  // not scaled by mass: with gravity the rest is 2 lower
-constexpr float kThrowCooldown = 2.0f;   // seconds of gameClock between throw attempts
-constexpr float kSweepInterval = 2.0f;
 constexpr float kQuarterTurn = 1.5707963705062866f;
 constexpr int kMaxHealth = 100;
 
@@ -73,7 +71,6 @@ void Player::StrafeLeft(float yaw, float pitch) { AddDrive(body, moveForce, yaw 
 void Player::StrafeRight(float yaw, float pitch) { AddDrive(body, moveForce, yaw + kQuarterTurn, pitch); }
 
 void Player::Update() {
-  const Game& game = Game::Instance();
   const dReal m = mass.mass;
   const dReal* v = dBodyGetLinearVel(body);
   dBodyAddForce(body, -m * v[0], -m * v[1], -m * v[2]);
@@ -81,26 +78,17 @@ void Player::Update() {
   const dReal y = dBodyGetPosition(body)[1];
   dBodyAddForce(body, 0, -(y - hoverHeight) * kHoverStiffness, 0);
 
-  for (int slot = 0; slot < kWeaponSlots; ++slot) {
-    for (Bomb* bomb : bombs[slot]) bomb->Update();
-  }
-
-  if (game.gameClock > nextSweepTime) {
-    nextSweepTime += kSweepInterval;
-    SweepBombs(bombs);
-  }
+  UpdateAllBombs(bombs);
+  SweepBombsWhenDue(bombs, nextSweepTime);
 }
 
 void Player::ThrowBomb(float yaw, float pitch) {
-  Game& game = Game::Instance();
-  const float t = game.gameClock;
-  if (t - lastThrowTime < kThrowCooldown) return;
   // The cooldown restarts even when the slot turns out empty.
-  lastThrowTime = t;
+  if (!ThrowCooldownOver(lastThrowTime)) return;
   if (ammo[weapon] <= 0) return;
   ammo[weapon] -= 1;
   bombsThrown[weapon] += 1;
-  if (isLocal) game.hud.displayedAmmo = ammo[weapon];
+  if (isLocal) Game::Instance().hud.displayedAmmo = ammo[weapon];
   bombs[weapon].push_back(LaunchBomb(dBodyGetPosition(body), weapon, yaw, pitch));
 }
 
@@ -119,8 +107,4 @@ void Player::AddHealth(int amount) {
   if (isLocal) Game::Instance().hud.targetHealth = health;
 }
 
-void Player::DrawBombs() const {
-  for (int slot = 0; slot < kWeaponSlots; ++slot) {
-    for (const Bomb* bomb : bombs[slot]) bomb->Draw();
-  }
-}
+void Player::DrawBombs() const { DrawAllBombs(bombs); }

@@ -11,6 +11,7 @@
 #include "app/game.h"
 #include "gameplay/body_transform.h"
 #include "gameplay/random.h"
+#include "gameplay/world.h"
 #include "model/model.h"
 #include "sound/audio.h"
 #include "sound/sound_bank.h"
@@ -20,13 +21,11 @@ namespace {
 constexpr float kSpawnHeight = 17.0f;  // whatever the waypoint's own height
 constexpr float kRobotMass = 5.0f;
 constexpr float kRobotDrive = 3.0f;
-constexpr float kSweepInterval = 2.0f;
 constexpr float kHoverHeight = 15.0f;
 constexpr float kHoverBandLow = 13.0f;   // vertical motion out of this band is damped
 constexpr float kHoverBandHigh = 17.0f;
 constexpr float kHoverSpring = 0.3f;     // not scaled by mass
 constexpr float kUprightGain = 2.0f;
-constexpr int kMinDamage = 5;            // smaller hits are ignored
 
 // The ground distance at which a throw at the launch speed lands on the player; computed in
 // double so the float result does not depend on the platform's float trigonometry.
@@ -78,14 +77,8 @@ void Robot::Init(const float position[3], float totalMass, float driveForce) {
 }
 
 void Robot::Update() {
-  Game& game = Game::Instance();
-  if (game.gameClock > nextSweepTime) {
-    nextSweepTime += kSweepInterval;
-    SweepBombs(bombs);
-  }
-  for (BombList& list : bombs) {
-    for (Bomb* bomb : list) bomb->Update();
-  }
+  SweepBombsWhenDue(bombs, nextSweepTime);
+  UpdateAllBombs(bombs);
 
   const dReal* v = dBodyGetLinearVel(body);
   const dReal* w = dBodyGetAngularVel(body);
@@ -137,9 +130,7 @@ void Robot::Draw() const {
   glScalef(model.scale, model.scale, model.scale);
   glCallList(model.displayList);
   glPopMatrix();
-  for (const BombList& list : bombs) {
-    for (const Bomb* bomb : list) bomb->Draw();
-  }
+  DrawAllBombs(bombs);
 }
 
 void Robot::Destroy() {

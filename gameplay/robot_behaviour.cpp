@@ -8,11 +8,10 @@
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 #include "gameplay/robot.h"
+#include "render/camera.h"
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kDodgeCone = 0.6f;        // only bombs this far off the heading are dodged
 constexpr float kDodgeMinDistSq = 1.0f;   // closer bombs give no direction to flee
 constexpr float kDodgeStrength = 10000.0f;
@@ -21,7 +20,6 @@ constexpr float kPatrolTurnDeadZone = 0.1f;
 constexpr float kAttackTurnDeadZone = 0.02f;
 constexpr float kDriveCone = 0.2f;        // drive or throw only when roughly facing the goal
 constexpr float kArrivalDistSq = 5.0f;
-constexpr float kThrowCooldown = 2.0f;
 constexpr float kViewDistance = 300.0f;
 constexpr float kFieldOfView = 1.5f;      // half-angle about the heading, ground plane
 
@@ -120,13 +118,7 @@ void Robot::TurnTowards(float bearing, float deadZone) {
 
 float Robot::BearingTo(float x, float z) const {
   const dReal* p = dBodyGetPosition(body);
-  float bearing = float(std::atan2(p[2] - z, p[0] - x)) + Heading(body);
-  if (bearing > kPi) {
-    bearing -= kTwoPi;
-  } else if (bearing < -kPi) {
-    bearing += kTwoPi;
-  }
-  return bearing;
+  return WrapAngle(float(std::atan2(p[2] - z, p[0] - x)) + Heading(body));
 }
 
 bool Robot::SeesPlayer() const {
@@ -200,9 +192,7 @@ void Robot::ThrustForward() {
 }
 
 void Robot::ThrowBomb(float pitch) {
-  const float now = Game::Instance().gameClock;
-  if (now - lastThrowTime < kThrowCooldown) return;
-  lastThrowTime = now;
+  if (!ThrowCooldownOver(lastThrowTime)) return;
   // Yaw pi - heading points the launch along the robot's forward axis.
   Bomb* bomb = LaunchBomb(dBodyGetPosition(body), weapon, kPi - Heading(body), pitch);
   if (bomb != nullptr) bombs[weapon].push_back(bomb);

@@ -17,7 +17,6 @@ constexpr double kSimulationSpeedUp = 6.0;  // the world advances six frame time
 constexpr dReal kRobotFloorPush = 20.0;     // keeps hovering robots off the level mesh
 constexpr int kPipeBombFuseContacts = 4;    // the contact that sets a pipe bomb off
 constexpr float kCrateDamagePerSpeed2 = 0.05f;
-constexpr int kMinDamage = 5;               // smaller amounts do not hurt a player
 constexpr dReal kBlastDamage = 3000.0;      // divided by the squared distance
 constexpr dReal kBlastPush = 5000.0;        // likewise: the push falls off as 5000 / distance
 constexpr dReal kBlastShake = 15.0;

@@ -6,6 +6,7 @@ struct Bomb;
 class Player;
 
 constexpr int kMaxContacts = 100;  // contacts generated per pair
+constexpr int kMinDamage = 5;      // smaller amounts hurt neither the player nor a robot
 
 // Collides the space, steps the world by 6 x dt and discards the contacts.
 void StepWorld(float dt);

@@ -16,12 +16,6 @@ struct WayPoint {
 
 constexpr int maxLevelLights = 8;
 
-// Every crate of a level: its box sides along world x, y, z and its total mass.
-constexpr float kCrateSideX = 13.0f;
-constexpr float kCrateSideY = 16.0f;
-constexpr float kCrateSideZ = 19.0f;
-constexpr float kCrateMass = 1.25f;
-
 // What a light object of the arena file stands for, told by its name.
 enum class ObjectRole { None, Light, Crate, WayPoint };
 

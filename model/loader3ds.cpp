@@ -1,7 +1,9 @@
 // The 3DS chunk reader: the whole file is read once into `buffer` and walked from memory.
-// Every read is bounded by the buffer, every walk by its parent chunk, every count by the bytes
-// that are left, so a damaged file yields zeros and shorter lists rather than a fault.
+// Every read is bounded by the buffer and every walk by its parent chunk; lists take the sizes
+// the file gives them, so a damaged file yields zeros where its bytes run out rather than a fault.
 #include "model/loader3ds.h"
+
+#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,13 @@ constexpr uint16_t kCamera = 0x4700;
 constexpr uint16_t kMapFileName = 0xA300;
 
 constexpr uint32_t kHeaderSize = 6;
+// List entries a load may create beyond the bytes of their chunks (four lists of the largest
+// count): a file of many small meshes each declaring 65535 vertices would otherwise need
+// gigabytes for a few kilobytes of input.
+constexpr uint32_t kUnbackedEntries = 4 * 65536;
+// From this many vertices on (positions alone then take 128 KiB), a mesh's per-vertex lists get
+// room for the most vertices a mesh can hold; see SizeVertexLists.
+constexpr uint32_t kRoomyVertexCount = 8192;
 constexpr uint32_t kObjectNameCapacity = 99;
 constexpr uint32_t kMaterialNameCapacity = 30;
 constexpr uint32_t kReflectionNameCapacity = 30;
@@ -38,9 +47,7 @@ float Clamp01(float v) {
 
 }  // namespace
 
-Loader3ds::~Loader3ds() {
-  if (bufferSize != 0) delete[] buffer;
-}
+Loader3ds::~Loader3ds() { ReleaseBuffer(); }
 
 bool Loader3ds::Load(const char* path) {
   FILE* file = std::fopen(path, "rb");
@@ -53,32 +60,52 @@ bool Loader3ds::Load(const char* path) {
     std::fclose(file);
     return false;
   }
-  bufferSize = static_cast<uint32_t>(size);
-  buffer = new (std::nothrow) uint8_t[bufferSize];
-  if (buffer == nullptr) {
-    bufferSize = 0;
-    std::fclose(file);
-    return false;
-  }
-  if (std::fread(buffer, bufferSize, 1, file) != 1) {
-    std::fclose(file);
-    delete[] buffer;
-    buffer = nullptr;
-    bufferSize = 0;
-    return false;
-  }
+  bool filled = MapFile(file, uint32_t(size)) || ReadFile(file, uint32_t(size));
   std::fclose(file);
+  if (!filled) return false;
   Clear();
   bool parsed = Parse();
-  delete[] buffer;
+  ReleaseBuffer();
+  return parsed;
+}
+
+bool Loader3ds::MapFile(FILE* file, uint32_t size) {
+  // Mapping the file's pages spares the copy into fresh heap pages, which a large arena loaded
+  // once at start-up pays for in page faults; only reading is ever done through the buffer.
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(file), 0);
+  if (mapped == MAP_FAILED) return false;
+  buffer = static_cast<uint8_t*>(mapped);
+  bufferSize = size;
+  bufferMapped = true;
+  return true;
+}
+
+bool Loader3ds::ReadFile(FILE* file, uint32_t size) {
+  buffer = new (std::nothrow) uint8_t[size];
+  if (buffer == nullptr) return false;
+  bufferSize = size;
+  if (std::fread(buffer, bufferSize, 1, file) != 1) {
+    ReleaseBuffer();
+    return false;
+  }
+  return true;
+}
+
+void Loader3ds::ReleaseBuffer() {
+  if (bufferMapped) {
+    munmap(buffer, bufferSize);
+  } else if (bufferSize != 0) {
+    delete[] buffer;
+  }
   buffer = nullptr;
   bufferSize = 0;
-  return parsed;
+  bufferMapped = false;
 }
 
 bool Loader3ds::Parse() {
   cursor = 0;
   readError = false;
+  unbackedEntriesLeft = kUnbackedEntries;
   ChunkRef main;
   ReadHeader(main);
   if (main.id != kMain) return false;
@@ -89,18 +116,21 @@ bool Loader3ds::Parse() {
   ChunkRef chunk;
   while (FindChild(editor, kMaterial, chunk)) {
     ReadMaterial(chunk);
+    // One shorter than its own header: searching on from its end would read it again.
+    if (chunk.end < chunk.dataStart) break;
     Seek(chunk.end);
   }
 
   Seek(editor.dataStart);
   while (FindChild(editor, kNamedObject, chunk)) {
     ReadString(objectName, kObjectNameCapacity);
+    // Only the id decides the kind, whatever the length says.
     ChunkRef object;
-    if (ReadHeader(object)) {
-      if (object.id == kTriangleMesh) ReadMesh(object);
-      if (object.id == kLight) ReadLight(object);
-      if (object.id == kCamera) ReadCamera(object);
-    }
+    ReadHeader(object);
+    if (object.id == kTriangleMesh) ReadMesh(object);
+    if (object.id == kLight) ReadLight(object);
+    if (object.id == kCamera) ReadCamera(object);
+    if (chunk.end < chunk.dataStart) break;
     Seek(chunk.end);
   }
 
@@ -113,15 +143,18 @@ bool Loader3ds::Parse() {
 // --- cursor ---------------------------------------------------------------------------------
 
 bool Loader3ds::Take(uint8_t* out, uint32_t width) {
-  // p + w < bufferSize: the buffer's final byte is never consumed by a read.
-  if (buffer == nullptr || uint64_t(cursor) + width >= bufferSize) {
-    readError = true;
-    std::memset(out, 0, width);
-    return false;
-  }
+  // p + w < bufferSize: the buffer's final byte is never consumed by a read. Kept this small so
+  // that the fixed-width reads below inline it and copy a record's values with plain loads.
+  if (buffer == nullptr || uint64_t(cursor) + width >= bufferSize) return TakeNothing(out, width);
   std::memcpy(out, buffer + cursor, width);
   cursor += width;
   return true;
+}
+
+bool Loader3ds::TakeNothing(uint8_t* out, uint32_t width) {
+  readError = true;
+  std::memset(out, 0, width);
+  return false;
 }
 
 uint8_t Loader3ds::ReadU8() {
@@ -174,18 +207,13 @@ void Loader3ds::ReadString(char* dest, uint32_t capacity) {
 bool Loader3ds::ReadHeader(ChunkRef& chunk) {
   uint32_t start = cursor;
   chunk.id = ReadU16();
-  uint32_t length = ReadU32();
+  uint32_t length = ReadU32();  // 0 when it cannot be read
   chunk.dataStart = cursor;
+  // An end past 4 GiB is no position: it lies beyond every parent, which ends the walk there.
   uint64_t end = uint64_t(start) + length;
-  bool whole = cursor == start + kHeaderSize;
-  // A length below the header's own size would lead a walk backwards; one past 4 GiB cannot be
-  // a position. Either ends the walk that meets it.
-  if (!whole || length < kHeaderSize || end > 0xFFFFFFFFull) {
-    chunk.end = chunk.dataStart;
-    return false;
-  }
-  chunk.end = uint32_t(end);
-  return true;
+  chunk.end = end > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(end);
+  // Stepping from a chunk shorter than its header would read that header again.
+  return cursor == start + kHeaderSize && length >= kHeaderSize;
 }
 
 uint32_t Loader3ds::CountThatFits(uint32_t count, uint32_t width, const ChunkRef& chunk) const {
@@ -195,17 +223,25 @@ uint32_t Loader3ds::CountThatFits(uint32_t count, uint32_t width, const ChunkRef
   return count < fits ? count : fits;
 }
 
+uint32_t Loader3ds::GrantCount(uint32_t count, uint32_t width, const ChunkRef& chunk) {
+  uint32_t backed = CountThatFits(count, width, chunk);
+  uint32_t unbacked = count - backed;
+  if (unbacked > unbackedEntriesLeft) return backed;
+  unbackedEntriesLeft -= unbacked;
+  return count;
+}
+
 // --- chunk walks ----------------------------------------------------------------------------
 
 bool Loader3ds::FindChild(const ChunkRef& parent, uint16_t id, ChunkRef& found) {
   if (cursor >= parent.end) return false;
   ChunkRef child;
-  if (!ReadHeader(child)) return false;
+  bool steppable = ReadHeader(child);
   while (child.id != id) {
-    if (child.end > parent.end) return false;
+    if (!steppable || child.end > parent.end) return false;
     Seek(child.end);
     if (cursor >= parent.end || child.end >= parent.end) return false;
-    if (!ReadHeader(child)) return false;
+    steppable = ReadHeader(child);
   }
   found = child;
   return true;
@@ -216,17 +252,18 @@ bool Loader3ds::VisitChildren(const ChunkRef& parent, const ChildReader<Record> 
                               Record& record) {
   if (cursor >= parent.end) return true;
   ChunkRef child;
-  if (!ReadHeader(child)) return true;
+  bool steppable = ReadHeader(child);
   while (child.end <= parent.end) {
     for (const ChildReader<Record>& reader : readers) {
       if (reader.id != child.id) continue;
       if (!(this->*reader.read)(child, record)) return false;
       break;
     }
+    if (!steppable) return true;
     Seek(child.end);
     // A seek clamped to the buffer would stand still; ending here never revisits a position.
     if (child.end >= parent.end || cursor != child.end) return true;
-    if (!ReadHeader(child)) return true;
+    steppable = ReadHeader(child);
   }
   return true;
 }
@@ -332,9 +369,21 @@ void Loader3ds::ReadCamera(const ChunkRef& chunk) {
 
 // --- mesh children --------------------------------------------------------------------------
 
-bool Loader3ds::ReadVertices(const ChunkRef& chunk, Mesh& mesh) {
-  uint32_t count = CountThatFits(ReadU16(), 12, chunk);
+void Loader3ds::SizeVertexLists(Mesh& mesh, uint32_t count) {
+  // The smoothing split later appends copies of vertices. Growing a large list then copies it
+  // into a new block and touches every page of both; room reserved now is only address space
+  // until the copies are written into it, so each list is filled once in place.
+  if (count >= kRoomyVertexCount) {
+    mesh.positions.reserve(Mesh::kMaxVertices);
+    mesh.normals.reserve(Mesh::kMaxVertices);
+    mesh.texCoords.reserve(Mesh::kMaxVertices);
+  }
   mesh.SetVertexCount(count);
+}
+
+bool Loader3ds::ReadVertices(const ChunkRef& chunk, Mesh& mesh) {
+  uint32_t count = GrantCount(ReadU16(), 12, chunk);
+  SizeVertexLists(mesh, count);
   for (uint32_t i = 0; i < count; ++i) {
     Position& p = mesh.positions[i];
     p.x = ReadFloat();
@@ -351,7 +400,7 @@ bool Loader3ds::ReadFaceList(const ChunkRef& chunk, Mesh& mesh) {
       {0x4150, &Loader3ds::ReadSmoothing},
   };
   Seek(chunk.dataStart);
-  uint32_t count = CountThatFits(ReadU16(), 8, chunk);
+  uint32_t count = GrantCount(ReadU16(), 8, chunk);
   mesh.SetFaceCount(count);
   for (uint32_t i = 0; i < count; ++i) {
     Face& face = mesh.faces[i];
@@ -366,8 +415,11 @@ bool Loader3ds::ReadFaceList(const ChunkRef& chunk, Mesh& mesh) {
 }
 
 bool Loader3ds::ReadTexCoords(const ChunkRef& chunk, Mesh& mesh) {
-  uint32_t count = CountThatFits(ReadU16(), 8, chunk);
-  if (mesh.positions.empty()) mesh.SetVertexCount(count);
+  uint32_t count = ReadU16();
+  if (mesh.positions.empty()) {
+    count = GrantCount(count, 8, chunk);
+    SizeVertexLists(mesh, count);
+  }
   size_t vertexCount = mesh.texCoords.size();
   for (uint32_t i = 0; i < count; ++i) {
     float u = ReadFloat();

@@ -2,6 +2,7 @@
 // The 3DS chunk reader: the whole file in one buffer, walked chunk by chunk.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "model/scene.h"
 
@@ -35,18 +36,28 @@ class Loader3ds : public Scene {
     bool (Loader3ds::*read)(const ChunkRef& child, Record& record);
   };
 
+  // Fill `buffer` with the file's bytes: mapped where the system can, else read into the heap.
+  bool MapFile(FILE* file, uint32_t size);
+  bool ReadFile(FILE* file, uint32_t size);
+  void ReleaseBuffer();
   bool Parse();
+
+  bool bufferMapped = false;  // buffer is a mapping of the file, not a heap block
+
+  // List entries this load may still create beyond the bytes of their chunks; set by Parse.
+  uint32_t unbackedEntriesLeft = 0;
 
   // Cursor reads: a read never takes the buffer's last byte; a failed one yields zero.
   bool Take(uint8_t* out, uint32_t width);
+  bool TakeNothing(uint8_t* out, uint32_t width);  // the failed read: zeros and readError
   uint8_t ReadU8();
   uint16_t ReadU16();
   uint32_t ReadU32();
   float ReadFloat();
   void Seek(uint32_t position);
   void ReadString(char* dest, uint32_t capacity);
-  // False when the header cannot be read whole or its length is below 6 or overflows; the chunk
-  // is filled either way.
+  // Fills the chunk (a length that cannot be read counts as 0); false when a walk cannot step
+  // over it: the header was not read whole or its length is below 6.
   bool ReadHeader(ChunkRef& chunk);
   // The walks over a parent's children: by wanted id, and over all with a handler table.
   bool FindChild(const ChunkRef& parent, uint16_t id, ChunkRef& found);
@@ -55,6 +66,9 @@ class Loader3ds : public Scene {
                      Record& record);
   // `count` limited to the records of `width` bytes that the chunk and the buffer still hold.
   uint32_t CountThatFits(uint32_t count, uint32_t width, const ChunkRef& chunk) const;
+  // `count` itself while unbackedEntriesLeft covers the records the chunk does not hold (taking
+  // them from it), otherwise only the records it holds.
+  uint32_t GrantCount(uint32_t count, uint32_t width, const ChunkRef& chunk);
 
   void ReadColour(const ChunkRef& colourChunk, float rgb[3]);
   float ReadPercentage(const ChunkRef& percentageChunk);
@@ -65,6 +79,9 @@ class Loader3ds : public Scene {
   void ReadLight(const ChunkRef& chunk);
   void ReadCamera(const ChunkRef& chunk);
 
+  // Sets the vertex count of a mesh being read (Mesh::SetVertexCount), large meshes with room
+  // for their split copies.
+  void SizeVertexLists(Mesh& mesh, uint32_t count);
   bool ReadVertices(const ChunkRef& chunk, Mesh& mesh);
   bool ReadFaceList(const ChunkRef& chunk, Mesh& mesh);
   bool ReadTexCoords(const ChunkRef& chunk, Mesh& mesh);

@@ -16,11 +16,18 @@ const char* const kLibraryFiles[4] = {
     "resources/healthcross.3ds",
 };
 
-// A texture name from a model file is only ever a plain file inside "textures/": anything that
-// could reach another folder is refused.
-bool IsPlainFileName(const char* name) {
-  return std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr &&
-         std::strstr(name, "..") == nullptr;
+// A texture name from a model file may name a file in a subfolder of "textures/", but nothing
+// that can leave it: an absolute name or a ".." component is refused. Only '/' separates
+// components; '\\' is an ordinary character in a file name here.
+bool StaysInTextureFolder(const char* name) {
+  if (name[0] == '/') return false;
+  for (const char* part = name;;) {
+    const char* slash = std::strchr(part, '/');
+    size_t length = slash != nullptr ? size_t(slash - part) : std::strlen(part);
+    if (length == 2 && part[0] == '.' && part[1] == '.') return false;
+    if (slash == nullptr) return true;
+    part = slash + 1;
+  }
 }
 
 // File axes to world axes: (x, y, z) -> (-x, z, y).
@@ -52,16 +59,13 @@ bool Model::LoadTextures() {
       continue;
     }
     std::string path = std::string("textures/") + name;
-    if (!IsPlainFileName(name)) {
-      std::cerr << "Error loading texture " << path << std::endl;
-      return false;
-    }
     std::cerr << "loading... " << path << std::endl;
-    if (!textures[slot].Load(path.c_str())) {
+    if (!StaysInTextureFolder(name) || !textures[slot].Load(path.c_str())) {
       std::cerr << "Error loading texture " << path << std::endl;
       return false;
     }
     textures[slot].Upload(true);
+    textures[slot].ReleasePixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     Texture::SetMaxAnisotropy();

@@ -1,5 +1,6 @@
 #pragma once
 // The content of one 3DS file: meshes, materials, lights and cameras.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ class SceneObject {
 
 class Mesh : public SceneObject {
  public:
+  // Corner indices are 16-bit, so a mesh holds at most this many vertices, split copies included.
+  static constexpr size_t kMaxVertices = 65536;
+
   // Face normals, smoothing-group split, vertex normals and faceIndices (normals.cpp).
   void ComputeNormals();
   // Resizes positions, normals and texCoords together; new entries are zero.

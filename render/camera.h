@@ -4,6 +4,17 @@
 
 #include "model/scene.h"
 
+// pi and 2 pi in float precision, as every angle of the game is wrapped with them.
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+
+// The angle brought back into [-pi, pi] by one turn, for an angle at most one turn outside it.
+inline float WrapAngle(float angle) {
+  if (angle > kPi) return angle - kTwoPi;
+  if (angle < -kPi) return angle + kTwoPi;
+  return angle;
+}
+
 // Unit direction from yaw (about the vertical, 0 along +x toward +z) and pitch (positive up).
 Vec3 LookDirection(float yaw, float pitch);
 

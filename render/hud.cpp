@@ -97,6 +97,7 @@ void Hud::Load() {
       return;
     }
     texture.Upload(false);
+    texture.ReleasePixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   }

@@ -109,6 +109,11 @@ bool Texture::Upload(bool buildMipmaps) {
   return true;
 }
 
+void Texture::ReleasePixels() {
+  delete[] pixels;
+  pixels = nullptr;
+}
+
 float Texture::AnisotropyFor(const char* renderer, float maximum) {
   if (maximum < 1.0f) return 0;
   // Mesa's software renderers bound no footprint when they filter anisotropically, at any level

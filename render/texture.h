@@ -15,13 +15,16 @@ class Texture {
   bool Load(const char* fileName);
   // Makes a new GL texture from `pixels` and leaves it bound; always true.
   bool Upload(bool buildMipmaps);
+  // Frees `pixels` (width and height stay), for users that read nothing of the image once GL
+  // holds its own copy: the image then costs no memory for the rest of the run.
+  void ReleasePixels();
   // Sets GL_TEXTURE_MAX_ANISOTROPY_EXT of the bound texture to the implementation maximum, where
   // the renderer can afford it (see AnisotropyFor).
   static void SetMaxAnisotropy();
   // The anisotropy to set for a renderer (GL_RENDERER) that reports `maximum`; 0 sets none.
   static float AnisotropyFor(const char* renderer, float maximum);
 
-  uint8_t* pixels = nullptr;  // width x height x 4 bytes, RGBA, bottom row first
+  uint8_t* pixels = nullptr;  // width x height x 4 bytes, RGBA, bottom row first; null once released
   int32_t width = 0;
   int32_t height = 0;
   GLuint textureId = 0;  // name made by the last upload; 0 binds GL's default texture

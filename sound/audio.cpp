@@ -2,7 +2,6 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
 #include <AL/efx.h>
 #include <sndfile.h>
 
@@ -19,9 +18,9 @@ struct FSOUND_SAMPLE {
   int frames = 0;              // decoded length in frames
   int rate = 0;                // frames per second
   std::vector<short> pcm;      // decoded 16-bit frames, kept for a device opened later
-  bool hasDistances = false;   // set by FSOUND_Sample_SetMinMaxDistance
-  float minDistance = 1.0f;    // world units of full volume
-  float maxDistance = 1.0e9f;  // world units where attenuation stops
+  bool hasDistances = false;   // set by FSOUND_Sample_SetMinMaxDistance; without: one metre, no maximum
+  float minDistance = 0.0f;    // world units of full volume
+  float maxDistance = 1.0e9f;  // world units beyond which the volume falls no further
 };
 
 namespace {
@@ -44,7 +43,6 @@ struct Channel {
 struct AudioState {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
-  bool sourceDistanceModel = false;  // AL_EXT_source_distance_model: per-source attenuation curve
   bool efx = false;                  // ALC_EXT_EFX: AL_METERS_PER_UNIT on the listener
   float unitsPerMetre = 1.0f;
   std::vector<Channel> channels;
@@ -179,10 +177,10 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags) {
     fflush(stderr);
     return false;
   }
-  s.sourceDistanceModel = alIsExtensionPresent("AL_EXT_source_distance_model");
   s.efx = alcIsExtensionPresent(s.device, "ALC_EXT_EFX");
-  if (s.sourceDistanceModel) alEnable(AL_SOURCE_DISTANCE_MODEL);
-  alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
+  // Full volume up to a sample's minimum distance, inverse fall-off beyond it, and no further
+  // fall-off past its maximum, so a distant sound stays audible.
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   ApplyDistanceFactor();
   alGetError();
   for (int i = 0; i < count; ++i) {
@@ -266,14 +264,10 @@ int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
   bool placed = (sample->mode & FSOUND_HW3D) != 0;
   target.placed = placed;
   alSourcei(source, AL_SOURCE_RELATIVE, placed ? AL_FALSE : AL_TRUE);
-  alSourcef(source, AL_REFERENCE_DISTANCE, sample->minDistance);
+  // A sample given no distances is at full volume within one metre of the listener.
+  alSourcef(source, AL_REFERENCE_DISTANCE, sample->hasDistances ? sample->minDistance : s.unitsPerMetre);
   alSourcef(source, AL_MAX_DISTANCE, sample->maxDistance);
   alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
-  // Without explicit distances a sample keeps the usual inverse fall-off from one unit.
-  if (s.sourceDistanceModel) {
-    alSourcei(source, AL_DISTANCE_MODEL,
-              sample->hasDistances ? AL_LINEAR_DISTANCE_CLAMPED : AL_INVERSE_DISTANCE_CLAMPED);
-  }
   // A placed sound starts once it has a position, so it is never heard from the origin first.
   if (placed) {
     target.pending = true;

@@ -19,6 +19,8 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags);
 bool FSOUND_SetSFXMasterVolume(int volume);  // 0..255
 void FSOUND_3D_SetDistanceFactor(float unitsPerMetre);
 FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* fileName, unsigned mode, int offset, int length);
+// Full volume within the minimum, inverse fall-off beyond it, none past the maximum (world units).
+// A 3-D sample never given distances is at full volume within one metre and falls off without end.
 bool FSOUND_Sample_SetMinMaxDistance(FSOUND_SAMPLE* sample, float minDistance, float maxDistance);
 // The channel handle, or -1 when nothing plays (no device, null sample, every channel busy). A handle
 // names one play: once its channel plays something else, the handle refers to nothing. A sample

@@ -11,7 +11,7 @@ struct SampleRow {
   const char* fileName;
   unsigned mode;
   FSOUND_SAMPLE* SoundBank::*field;
-  float minDistance;  // world units; 0 with maxDistance 0 means the library's defaults
+  float minDistance;  // world units; 0 with maxDistance 0: none (full volume within one metre)
   float maxDistance;
 };
 
@@ -41,7 +41,7 @@ SoundBank& SoundBank::Instance() {
 
 void SoundBank::Load() {
   FSOUND_Init(44100, 32, 0);
-  FSOUND_SetSFXMasterVolume(255);
+  FSOUND_SetSFXMasterVolume(masterVolume);
   FSOUND_3D_SetDistanceFactor(10);
   for (const SampleRow& row : kSamples) {
     printf("%s", row.message);

@@ -17,4 +17,5 @@ class SoundBank {
   FSOUND_SAMPLE* powerup = nullptr;     // "sounds/powerup.mp3"
   FSOUND_SAMPLE* clockTick = nullptr;   // "sounds/clock.wav", looped
   FSOUND_SAMPLE* menuMove = nullptr;    // "sounds/Bounce2.wav"
+  int masterVolume = 255;               // 0..255, what Load sets; the player's volume setting
 };

@@ -1,33 +1,47 @@
-# The 3DS reader's fuzz target. libFuzzer needs clang while the game builds with g++, so the
-# reader sources (which use no GL) are compiled here by clang++ directly.
-find_program(VEXBOLT_CLANGXX NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15
-             clang++-14)
+# libFuzzer targets for the readers of outside files, built in a clang build folder of its own
+# (VEXBOLT_FUZZ), where every library they link is already instrumented for them.
 
-add_executable(model_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/write_seeds.cpp)
-target_link_libraries(model_fuzz_seeds PRIVATE writer3ds)
+# Seeds for the loader targets, written with the same libraries the game reads them with.
+# The recording seeds come from the game's own recording writer.
+add_executable(hardening_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/write_hardening_seeds.cpp
+               ${CMAKE_SOURCE_DIR}/app/recording.cpp ${CMAKE_SOURCE_DIR}/gameplay/random.cpp)
+target_include_directories(hardening_fuzz_seeds PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(hardening_fuzz_seeds PRIVATE writer3ds PkgConfig::TIFF PkgConfig::SNDFILE)
 
-if(VEXBOLT_CLANGXX)
-  set(fuzz_sources
-    ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/fuzz_scene.cpp
-    ${CMAKE_SOURCE_DIR}/model/scene.cpp
-    ${CMAKE_SOURCE_DIR}/model/loader3ds.cpp
-    ${CMAKE_SOURCE_DIR}/model/normals.cpp)
-  set(fuzz_binary ${CMAKE_CURRENT_BINARY_DIR}/fuzz_scene)
-  add_custom_command(
-    OUTPUT ${fuzz_binary}
-    COMMAND ${VEXBOLT_CLANGXX} -std=c++17 -fsanitize=fuzzer,address,undefined
-            -fno-sanitize-recover=undefined -g -O1 -I${CMAKE_SOURCE_DIR} ${fuzz_sources}
-            -o ${fuzz_binary}
-    DEPENDS ${fuzz_sources} ${CMAKE_SOURCE_DIR}/model/scene.h ${CMAKE_SOURCE_DIR}/model/loader3ds.h
-    COMMENT "Building the 3DS reader fuzz target with clang++")
-  add_custom_target(fuzz_scene ALL DEPENDS ${fuzz_binary})
-  add_test(NAME fuzz.scene
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run_fuzz.sh ${fuzz_binary}
-                   $<TARGET_FILE:model_fuzz_seeds> ${VEXBOLT_SHARED_DIR}
-                   ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions
-                   ${CMAKE_CURRENT_BINARY_DIR}/fuzz_scene_work 20)
-  set_tests_properties(fuzz.scene PROPERTIES TIMEOUT 120)
-else()
-  add_test(NAME fuzz.scene COMMAND bash -c "echo 'clang++ not found: the 3DS reader fuzz target is skipped'; exit 77")
-  set_tests_properties(fuzz.scene PROPERTIES SKIP_RETURN_CODE 77)
-endif()
+# vexbolt_fuzz_target(name driver libraries...): the program fuzz_<name> from fuzz/<driver>.
+function(vexbolt_fuzz_target name driver)
+  add_executable(fuzz_${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${driver})
+  target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# vexbolt_fuzz(name driver libraries...): the program and the test fuzz.<name>, which replays the
+# kept inputs of fuzz/regressions_<name> and then fuzzes fresh seeds of that kind for 15 s. A
+# finding fails the test; its input is left in the work folder's artifacts.
+function(vexbolt_fuzz name driver)
+  vexbolt_fuzz_target(${name} ${driver} ${ARGN})
+  add_test(NAME fuzz.${name}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run_hardening_fuzz.sh $<TARGET_FILE:fuzz_${name}>
+                   $<TARGET_FILE:hardening_fuzz_seeds> ${name}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions_${name}
+                   ${CMAKE_CURRENT_BINARY_DIR}/fuzz_${name}_work 15)
+  set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "${VEXBOLT_TEST_ENV}")
+endfunction()
+
+# The 3DS reader fuzzes from the written seeds, the shared corpus and its kept inputs, for 20 s.
+vexbolt_fuzz_target(scene fuzz_scene.cpp vexbolt_model3ds)
+add_test(NAME fuzz.scene
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run_fuzz.sh $<TARGET_FILE:fuzz_scene>
+                 $<TARGET_FILE:model_fuzz_seeds> ${VEXBOLT_SHARED_DIR}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions
+                 ${CMAKE_CURRENT_BINARY_DIR}/fuzz_scene_work 20)
+set_tests_properties(fuzz.scene PROPERTIES TIMEOUT 120)
+
+vexbolt_fuzz(level fuzz_level.cpp vexbolt_core)
+vexbolt_fuzz(texture fuzz_texture.cpp vexbolt_core)
+# The sound driver compiles the audio layer in itself.
+vexbolt_fuzz(sound fuzz_sound.cpp PkgConfig::OPENAL PkgConfig::SNDFILE)
+# The recording reader is a pure function over bytes.
+vexbolt_fuzz(recording fuzz_recording.cpp vexbolt_core)

@@ -1,8 +1,9 @@
 vexbolt_test(level_tests level/level_test.cpp)
 target_link_libraries(level_tests PRIVATE writer3ds)
 
-# Needs an X display (skips without one): drawing read back from a hidden window.
-vexbolt_test(level_draw_tests level/level_draw_test.cpp)
+# Needs an X display (skips without one): drawing read back from a hidden window, and the crates'
+# GL texture across matches.
+vexbolt_test(level_draw_tests level/level_draw_test.cpp level/crate_texture_test.cpp)
 target_link_libraries(level_draw_tests PRIVATE writer3ds)
 
 # A running match on small arenas, through the game's own frame update.

@@ -32,42 +32,47 @@ judge() {
   fi
 }
 
-# Start-up: from launch until the window is mapped, and until the first frame is shown (the
-# first buffer swap, noted by a probe preloaded into the unchanged game).
-startup_once() {
-  local start wid="" pid stamp=$BENCH_TMP/first-frame
+# Start-up: until the first frame is shown (the first buffer swap, noted by a probe preloaded into
+# the unchanged program), counted from the process start time the kernel reports, so loading the
+# program and its libraries counts. Prints "shown-ms cpu-ms".
+first_frame_once() {
+  local pid stamp=$BENCH_TMP/first-frame start
   rm -f "$stamp"
   cd "$RUN"
   start=$(now_ms)
-  VEXBOLT_FIRST_FRAME_FILE=$stamp LD_PRELOAD=$BUILD/bench/libfirst_frame_probe.so \
-    "$BUILD/vexbolt" sample.level >/dev/null 2>&1 &
+  VEXBOLT_FIRST_FRAME_FILE=$stamp LD_PRELOAD=$BUILD/bench/libfirst_frame_probe.so "$@" >/dev/null 2>&1 &
   pid=$!
-  while [ -z "$wid" ]; do
-    wid=$(xdotool search --onlyvisible --name '^Vexbolt$' 2>/dev/null | head -n 1 || true)
-    kill -0 $pid 2>/dev/null || { echo "the game ended during start-up" >&2; return 1; }
+  while [ ! -s "$stamp" ] && [ $(($(now_ms) - start)) -lt 20000 ]; do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.01
   done
-  local mapped=$(($(now_ms) - start))
-  while [ ! -s "$stamp" ] && [ $(($(now_ms) - start)) -lt 20000 ]; do sleep 0.01; done
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
   cd - >/dev/null
-  [ -s "$stamp" ] || { echo "no frame shown within 20 s" >&2; return 1; }
-  local shown cpu
-  read -r shown cpu <"$stamp"
-  echo "$mapped $((shown - start)) $cpu"
+  [ -s "$stamp" ] || { echo "no frame shown within 20 s: $*" >&2; return 1; }
+  local wall cpu since
+  read -r wall cpu since <"$stamp"
+  echo "$since $cpu"
 }
 
-echo "== Start-up (launch to the first menu frame shown, $STARTUP_RUNS runs)"
-maps=() draws=() cpus=()
-for _ in $(seq 1 "$STARTUP_RUNS"); do
-  read -r m d c < <(startup_once)
-  maps+=("$m") draws+=("$d") cpus+=("$c")
-done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-startup=$(median "${draws[@]}")
-echo "window mapped after $(median "${maps[@]}") ms, first frame shown after $startup ms (median; runs: ${draws[*]} ms)"
-echo "CPU time used by then: $(median "${cpus[@]}") ms (on a busy machine the wall time exceeds it)"
-echo "target: under 500 ms -> $(judge "$startup" 500 below)"
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+echo "== Start-up (process start to the first frame shown, $STARTUP_RUNS runs of each, interleaved)"
+game_draws=() game_cpus=() bare_draws=() bare_cpus=()
+for _ in $(seq 1 "$STARTUP_RUNS"); do
+  read -r d c < <(first_frame_once "$BUILD/bench/bare_window")
+  bare_draws+=("$d") bare_cpus+=("$c")
+  read -r d c < <(first_frame_once "$BUILD/vexbolt" sample.level)
+  game_draws+=("$d") game_cpus+=("$c")
+done
+startup=$(median "${game_draws[@]}")
+bare_startup=$(median "${bare_draws[@]}")
+startup_ratio=$(ratio_of "$startup" "$bare_startup")
+echo "bare window: first frame after $bare_startup ms (median; runs: ${bare_draws[*]} ms; CPU $(median "${bare_cpus[@]}") ms)"
+echo "game: first menu frame after $startup ms (median; runs: ${game_draws[*]} ms; CPU $(median "${game_cpus[@]}") ms)"
+echo "game / bare window: ${startup_ratio}x"
+echo "target: at most 1.4x the bare window -> $(judge "$startup_ratio" 1.4001 below)"
 
 echo
 echo "== Simulation time per frame"
@@ -88,6 +93,11 @@ echo "== Frames drawn per second at 800x600 (Mesa software renderer), update tim
 fps_out=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/frame_rate_bench" sample.level "$FPS_SECONDS" 2>/dev/null |
   grep -E "^(frames per second|frame update|peak resident)")
 echo "$fps_out"
+bare_peak=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/bare_window" | awk '/^peak resident memory:/ {print $4}')
+game_peak=$(echo "$fps_out" | awk '/^peak resident memory:/ {print $4}')
+extra_peak=$(awk -v g="${game_peak:-0}" -v b="${bare_peak:-0}" 'BEGIN { printf "%.1f", g - b }')
+echo "bare window (300 frames): peak resident memory $bare_peak MB; the game's match: +$extra_peak MB"
+echo "target: at most the bare window + 30 MB -> $(judge "$extra_peak" 30.0001 below)"
 match_fps=$(echo "$fps_out" | awk '/^frames per second, match:/ {print $5}')
 echo "target: at least 60 frames per second in a match -> $(judge "${match_fps:-0}" 60 above)"
 echo "(the game filters without anisotropy on Mesa's software renderers, which sample without bound"
@@ -108,5 +118,17 @@ echo "beside the frame-rate bench's match: $timedemo_fps / ${match_fps:-?} = $(a
   'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')"
 
 echo
-echo "== 3DS reader beside its peers"
-"$BUILD/bench/model_bench"
+echo "== 3DS reader beside its peers (each file loaded once per fresh process, median of 9, readers interleaved)"
+model_out=$("$BUILD/bench/model_bench")
+echo "$model_out"
+# ratio KIND PEER N: the N-th arena's "KIND PEER / ours" figure.
+ratio() { echo "$model_out" | awk -v key="$1 $2 / ours:" -v n="$3" 'index($0, key) { if (++seen == n) print $NF }'; }
+for n in 1 2; do
+  arena=$(echo "$model_out" | grep '^arena' | sed -n "${n}p")
+  if [ -n "$(ratio fresh lib3ds-normals $n)" ]; then
+    echo "target ($arena): at least 3x faster than lib3ds with normals -> $(judge "$(ratio fresh lib3ds-normals $n)" 3 above)"
+  fi
+  if [ -n "$(ratio fresh assimp $n)" ]; then
+    echo "target ($arena): at least 6x faster than Assimp -> $(judge "$(ratio fresh assimp $n)" 6 above)"
+  fi
+done

@@ -13,6 +13,11 @@ PACKAGES=(
   libgtest-dev googletest
   xvfb xdotool x11-utils xauth imagemagick
   clang libclang-rt-14-dev
+  # Programs the test and tool scripts run beyond a minimal system's: the JSON checks of the scene
+  # tool test, and ps in the end-to-end diagnostics.
+  python3 procps
+  # The install and package tests: the desktop entry's validator, dpkg-shlibdeps and file for cpack.
+  desktop-file-utils dpkg-dev file
 )
 # Peer 3DS readers, used only by the reader benchmark for comparison.
 OPTIONAL=(libassimp-dev lib3ds-dev)

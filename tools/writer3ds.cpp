@@ -73,7 +73,7 @@ void Percentage(ChunkWriter& w, uint16_t id, int percent) {
 
 }  // namespace
 
-void WriteMaterial(ChunkWriter& w, const MaterialSpec& m) {
+void WriteMaterial(ChunkWriter& w, const MaterialDesc& m) {
   w.Begin(0xAFFF);
   w.Begin(0xA000);
   w.String(m.name);
@@ -97,7 +97,7 @@ void WriteMaterial(ChunkWriter& w, const MaterialSpec& m) {
   w.End();
 }
 
-void WriteMesh(ChunkWriter& w, const MeshSpec& m) {
+void WriteMesh(ChunkWriter& w, const MeshDesc& m) {
   w.Begin(0x4000);
   w.String(m.name);
   w.Begin(0x4100);
@@ -136,7 +136,7 @@ void WriteMesh(ChunkWriter& w, const MeshSpec& m) {
   w.End();  // 0x4000
 }
 
-void WriteLight(ChunkWriter& w, const LightSpec& l) {
+void WriteLight(ChunkWriter& w, const LightDesc& l) {
   w.Begin(0x4000);
   w.String(l.name);
   w.Begin(0x4600);
@@ -148,16 +148,16 @@ void WriteLight(ChunkWriter& w, const LightSpec& l) {
   w.End();
 }
 
-std::vector<uint8_t> Build3ds(const SceneSpec& scene) {
+std::vector<uint8_t> Build3ds(const SceneDesc& scene) {
   ChunkWriter w;
   w.Begin(0x4D4D);
   w.Begin(0x0002);  // file version
   w.U32(3);
   w.End();
   w.Begin(0x3D3D);
-  for (const MaterialSpec& m : scene.materials) WriteMaterial(w, m);
-  for (const MeshSpec& m : scene.meshes) WriteMesh(w, m);
-  for (const LightSpec& l : scene.lights) WriteLight(w, l);
+  for (const MaterialDesc& m : scene.materials) WriteMaterial(w, m);
+  for (const MeshDesc& m : scene.meshes) WriteMesh(w, m);
+  for (const LightDesc& l : scene.lights) WriteLight(w, l);
   w.End();
   // An empty keyframer chunk closes the file, as modelling tools write one; the editor data then
   // never ends on the file's last byte.
@@ -167,7 +167,7 @@ std::vector<uint8_t> Build3ds(const SceneSpec& scene) {
   return w.bytes;
 }
 
-bool Write3ds(const std::string& path, const SceneSpec& scene) {
+bool Write3ds(const std::string& path, const SceneDesc& scene) {
   ChunkWriter w;
   w.bytes = Build3ds(scene);
   return w.WriteFile(path);

@@ -27,7 +27,7 @@ class ChunkWriter {
   std::vector<size_t> open_;
 };
 
-struct MaterialSpec {
+struct MaterialDesc {
   std::string name;
   float ambient[3] = {0.2f, 0.2f, 0.2f};
   float diffuse[3] = {0.8f, 0.8f, 0.8f};
@@ -38,7 +38,7 @@ struct MaterialSpec {
   std::string textureFile;       // texture map 1 file name, empty for none (at most 19 characters)
 };
 
-struct MeshSpec {
+struct MeshDesc {
   std::string name;
   std::vector<float> positions;         // x, y, z per vertex, file axes
   std::vector<float> texCoords;         // u, v per vertex, or empty
@@ -47,23 +47,23 @@ struct MeshSpec {
   std::string material;                 // material group naming every face, or empty for none
 };
 
-struct LightSpec {
+struct LightDesc {
   std::string name;
   float position[3] = {};
   float color[3] = {1, 1, 1};
 };
 
-struct SceneSpec {
-  std::vector<MaterialSpec> materials;
-  std::vector<MeshSpec> meshes;
-  std::vector<LightSpec> lights;
+struct SceneDesc {
+  std::vector<MaterialDesc> materials;
+  std::vector<MeshDesc> meshes;
+  std::vector<LightDesc> lights;
 };
 
 // Appends one chunk of each kind to `w` (inside an open parent).
-void WriteMaterial(ChunkWriter& w, const MaterialSpec& m);
-void WriteMesh(ChunkWriter& w, const MeshSpec& m);
-void WriteLight(ChunkWriter& w, const LightSpec& l);
+void WriteMaterial(ChunkWriter& w, const MaterialDesc& m);
+void WriteMesh(ChunkWriter& w, const MeshDesc& m);
+void WriteLight(ChunkWriter& w, const LightDesc& l);
 
 // A whole file: main chunk, editor chunk with materials, meshes and lights.
-std::vector<uint8_t> Build3ds(const SceneSpec& scene);
-bool Write3ds(const std::string& path, const SceneSpec& scene);
+std::vector<uint8_t> Build3ds(const SceneDesc& scene);
+bool Write3ds(const std::string& path, const SceneDesc& scene);

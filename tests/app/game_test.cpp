@@ -5,45 +5,15 @@
 #include <cmath>
 #include <string>
 
-#include "app/game.h"
-#include "gameplay/player.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 
-struct FakeHost {
-  static int exitStatus;
-  static int warps;
-  static int warpX, warpY;
-  static int fullScreens;
-  static int reshapes;
-  static void Reset() { exitStatus = -1, warps = 0, warpX = warpY = -1, fullScreens = 0, reshapes = 0; }
-};
-int FakeHost::exitStatus, FakeHost::warps, FakeHost::warpX, FakeHost::warpY, FakeHost::fullScreens,
-    FakeHost::reshapes;
-
-Host MakeFakeHost() {
-  return Host{[] { return 1000; },
-              [] {},
-              [](int x, int y) { ++FakeHost::warps, FakeHost::warpX = x, FakeHost::warpY = y; },
-              [] { ++FakeHost::fullScreens; },
-              [](int, int) { ++FakeHost::reshapes; },
-              [](int status) { FakeHost::exitStatus = status; }};
-}
-
-class GameShell : public testing::Test {
+class GameShell : public GameTest {
  protected:
   void SetUp() override {
-    FakeHost::Reset();
-    game.host = MakeFakeHost();
-    if (game.world == nullptr) game.CreateWorld();
+    GameTest::SetUp();
     game.state = GameState::Menu;
-    game.menuSelection = 0;
-    game.windowWidth = 800;
-    game.windowHeight = 600;
-    game.camera.yaw = 0;
-    game.camera.pitch = 0;
-    game.leftButtonDown = game.middleButtonDown = game.rightButtonDown = false;
-    std::fill(std::begin(game.keyDown), std::end(game.keyDown), 0);
   }
 
   void StartMatchFromMenu() {
@@ -53,8 +23,6 @@ class GameShell : public testing::Test {
     ASSERT_EQ(game.state, GameState::Playing);
     ASSERT_NE(game.player, nullptr);
   }
-
-  Game& game = Game::Instance();
 };
 
 TEST_F(GameShell, MenuKeys) {
@@ -195,6 +163,30 @@ TEST_F(GameShell, PointerLook) {
   EXPECT_EQ(game.camera.pitch, -1.0471976f);
 }
 
+TEST_F(GameShell, PointerLookSettings) {
+  struct Case {
+    float sensitivity;
+    bool invert;
+    float yaw, pitch;  // after 15 pixels right and 30 up
+  };
+  const Case cases[] = {{1, false, 0.1f, 0.2f}, {2, false, 0.2f, 0.4f}, {0.5f, true, 0.05f, -0.1f}, {1, true, 0.1f, -0.2f}};
+  for (const Case& c : cases) {
+    game.camera.yaw = game.camera.pitch = 0;
+    game.settings.mouseSensitivity = c.sensitivity;
+    game.settings.invertMouse = c.invert;
+    game.PassiveMotion(400 + 15, 300 - 30);
+    EXPECT_NEAR(game.camera.yaw, c.yaw, 1e-6) << c.sensitivity << " " << c.invert;
+    EXPECT_NEAR(game.camera.pitch, c.pitch, 1e-6) << c.sensitivity << " " << c.invert;
+  }
+  // The default factor gives the very bits of the plain formula, so recorded matches replay alike.
+  game.settings = Settings();
+  game.camera.yaw = 0.3f;
+  game.camera.pitch = -0.2f;
+  game.PassiveMotion(400 + 7, 300 + 11);
+  EXPECT_EQ(game.camera.yaw, float(0.3f + 7 * (1.0 / 150.0)));
+  EXPECT_EQ(game.camera.pitch, float(-0.2f - 11 * (1.0 / 150.0)));
+}
+
 TEST_F(GameShell, ReshapeRefusesTinyWindows) {
   game.Reshape(640, 480);
   EXPECT_EQ(game.windowWidth, 640);
@@ -210,9 +202,17 @@ TEST_F(GameShell, ReshapeRefusesTinyWindows) {
 
 TEST_F(GameShell, MouseButtonsInEveryState) {
   StartMatchFromMenu();
+  game.Update();
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);  // the first two seconds are inside the cooldown
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+  EXPECT_TRUE(game.player->bombs[0].empty());
+  EXPECT_EQ(game.player->ammo[0], 50);
+
   game.gameClock = 10;  // past the throw cooldown
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  EXPECT_EQ(game.player->bombs[0].size(), 1u);
   EXPECT_EQ(game.player->ammo[0], 49);
+  EXPECT_EQ(game.hud.displayedAmmo, 49);
   EXPECT_TRUE(game.leftButtonDown);
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);  // the release never throws
   EXPECT_EQ(game.player->ammo[0], 49);
@@ -226,6 +226,7 @@ TEST_F(GameShell, MouseButtonsInEveryState) {
   game.mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN);
   EXPECT_TRUE(game.rightButtonDown);
   EXPECT_EQ(game.player->weapon, 1);
+  EXPECT_EQ(game.hud.displayedWeapon, 1);
   game.mouseButton(GLUT_RIGHT_BUTTON, GLUT_UP);
   EXPECT_EQ(game.player->weapon, 1);
   game.mouseButton(GLUT_MIDDLE_BUTTON, GLUT_DOWN);

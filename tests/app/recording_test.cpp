@@ -29,6 +29,12 @@ Record Make(RecordKind kind, int32_t a = 0, int32_t b = 0, uint64_t hash = 0) {
   return r;
 }
 
+int32_t FloatBits(float value) {
+  int32_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
 // One match with every kind of record, as the recorder writes it.
 std::vector<Record> EveryKind() {
   return {Make(RecordKind::Reshape, 800, 600),   Make(RecordKind::Special, 101),
@@ -36,7 +42,8 @@ std::vector<Record> EveryKind() {
           Make(RecordKind::Frame, 2500),         Make(RecordKind::Motion, -3, 70000),
           Make(RecordKind::Button, 2, 1),        Make(RecordKind::KeyUp, 255),
           Make(RecordKind::Frame, 2522),         Make(RecordKind::Hash, 0, 0, 0xfedcba9876543210ull),
-          Make(RecordKind::Tick, 2600),          Make(RecordKind::KeyDown, 'q')};
+          Make(RecordKind::Tick, 2600),          Make(RecordKind::KeyDown, 'q'),
+          Make(RecordKind::Look, FloatBits(2.5f), 1)};
 }
 
 std::vector<uint8_t> Encode(const std::vector<Record>& records, const RandomState& state) {
@@ -114,6 +121,9 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
   std::vector<uint8_t> frameFirst;
   EncodeHeader("sample.level", 1, &frameFirst);
   EncodeRecord(Make(RecordKind::Frame, 10), nullptr, &frameFirst);
+  std::vector<uint8_t> lookTooSlow;
+  EncodeHeader("sample.level", 1, &lookTooSlow);
+  EncodeRecord(Make(RecordKind::Look, FloatBits(0.0f), 0), nullptr, &lookTooSlow);
   std::vector<uint8_t> backwards = good;
   const size_t secondFrame = matchAt + 127 + 5 + 9 + 3 + 2;
   backwards[secondFrame + 2] = 0;  // its clock 2522 (0x09da) becomes 218, before the first frame's
@@ -124,7 +134,8 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
       {"header cut in the name", cut(10), "truncated header at byte 7"},
       {"no level name", with(6, {0}), "bad level name length at byte 6"},
       {"NUL in the level name", with(9, {0}), "NUL in the level name at byte 7"},
-      {"record cut short", cut(good.size() - 1), "truncated record at byte " + std::to_string(good.size() - 2)},
+      {"record cut short", cut(good.size() - 1), "truncated record at byte " + std::to_string(good.size() - 6)},
+      {"look settings out of range", lookTooSlow, "bad look settings at byte 27"},
       {"generator state cut short", cut(matchAt + 20), "truncated record at byte " + std::to_string(matchAt)},
       {"unknown record", with(header, {'Z'}), "unknown record at byte " + std::to_string(header)},
       {"bad generator state", badState, "bad generator state at byte " + std::to_string(matchAt)},

@@ -17,6 +17,7 @@
 #include "model/loader3ds.h"
 #include "render/texture.h"
 #include "sound/audio.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -463,10 +464,8 @@ std::string Slurp(const std::string& path) {
 }
 
 TEST(ContentGenerator, WritesTheSameBytesEveryRun) {
-  char dirA[] = "/tmp/vexbolt-content-a.XXXXXX", dirB[] = "/tmp/vexbolt-content-b.XXXXXX";
-  ASSERT_NE(mkdtemp(dirA), nullptr);
-  ASSERT_NE(mkdtemp(dirB), nullptr);
-  for (const char* dir : {dirA, dirB}) {
+  TempFolder runA("vexbolt-content-a"), runB("vexbolt-content-b");
+  for (const std::string& dir : {runA.path, runB.path}) {
     std::string cmd = std::string(VEXBOLT_CONTENT_TOOL) + " " + dir + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -490,12 +489,10 @@ TEST(ContentGenerator, WritesTheSameBytesEveryRun) {
                          "sounds/clock.wav",
                          "sounds/Bounce2.wav"};
   for (const char* file : files) {
-    std::string a = Slurp(std::string(dirA) + "/" + file), b = Slurp(std::string(dirB) + "/" + file);
+    std::string a = Slurp(runA.File(file)), b = Slurp(runB.File(file));
     EXPECT_FALSE(a.empty()) << file;
     EXPECT_TRUE(a == b) << file << " differs between runs";
   }
-  std::string cleanup = std::string("rm -rf ") + dirA + " " + dirB;
-  EXPECT_EQ(std::system(cleanup.c_str()), 0);
 }
 
 }  // namespace

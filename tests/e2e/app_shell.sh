@@ -25,23 +25,15 @@ e2e_key Down Return
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || e2e_fail "Enter on Quit ended with $EXIT_STATUS"
 
-# Enter on Start begins a match; Escape returns to the menu, which looks as it did before.
+# Enter on Start begins a match; Escape returns to the menu, which looks as it did before. The
+# menu's dynamite spins, so the menu is told by a corner away from it.
+corner=300x200+480+0
 e2e_start sample.level
 e2e_screen "$E2E_DIR/menu.png"
 e2e_key Return
-sleep 1
-e2e_screen "$E2E_DIR/match.png"
+e2e_wait_for 20 "the match in place of the menu" e2e_region_differs "$E2E_DIR/menu.png" $corner
 e2e_key Escape
-sleep 0.5
-e2e_screen "$E2E_DIR/menu-again.png"
-e2e_expect_running
-differs() { [ "$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || true)" != 0 ]; }
-differs "$E2E_DIR/menu.png" "$E2E_DIR/match.png" || e2e_fail "the match looks like the menu"
-# The menu's dynamite spins, so compare a corner away from it.
-crop() { /usr/bin/convert "$1" -crop 300x200+480+0 +repage "$2"; }
-crop "$E2E_DIR/menu.png" "$E2E_DIR/a.png"
-crop "$E2E_DIR/menu-again.png" "$E2E_DIR/b.png"
-differs "$E2E_DIR/a.png" "$E2E_DIR/b.png" && e2e_fail "Escape did not bring the menu back"
+e2e_wait_for 20 "Escape bringing the menu back" e2e_region_same "$E2E_DIR/menu.png" $corner
 e2e_key q
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || e2e_fail "q after leaving a match ended with $EXIT_STATUS"

@@ -185,6 +185,29 @@ e2e_wait_end_screen() {
   e2e_fail "the end screen did not come within ${seconds}s"
 }
 
+# e2e_wait_for SECONDS WHAT COMMAND...: runs COMMAND every 0.2 s until it succeeds, while the game
+# runs; fails saying WHAT did not come within SECONDS.
+e2e_wait_for() {
+  local seconds=$1 what=$2 i
+  shift 2
+  for i in $(seq 1 $((seconds * 5))); do
+    "$@" && return 0
+    e2e_expect_running
+    sleep 0.2
+  done
+  e2e_fail "$what: not within ${seconds}s"
+}
+
+# e2e_region_same REF.png WxH+X+Y: the window shows now what REF shows in that area. The window's
+# picture is left in $E2E_DIR/now.png.
+e2e_region_same() {
+  e2e_screen "$E2E_DIR/now.png"
+  /usr/bin/convert "$1" -crop "$2" +repage "$E2E_DIR/region-ref.png"
+  /usr/bin/convert "$E2E_DIR/now.png" -crop "$2" +repage "$E2E_DIR/region-now.png"
+  [ "$(/usr/bin/compare -metric AE "$E2E_DIR/region-ref.png" "$E2E_DIR/region-now.png" null: 2>&1 || true)" = 0 ]
+}
+e2e_region_differs() { ! e2e_region_same "$@"; }
+
 # e2e_pixel IMAGE X Y: prints the colour at (X, Y) from the top left as "R,G,B" (0..255).
 e2e_pixel() {
   /usr/bin/convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:

@@ -33,6 +33,10 @@ screen_mean() {
   convert "$1" -crop "$2" +repage -format '%[fx:int(255*mean.r)],%[fx:int(255*mean.g)],%[fx:int(255*mean.b)]' info:
 }
 
+# A working directory that takes no files sends the snapshot to the pictures folder; here that is
+# the same folder, so such a snapshot fails as the last steps expect.
+export XDG_PICTURES_DIR=$WORK
+
 # No robots in the arena: they would end the match before the steps are through.
 e2e_calm_level
 e2e_start calm.level

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <string>
 
-// "/tmp/vexbolt-fuzz-NAME-PID" followed by the suffix.
+#include "tests/temp_folder.h"
+
+// NAME followed by the suffix, in a folder of the process's own that goes when the process ends.
 inline std::string FuzzScratchPath(const char* name, const char* suffix) {
-  return std::string("/tmp/vexbolt-fuzz-") + name + "-" + std::to_string(getpid()) + suffix;
+  static TempFolder folder("vexbolt-fuzz");
+  return folder.File(std::string(name) + suffix);
 }
 
 // Writes the bytes to the file at `path`; false when it cannot be opened.

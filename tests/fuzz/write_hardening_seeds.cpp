@@ -31,16 +31,16 @@ std::vector<uint8_t> Tagged(uint8_t tag, const std::vector<uint8_t>& body) {
 
 std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-SceneSpec SmallArena(int lights) {
-  SceneSpec scene;
-  MeshSpec floor;
+SceneDesc SmallArena(int lights) {
+  SceneDesc scene;
+  MeshDesc floor;
   floor.name = "Floor";
   floor.positions = {-50, -50, 0, 50, -50, 0, 50, 50, 0, -50, 50, 0};
   floor.faces = {0, 1, 2, 0, 2, 3};
   scene.meshes.push_back(floor);
   const char* names[] = {"Light01", "Box01", "WP01", "WP02", "xBoxy", "Nothing"};
   for (int i = 0; i < lights; ++i) {
-    LightSpec light;
+    LightDesc light;
     light.name = i < 6 ? names[i] : "Light" + std::to_string(i);
     light.position[0] = float(i);
     light.position[2] = 10;

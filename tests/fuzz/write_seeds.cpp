@@ -6,13 +6,13 @@
 
 namespace {
 
-SceneSpec TexturedQuad() {
-  SceneSpec scene;
-  MaterialSpec material;
+SceneDesc TexturedQuad() {
+  SceneDesc scene;
+  MaterialDesc material;
   material.name = "Quad";
   material.textureFile = "quad.tif";
   scene.materials.push_back(material);
-  MeshSpec mesh;
+  MeshDesc mesh;
   mesh.name = "Quad";
   mesh.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
   mesh.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -20,7 +20,7 @@ SceneSpec TexturedQuad() {
   mesh.smoothing = {1, 2};
   mesh.material = "Quad";
   scene.meshes.push_back(mesh);
-  LightSpec light;
+  LightDesc light;
   light.name = "Light01";
   scene.lights.push_back(light);
   return scene;
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
   ChunkWriter every;
   every.bytes = EveryChunk();
   ok = every.WriteFile(folder + "/seed-every-chunk.3ds") && ok;
-  SceneSpec cube;
-  MeshSpec mesh;
+  SceneDesc cube;
+  MeshDesc mesh;
   mesh.name = "Cube";
   mesh.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
   mesh.faces = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,

@@ -2,21 +2,11 @@
 #include <cmath>
 
 #include "model/model.h"
-#include "tests/gameplay/gameplay_fixture.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 
-class BombTest : public GameplayTest {
- protected:
-  static constexpr float kStep = 1.0f / 45;
-
-  // One frame in the frame update's order: clock, world, then the thrower and its bombs.
-  void PlayerFrame(Player* player) {
-    game.gameClock += kStep;
-    StepWorld(kStep);
-    player->Update();
-  }
-};
+using BombTest = GameTest;
 
 TEST_F(BombTest, MissingModelStillGivesABoxWithSides) {
   // The tests load no models: every extent is zero.
@@ -46,7 +36,7 @@ TEST_F(BombTest, DynamiteThrownIntoTheVoidIsRetiredWithoutExplodingAndStopsTicki
   bool exploded = false;
   int frames = 0;
   while (stick->state == BombState::Live && frames < 2000) {
-    PlayerFrame(player);
+    StepFrame(player);
     exploded = exploded || stick->state == BombState::Exploding;
     ++frames;
   }
@@ -100,7 +90,7 @@ TEST_F(BombTest, PipeBombLandingOnTheFloorGoesOffOnItsFourthStepOfContact) {
   Bomb* bomb = player->bombs[0][0];
   int frames = 0;
   while (bomb->state == BombState::Live && frames < 1000) {
-    PlayerFrame(player);
+    StepFrame(player);
     if (bomb->state == BombState::Live) {
       EXPECT_LT(bomb->contactCount, 4);
     }
@@ -118,11 +108,11 @@ TEST_F(BombTest, DynamiteLyingOnTheFloorGoesOffThreeSecondsAfterTheThrow) {
   game.gameClock = 2.0f;
   player->ThrowBomb(0, -1.0f);
   Bomb* stick = player->bombs[1][0];
-  while (stick->state == BombState::Live && game.gameClock < 10.0f) PlayerFrame(player);
+  while (stick->state == BombState::Live && game.gameClock < 10.0f) StepFrame(player);
   EXPECT_EQ(stick->state, BombState::Exploding);
   // It goes off on the first frame whose clock is past the deadline of 5 s.
   EXPECT_GT(game.gameClock, 5.0f);
-  EXPECT_LE(game.gameClock, 5.0f + kStep + 1e-4f);
+  EXPECT_LE(game.gameClock, 5.0f + kFrameStep + 1e-4f);
   EXPECT_LT(Position(stick)[1], 0.5);  // it stopped on the floor
 }
 
@@ -149,7 +139,7 @@ TEST_F(BombTest, SlenderBombsTumblingOnTheFloorStayFinite) {
     player->SelectWeapon(throwIndex % 2);
     game.gameClock += 2.1f;
     player->ThrowBomb(0.3f * throwIndex, -0.6f);
-    for (int frame = 0; frame < 60; ++frame) PlayerFrame(player);
+    for (int frame = 0; frame < 60; ++frame) StepFrame(player);
   }
   for (const BombList& list : player->bombs) {
     for (const Bomb* bomb : list) {

@@ -1,14 +1,14 @@
 // The playing frame: timing, pickup collection, HUD animation, order and death.
 #include "gameplay/random.h"
-#include "tests/gameplay/gameplay_fixture.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 
-class FrameUpdateTest : public GameplayTest {
+class FrameUpdateTest : public GameTest {
  protected:
   Player* player = nullptr;
   void SetUp() override {
-    GameplayTest::SetUp();
+    GameTest::SetUp();
     player = MakePlayer(30, 15, 0);
   }
 };

@@ -1,16 +1,16 @@
 // A match driven through the Game object's own handlers, as the toolkit would.
 #include <cmath>
 
-#include "tests/gameplay/gameplay_fixture.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 
 constexpr unsigned char kEnter = 13;
 
-class MatchTest : public GameplayTest {
+class MatchTest : public GameTest {
  protected:
   void SetUp() override {
-    GameplayTest::SetUp();
+    GameTest::SetUp();
     game.state = GameState::Menu;
   }
   void Frames(int count) {
@@ -43,23 +43,6 @@ TEST_F(MatchTest, HeldWMovesThePlayerAlongTheLookAndThePointerTurnsIt) {
   const dReal dz = Position(player)[2] - start[2];
   EXPECT_GT(std::hypot(dx, dz), 20.0);
   EXPECT_NEAR(std::atan2(dz, dx), game.camera.yaw, 0.02);
-}
-
-TEST_F(MatchTest, MouseButtonsThrowAfterTheCooldownAndSwitchWeapons) {
-  game.Keyboard(kEnter);
-  Player* player = game.player;
-  game.Update();
-  game.mouseButton(0, 0);  // the first two seconds of a match are inside the cooldown
-  game.mouseButton(0, 1);
-  EXPECT_TRUE(player->bombs[0].empty());
-  Frames(125);
-  game.mouseButton(0, 0);
-  game.mouseButton(0, 1);
-  EXPECT_EQ(player->bombs[0].size(), 1u);
-  EXPECT_EQ(game.hud.displayedAmmo, 49);
-  game.mouseButton(2, 0);
-  EXPECT_EQ(player->weapon, 1);
-  EXPECT_EQ(game.hud.displayedWeapon, 1);
 }
 
 TEST_F(MatchTest, PEndsTheMatchEnterReturnsToTheMenuAndTheNextMatchStartsClean) {

@@ -1,18 +1,11 @@
 // The player's body, drive, throws, weapon slots and health.
 #include <cmath>
 
-#include "tests/gameplay/gameplay_fixture.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 
-using PlayerTest = GameplayTest;
-
-// One frame of physics with the player's own update, at the capped frame time.
-void PlayerFrame(Game& game, Player* player) {
-  StepWorld(1.0f / 45);
-  game.gameClock += 1.0f / 45;
-  player->Update();
-}
+using PlayerTest = GameTest;
 
 TEST_F(PlayerTest, InitBuildsASphereOfMassPointOneAndFeedsTheHud) {
   game.hud.displayedWeapon = 1;
@@ -30,10 +23,10 @@ TEST_F(PlayerTest, InitBuildsASphereOfMassPointOneAndFeedsTheHud) {
 
 TEST_F(PlayerTest, FreeFloatingPlayerRestsAtThirteenAndAHalf) {
   Player* player = MakePlayer(30, 15, 0);
-  for (int frame = 0; frame < 600; ++frame) PlayerFrame(game, player);
+  for (int frame = 0; frame < 600; ++frame) StepFrame(player);
   EXPECT_NEAR(Position(player)[1], 13.5, 0.01);
   player->hoverHeight = 5.0f;
-  for (int frame = 0; frame < 600; ++frame) PlayerFrame(game, player);
+  for (int frame = 0; frame < 600; ++frame) StepFrame(player);
   EXPECT_NEAR(Position(player)[1], 3.5, 0.01);
 }
 
@@ -42,7 +35,7 @@ TEST_F(PlayerTest, HeldKeyReachesTenTimesCosPitchPerSimulatedSecond) {
   Player* player = MakePlayer(0, 13.5f, 0);
   for (int frame = 0; frame < 400; ++frame) {
     player->MoveForward(yaw, pitch);
-    PlayerFrame(game, player);
+    StepFrame(player);
   }
   const dReal* v = dBodyGetLinearVel(player->body);
   const dReal expected = 10.0 * std::cos(pitch);

@@ -1,11 +1,11 @@
 // Contact rules and explosions against a real ODE world.
 #include <cmath>
 
-#include "tests/gameplay/gameplay_fixture.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 
-using WorldTest = GameplayTest;
+using WorldTest = GameTest;
 
 struct BlastCase {
   dReal x, y, z;  // offset from the blast centre

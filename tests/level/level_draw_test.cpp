@@ -56,9 +56,9 @@ class LevelDraw : public testing::Test {
   }
 
   // A small white floor (ambient and diffuse 1, no specular) with the given light objects.
-  void LoadFloor(const std::vector<LightSpec>& lights) {
-    SceneSpec scene;
-    MaterialSpec white;
+  void LoadFloor(const std::vector<LightDesc>& lights) {
+    SceneDesc scene;
+    MaterialDesc white;
     white.name = "White";
     for (int i = 0; i < 3; ++i) {
       white.ambient[i] = 1;

@@ -8,28 +8,17 @@
 #include <fstream>
 #include <string>
 
+#include "level/level.h"
+#include "tests/temp_folder.h"
 #include "tools/writer3ds.h"
-
-// A fresh folder under /tmp, removed with its files when the test ends.
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/vexbolt-level-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string File(const std::string& name) const { return path + "/" + name; }
-
-  std::string path;
-};
 
 inline void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-inline LightSpec Light(const std::string& name, float x, float y, float z, float r = 1, float g = 1,
+inline LightDesc Light(const std::string& name, float x, float y, float z, float r = 1, float g = 1,
                        float b = 1) {
-  LightSpec light;
+  LightDesc light;
   light.name = name;
   light.position[0] = x;
   light.position[1] = y;
@@ -41,8 +30,8 @@ inline LightSpec Light(const std::string& name, float x, float y, float z, float
 }
 
 // A square floor of side 2 * half at file height z (world y), facing up, in material `material`.
-inline MeshSpec Floor(float half, float z = 0, const std::string& material = "") {
-  MeshSpec mesh;
+inline MeshDesc Floor(float half, float z = 0, const std::string& material = "") {
+  MeshDesc mesh;
   mesh.name = "Floor";
   mesh.positions = {-half, -half, z, half, -half, z, half, half, z, -half, half, z};
   mesh.faces = {0, 1, 2, 0, 2, 3};
@@ -51,10 +40,22 @@ inline MeshSpec Floor(float half, float z = 0, const std::string& material = "")
 }
 
 // Writes the arena and a level file naming it; returns the level file's path.
-inline std::string WriteLevel(const TempFolder& folder, const SceneSpec& scene) {
+inline std::string WriteLevel(const TempFolder& folder, const SceneDesc& scene) {
   const std::string arena = folder.File("arena.3ds");
   EXPECT_TRUE(Write3ds(arena, scene));
   const std::string levelFile = folder.File("test.level");
   WriteText(levelFile, arena + "\n");
   return levelFile;
+}
+
+// Writes the arena and its level file into `folder` and loads them into `level` without GL; true
+// when the level loaded. `banner` receives what the load printed (the light-count banner).
+inline bool LoadArena(Level& level, const TempFolder& folder, const SceneDesc& scene,
+                      std::string* banner = nullptr) {
+  const std::string levelFile = WriteLevel(folder, scene);
+  testing::internal::CaptureStdout();
+  const bool loaded = level.LoadWithoutGl(levelFile.c_str());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  if (banner != nullptr) *banner = printed;
+  return loaded;
 }

@@ -5,66 +5,44 @@
 #include <cmath>
 #include <set>
 
-#include "app/game.h"
 #include "gameplay/random.h"
-#include "gameplay/bomb.h"
-#include "gameplay/crate.h"
-#include "gameplay/pickup.h"
-#include "gameplay/player.h"
-#include "gameplay/world.h"
+#include "tests/app/game_fixture.h"
 #include "tests/level/level_fixture.h"
 
 namespace {
 
-int fakeMs = 0;
-
-Host FakeHost() {
-  return Host{[] { return fakeMs += 22; }, [] {}, [](int, int) {}, [] {}, [](int, int) {}, [](int) {}};
-}
-
-class LevelMatch : public testing::Test {
+class LevelMatch : public GameTest {
  protected:
   void SetUp() override {
+    GameTest::SetUp();
     SeedRandom(7);
-    fakeMs = 1000;
-    game.host = FakeHost();
-    if (game.world == nullptr) game.CreateWorld();
   }
 
   // Replaces the game's level by the arena `scene` and starts a match on it, as Game::Init and
   // the menu would.
-  void StartOn(const SceneSpec& scene) {
+  void StartOn(const SceneDesc& scene) {
     Level& level = game.level;
-    if (level.triMeshGeom) dGeomDestroy(level.triMeshGeom);  // it refers to the data freed below
-    level.triMeshGeom = nullptr;
-    if (level.triMeshData) dGeomTriMeshDataDestroy(level.triMeshData);
-    level.triMeshData = nullptr;
-    for (WayPoint* point : level.wayPoints) delete point;
-    level.wayPoints.clear();
-    level.crateX.clear();
-    level.crateY.clear();
-    level.crateZ.clear();
-    const std::string levelFile = WriteLevel(folder, scene);
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
+    ForgetArena();
+    ASSERT_TRUE(LoadArena(level, folder, scene));
     game.maxPickups = uint32_t(level.GetWayPoints().size() / 3);
+    testing::internal::CaptureStdout();
     game.StartMatch();
     testing::internal::GetCapturedStdout();
     game.state = GameState::Playing;
   }
 
+  // Playing frames 22 ms apart, until the match ends.
   void Frames(int count) {
-    for (int i = 0; i < count && game.state == GameState::Playing; ++i) game.Update();
+    for (int i = 0; i < count && game.state == GameState::Playing; ++i) Frame(22);
   }
 
-  static SceneSpec Arena(bool withFloor, std::vector<LightSpec> objects) {
-    SceneSpec scene;
+  static SceneDesc Arena(bool withFloor, std::vector<LightDesc> objects) {
+    SceneDesc scene;
     if (withFloor) scene.meshes.push_back(Floor(3000));  // wide enough for a flung crate
     scene.lights = objects;
     return scene;
   }
 
-  Game& game = Game::Instance();
   TempFolder folder;
 };
 
@@ -149,7 +127,7 @@ TEST_F(LevelMatch, PickupFallsToTheFloorAndIsCollectedWithinTenUnits) {
 TEST_F(LevelMatch, FewerThanThreeWayPointsGiveNoRobotsAndNoPickups) {
   for (int points = 0; points < 3; ++points) {
     SCOPED_TRACE(points);
-    std::vector<LightSpec> objects;
+    std::vector<LightDesc> objects;
     for (int i = 0; i < points; ++i) objects.push_back(Light("WP" + std::to_string(i), 100.0f * i, 50, 0));
     StartOn(Arena(true, objects));
     EXPECT_EQ(game.maxPickups, 0u);

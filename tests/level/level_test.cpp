@@ -16,8 +16,8 @@
 
 namespace {
 
-SceneSpec OneWayPointArena() {
-  SceneSpec scene;
+SceneDesc OneWayPointArena() {
+  SceneDesc scene;
   scene.meshes.push_back(Floor(100));
   scene.lights.push_back(Light("WP1", 0, 0, 0));
   return scene;
@@ -92,16 +92,15 @@ TEST(LevelFile, MissingArenaLoadsAnEmptyLevel) {
 
 TEST(LevelObjects, NamesTellLightsCratesAndWayPointsApart) {
   TempFolder folder;
-  SceneSpec scene;
+  SceneDesc scene;
   scene.lights = {Light("Light01", 1, 2, 3, 1, 0.5f, 0), Light("lightbox", 7, 7, 7),
                   Light("Box01", 10, 20, 30), Light("BoxLight", 5, 6, 7, 0, 0, 1),
                   Light("WP7", -4, 0, 5), Light("Lamp", 1, 1, 1)};
-  const std::string levelFile = WriteLevel(folder, scene);
   Level level;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
+  std::string banner;
+  ASSERT_TRUE(LoadArena(level, folder, scene, &banner));
   // The banner counts every light object of the file, tags included.
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "*****\n6 lights.\n*****\n");
+  EXPECT_EQ(banner, "*****\n6 lights.\n*****\n");
 
   // Light01 and BoxLight ("Light" is tested before "Box"); lightbox and Lamp match nothing.
   ASSERT_EQ(level.lightCount, 2);
@@ -130,15 +129,14 @@ TEST(LevelObjects, NamesTellLightsCratesAndWayPointsApart) {
 
 TEST(LevelObjects, OnlyEightLightsAndTheRestFallThrough) {
   TempFolder folder;
-  SceneSpec scene;
+  SceneDesc scene;
   for (int i = 0; i < 8; ++i) scene.lights.push_back(Light("Light" + std::to_string(i), float(i), 0, 0));
   scene.lights.push_back(Light("LightBox8", 8, 0, 0));
   scene.lights.push_back(Light("LightWP9", 9, 0, 0));
-  const std::string levelFile = WriteLevel(folder, scene);
   Level level;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "*****\n10 lights.\n*****\n");
+  std::string banner;
+  ASSERT_TRUE(LoadArena(level, folder, scene, &banner));
+  EXPECT_EQ(banner, "*****\n10 lights.\n*****\n");
   EXPECT_EQ(level.lightCount, 8);
   for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(level.lightPositions[i][0], -float(i));
   ASSERT_EQ(level.crateX.size(), 1u);
@@ -149,21 +147,18 @@ TEST(LevelObjects, OnlyEightLightsAndTheRestFallThrough) {
 
 TEST(LevelCollision, MeshesShareOneVertexArrayInWorldAxes) {
   TempFolder folder;
-  SceneSpec scene;
-  MeshSpec first;
+  SceneDesc scene;
+  MeshDesc first;
   first.name = "A";
   first.positions = {1, 2, 3, 4, 0, 0, 0, 4, 0};
   first.faces = {0, 1, 2};
-  MeshSpec second;
+  MeshDesc second;
   second.name = "B";
   second.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5};
   second.faces = {0, 1, 2};
   scene.meshes = {first, second};
-  const std::string levelFile = WriteLevel(folder, scene);
   Level level;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
-  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(LoadArena(level, folder, scene));
   EXPECT_EQ(level.collisionIndices, (std::vector<dTriIndex>{0, 1, 2, 3, 4, 5}));
   ASSERT_EQ(level.collisionVertices.size(), 7u * 4);
   EXPECT_DOUBLE_EQ(level.collisionVertices[0], -1);  // file (1, 2, 3) is world (-1, 3, 2)
@@ -206,11 +201,8 @@ class LevelWorld : public testing::Test {
     Game::Instance().ClearMatch();
   }
 
-  void Load(const SceneSpec& scene) {
-    const std::string levelFile = WriteLevel(folder, scene);
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(level.LoadWithoutGl(levelFile.c_str()));
-    testing::internal::GetCapturedStdout();
+  void Load(const SceneDesc& scene) {
+    ASSERT_TRUE(LoadArena(level, folder, scene));
   }
 
   // The game's own level supplies the waypoints that pickups spawn at.
@@ -230,7 +222,7 @@ class LevelWorld : public testing::Test {
 };
 
 TEST_F(LevelWorld, CratesAreBoxesInFileOrder) {
-  SceneSpec scene;
+  SceneDesc scene;
   scene.meshes.push_back(Floor(200));
   scene.lights = {Light("Box1", 10, 20, 30), Light("Box2", -40, 0, 50), Light("Box3", 0, 60, 5)};
   Load(scene);
@@ -268,7 +260,7 @@ TEST_F(LevelWorld, CratesAreBoxesInFileOrder) {
 }
 
 TEST_F(LevelWorld, ArenaWithoutTrianglesMakesNoGeometry) {
-  SceneSpec scene;
+  SceneDesc scene;
   scene.lights = {Light("Box1", 0, 0, 10)};
   Load(scene);
   level.CreateBodies();
@@ -278,7 +270,7 @@ TEST_F(LevelWorld, ArenaWithoutTrianglesMakesNoGeometry) {
 }
 
 TEST_F(LevelWorld, CratesComeToRestOnTheFloor) {
-  SceneSpec scene;
+  SceneDesc scene;
   scene.meshes.push_back(Floor(200));
   scene.lights = {Light("Box1", 0, 0, 30), Light("Box2", 50, 50, 60)};
   Load(scene);
@@ -326,7 +318,7 @@ TEST_F(LevelWorld, PickupsOfEveryKindAppearAboveWayPoints) {
 }
 
 TEST_F(LevelWorld, PickupFallsOntoTheFloor) {
-  SceneSpec scene;
+  SceneDesc scene;
   scene.meshes.push_back(Floor(200));
   Load(scene);
   level.CreateBodies();

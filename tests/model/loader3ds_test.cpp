@@ -27,7 +27,7 @@ void RawMaterial(ChunkWriter& w, const std::string& name,
 
 TEST(Loader3dsFile, RefusedFilesReportFalse) {
   Loader3ds scene;
-  SceneSpec one;
+  SceneDesc one;
   one.meshes.push_back(Triangle("Tri", ""));
   ASSERT_TRUE(LoadBytes(Build3ds(one), scene));
   ASSERT_EQ(scene.meshes.size(), 1u);
@@ -58,7 +58,7 @@ TEST(Loader3dsFile, RefusedFilesReportFalse) {
 TEST(Loader3dsFile, MaterialsAfterTheirMeshAreFoundAndDuplicatesGiveTheFirst) {
   std::vector<uint8_t> bytes = EditorFile([](ChunkWriter& w) {
     WriteMesh(w, Triangle("Tri", "Late"));
-    MaterialSpec late;
+    MaterialDesc late;
     late.name = "Other";
     WriteMaterial(w, late);
     late.name = "Late";
@@ -310,7 +310,7 @@ TEST(Loader3dsMaterial, MapsAndReflection) {
       m.End();
     });
     RawMaterial(w, "A-material-name-of-25-ch", [](ChunkWriter&) {});
-    MeshSpec mesh = Triangle("Tri", "A-material-name-of-25-ch");
+    MeshDesc mesh = Triangle("Tri", "A-material-name-of-25-ch");
     WriteMesh(w, mesh);
   });
   Loader3ds scene;
@@ -422,24 +422,11 @@ TEST(Loader3dsMalformed, DamageStaysInsideItsChunk) {
        1, 0},
       {"child length near 4 GiB",
        [&](ChunkWriter& w) { MeshWith(w, [&](ChunkWriter& c) { c.RawHeader(0x4130, 0xFFFFFFF0u); }, {0, 1, 2}); }, 1, 0},
-      {"vertex count past the chunk",
-       [](ChunkWriter& w) {
-         w.Begin(0x4000);
-         w.String("Damaged");
-         w.Begin(0x4100);
-         w.Begin(0x4110);
-         w.U16(65535);  // only one vertex follows
-         w.Float(1), w.Float(2), w.Float(3);
-         w.End();
-         w.End();
-         w.End();
-       },
-       0, 0},
   };
   for (const MalformedCase& c : cases) {
     SCOPED_TRACE(c.label);
     std::vector<uint8_t> bytes = EditorFile([&](ChunkWriter& w) {
-      MaterialSpec material;
+      MaterialDesc material;
       material.name = "Mat";
       WriteMaterial(w, material);
       c.firstObject(w);
@@ -463,12 +450,12 @@ TEST(Loader3dsMalformed, DamageStaysInsideItsChunk) {
 }
 
 TEST(Loader3dsMalformed, TruncatedFilesLoadWhatTheyHold) {
-  SceneSpec spec;
-  MaterialSpec material;
+  SceneDesc spec;
+  MaterialDesc material;
   material.name = "Mat";
   spec.materials.push_back(material);
   spec.meshes.push_back(Triangle("Tri", "Mat"));
-  LightSpec light;
+  LightDesc light;
   light.name = "L";
   spec.lights.push_back(light);
   std::vector<uint8_t> whole = Build3ds(spec);
@@ -476,10 +463,197 @@ TEST(Loader3dsMalformed, TruncatedFilesLoadWhatTheyHold) {
     std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(size));
     Loader3ds scene;
     bool loaded = LoadBytes(cut, scene);
-    // Loads once the main header, the version chunk and the editor header fit before the last
-    // byte (16 + 6 bytes).
-    EXPECT_EQ(loaded, size > 22) << size;
+    // Loads once the editor chunk's id fits before the last byte (16 + 2 bytes); its length
+    // may be cut off.
+    EXPECT_EQ(loaded, size > 18) << size;
   }
+}
+
+// A file holding main > editor > one named object whose chunk `object` writes, then one spare
+// byte: the file's last byte is never read, so without it the last value written would read 0.
+std::vector<uint8_t> ObjectAtEnd(const std::function<void(ChunkWriter&)>& object) {
+  ChunkWriter w;
+  w.Begin(0x4D4D);
+  w.Begin(0x3D3D);
+  w.Begin(0x4000);
+  w.String("Short");
+  object(w);
+  w.End();
+  w.End();
+  w.End();
+  w.U8(0);
+  return w.bytes;
+}
+
+void Vertices(ChunkWriter& w, uint16_t count, std::vector<float> xyz) {
+  w.Begin(0x4110);
+  w.U16(count);
+  for (float v : xyz) w.Float(v);
+  w.End();
+}
+
+// Counts come from the file and size the lists; what the file cannot supply reads as zero. A
+// header's id is read even where its length is cut off or below 6.
+struct DamagedCase {
+  const char* label;
+  std::vector<uint8_t> file;
+  std::function<void(const Loader3ds&)> check;
+};
+
+TEST(Loader3dsMalformed, CountsAndIdsComeFromTheFile) {
+  const DamagedCase cases[] = {
+      {"vertex list holding 2 of its 4",
+       ObjectAtEnd([](ChunkWriter& w) {
+         w.Begin(0x4100);
+         Vertices(w, 4, {1, 2, 3, 4, 5, 6});
+         w.End();
+       }),
+       [](const Loader3ds& scene) {
+         const Mesh& mesh = scene.meshes.at(0);
+         ASSERT_EQ(mesh.positions.size(), 4u);
+         EXPECT_EQ(mesh.fileVertexCount, 4u);
+         EXPECT_EQ(mesh.positions[1].z, 6.0f);
+         EXPECT_EQ(mesh.positions[3].x, 0.0f);
+         EXPECT_EQ(mesh.positions[3].w, 1.0f);
+       }},
+      {"face list holding 1 of its 3",
+       ObjectAtEnd([](ChunkWriter& w) {
+         w.Begin(0x4100);
+         Vertices(w, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+         w.Begin(0x4120);
+         w.U16(3);
+         w.U16(0), w.U16(1), w.U16(2), w.U16(0);
+         w.End();
+         w.End();
+       }),
+       [](const Loader3ds& scene) {
+         const Mesh& mesh = scene.meshes.at(0);
+         ASSERT_EQ(mesh.faces.size(), 3u);  // the missing two read as (0, 0, 0)
+         EXPECT_EQ(mesh.faces[0].c, 2);
+         EXPECT_EQ(mesh.faces[2].c, 0);
+         EXPECT_EQ(mesh.faces[2].smoothingGroups, 1u);
+       }},
+      {"texture coordinates holding 1 of their 3, before any vertex",
+       ObjectAtEnd([](ChunkWriter& w) {
+         w.Begin(0x4100);
+         w.Begin(0x4140);
+         w.U16(3);
+         w.Float(0.5f), w.Float(0.25f);
+         w.End();
+         w.End();
+       }),
+       [](const Loader3ds& scene) {
+         const Mesh& mesh = scene.meshes.at(0);
+         ASSERT_EQ(mesh.texCoords.size(), 3u);
+         ASSERT_EQ(mesh.positions.size(), 3u);
+         EXPECT_EQ(mesh.texCoords[0].v, 0.25f);
+         EXPECT_EQ(mesh.texCoords[2].u, 0.0f);
+       }},
+      {"editor header cut inside its length",
+       [] {
+         ChunkWriter w;
+         w.Begin(0x4D4D);
+         w.U16(0x3D3D);
+         w.U16(0x0010);  // half of the length
+         w.End();
+         return w.bytes;
+       }(),
+       [](const Loader3ds& scene) {
+         EXPECT_TRUE(scene.meshes.empty() && scene.lights.empty() && scene.materials.empty());
+       }},
+      {"light chunk of length 0",
+       EditorFile([](ChunkWriter& w) {
+         w.Begin(0x4000);
+         w.String("Lamp");
+         w.RawHeader(0x4600, 0);
+         w.Float(1), w.Float(2), w.Float(3);
+         w.End();
+         WriteMesh(w, Triangle("After", ""));
+       }),
+       [](const Loader3ds& scene) {
+         ASSERT_EQ(scene.lights.size(), 1u);
+         EXPECT_EQ(scene.lights[0].name, "Lamp");
+         EXPECT_EQ(scene.lights[0].position.x, 1.0f);
+         EXPECT_EQ(scene.lights[0].position.z, 3.0f);
+         ASSERT_EQ(scene.meshes.size(), 1u);
+         EXPECT_EQ(scene.meshes[0].name, "After");
+       }},
+      {"mesh chunk of length 2",
+       EditorFile([](ChunkWriter& w) {
+         w.Begin(0x4000);
+         w.String("Empty");
+         w.RawHeader(0x4100, 2);
+         w.End();
+         WriteMesh(w, Triangle("After", ""));
+       }),
+       [](const Loader3ds& scene) {
+         ASSERT_EQ(scene.meshes.size(), 2u);
+         EXPECT_EQ(scene.meshes[0].name, "Empty");
+         EXPECT_TRUE(scene.meshes[0].positions.empty());
+         EXPECT_EQ(scene.meshes[1].faces.size(), 1u);
+       }},
+      {"vertex list of length 0 inside a mesh",
+       ObjectAtEnd([](ChunkWriter& w) {
+         w.Begin(0x4100);
+         w.RawHeader(0x4110, 0);  // read all the same; the walk ends after it
+         w.U16(2);
+         for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) w.Float(v);
+         w.Begin(0x4120);
+         w.U16(1);
+         w.U16(0), w.U16(1), w.U16(1), w.U16(0);
+         w.End();
+         w.End();
+       }),
+       [](const Loader3ds& scene) {
+         const Mesh& mesh = scene.meshes.at(0);
+         ASSERT_EQ(mesh.positions.size(), 2u);
+         EXPECT_EQ(mesh.positions[1].x, 4.0f);
+         EXPECT_TRUE(mesh.faces.empty());
+       }},
+      {"vertex count far past the file, then a whole mesh",
+       EditorFile([](ChunkWriter& w) {
+         w.Begin(0x4000);
+         w.String("Damaged");
+         w.Begin(0x4100);
+         Vertices(w, 65535, {1, 2, 3});
+         w.End();
+         w.End();
+         WriteMesh(w, Triangle("After", ""));
+       }),
+       [](const Loader3ds& scene) {
+         ASSERT_EQ(scene.meshes.size(), 2u);
+         EXPECT_EQ(scene.meshes[0].positions.size(), 65535u);
+         EXPECT_EQ(scene.meshes[0].positions[0].y, 2.0f);
+         EXPECT_EQ(scene.meshes[1].positions.size(), 3u);
+         EXPECT_EQ(scene.meshes[1].faces.size(), 1u);
+       }},
+  };
+  for (const DamagedCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Loader3ds scene;
+    ASSERT_TRUE(LoadBytes(c.file, scene));
+    c.check(scene);
+  }
+}
+
+// Lists past the bytes of their chunks cost memory the file does not back: a load grants four
+// full lists of them; after that a count is cut to what its chunk holds.
+TEST(Loader3dsMalformed, ListsBeyondTheFileAreCappedPerLoad) {
+  std::vector<uint8_t> bytes = EditorFile([](ChunkWriter& w) {
+    for (int i = 0; i < 6; ++i) {
+      w.Begin(0x4000);
+      w.String("Greedy");
+      w.Begin(0x4100);
+      Vertices(w, 65535, {1, 2, 3});
+      w.End();
+      w.End();
+    }
+  });
+  Loader3ds scene;
+  ASSERT_TRUE(LoadBytes(bytes, scene));
+  ASSERT_EQ(scene.meshes.size(), 6u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(scene.meshes[i].positions.size(), 65535u) << i;
+  for (int i = 4; i < 6; ++i) EXPECT_EQ(scene.meshes[i].positions.size(), 1u) << i;
 }
 
 TEST(Loader3dsMalformed, FuzzFindingsLoadInAControlledWay) {

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "model/loader3ds.h"
+#include "tests/temp_folder.h"
 #include "tools/writer3ds.h"
 
-// A path under the test's temporary folder, unique per process.
+// A path in the test program's own temporary folder, removed when the program ends.
 inline std::string FixturePath(const std::string& name) {
-  return testing::TempDir() + "vexbolt-model-" + std::to_string(getpid()) + "-" + name;
+  static TempFolder folder("vexbolt-model");
+  return folder.File(name);
 }
 
 // Writes `bytes` to a fixture file and loads it into `scene`.
@@ -41,8 +43,8 @@ inline std::vector<uint8_t> EditorFile(const std::function<void(ChunkWriter&)>& 
 }
 
 // A triangle (0,0,0), (1,0,0), (0,1,0) in file axes.
-inline MeshSpec Triangle(const std::string& name, const std::string& material) {
-  MeshSpec mesh;
+inline MeshDesc Triangle(const std::string& name, const std::string& material) {
+  MeshDesc mesh;
   mesh.name = name;
   mesh.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   mesh.faces = {0, 1, 2};

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "model_fixtures.h"
 #include "tests/render/gl_context.h"
+#include "tests/render/tiff_fixture.h"
 
 namespace {
 
@@ -61,14 +63,14 @@ std::vector<FedVertex> Feedback(const Model& model) {
   return vertices;
 }
 
-std::string WriteFixture(const std::string& name, const SceneSpec& spec) {
+std::string WriteFixture(const std::string& name, const SceneDesc& spec) {
   std::string path = FixturePath(name);
   EXPECT_TRUE(Write3ds(path, spec));
   return path;
 }
 
-MaterialSpec WhiteMaterial(const std::string& name) {
-  MaterialSpec m;
+MaterialDesc WhiteMaterial(const std::string& name) {
+  MaterialDesc m;
   m.name = name;
   for (int i = 0; i < 3; ++i) m.ambient[i] = 0, m.diffuse[i] = 1, m.specular[i] = 0;
   return m;
@@ -83,15 +85,15 @@ class ModelGl : public testing::Test {
 
 TEST_F(ModelGl, ListMapsFileAxesToWorldAxes) {
   // One triangle lying in the file's x-y plane: its normal is file +z, world +y.
-  SceneSpec spec;
+  SceneDesc spec;
   spec.materials.push_back(WhiteMaterial("White"));
-  MeshSpec mesh;
+  MeshDesc mesh;
   mesh.name = "Tri";
   mesh.positions = {1, 2, 3, 2, 2, 3, 1, 3, 3};
   mesh.faces = {0, 1, 2};
   mesh.material = "White";
   spec.meshes.push_back(mesh);
-  MeshSpec hidden = mesh;  // no material group: measured but not drawn
+  MeshDesc hidden = mesh;  // no material group: measured but not drawn
   hidden.name = "Hidden";
   hidden.material = "";
   hidden.positions = {-4, -5, -6, -4, -5, -6, -4, -5, -6};
@@ -124,9 +126,9 @@ TEST_F(ModelGl, ListMapsFileAxesToWorldAxes) {
 }
 
 TEST_F(ModelGl, ExtentsStartAtTheOriginAndIncludeTheScale) {
-  SceneSpec spec;
+  SceneDesc spec;
   spec.materials.push_back(WhiteMaterial("White"));
-  MeshSpec mesh;
+  MeshDesc mesh;
   mesh.name = "Bar";
   mesh.positions = {2, 1, 1, 5, 1, 1, 5, 2, 1};
   mesh.faces = {0, 1, 2};
@@ -142,23 +144,75 @@ TEST_F(ModelGl, ExtentsStartAtTheOriginAndIncludeTheScale) {
   EXPECT_EQ(model.scale, 0.5f);
 }
 
-// Texture names come from the model file; one that could reach outside "textures/" is refused
-// like a texture that fails to load, before any file is opened or any GL call is made.
-TEST(ModelTextures, NamesOutsideTheTextureFolderAreRefused) {
-  for (const char* name : {"../secret.tif", "sub/dir.tif", "back\\slash.tif", "a..b.tif"}) {
-    SCOPED_TRACE(name);
-    SceneSpec spec;
-    MaterialSpec material = WhiteMaterial("Evil");
-    material.textureFile = name;
+// Texture names come from the model file. A subfolder of "textures/" is fine; a name that could
+// leave that folder is refused like a texture that fails to load, without opening anything, even
+// though "secret.tif" exists just outside it.
+class ModelTextureNames : public ModelGl {
+ protected:
+  void SetUp() override {
+    ModelGl::SetUp();
+    if (IsSkipped()) return;
+    char pattern[] = "/tmp/vexbolt-model-textures.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::filesystem::create_directories(dir + "/textures/sub");
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    for (const char* file : {"secret.tif", "textures/sub/wall.tif", "textures/a..b.tif",
+                             "textures/back\\slash.tif"}) {
+      ASSERT_TRUE(WriteTiff(file, TiffFixture{}));
+    }
+  }
+  void TearDown() override {
+    if (dir.empty()) return;
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+  }
+
+  std::string dir;
+  std::filesystem::path previous;
+};
+
+TEST_F(ModelTextureNames, SubfoldersLoadAndEscapesAreRefused) {
+  struct Case {
+    const char* name;
+    bool loads;
+    bool opened;  // the texture loader was asked for the file
+  };
+  const Case cases[] = {
+      {"sub/wall.tif", true, true},
+      {"a..b.tif", true, true},           // ".." inside a name is no path component
+      {"back\\slash.tif", true, true},  // '\\' is an ordinary character
+      {"sub/missing.tif", false, true},
+      {"../secret.tif", false, false},
+      {"s/../../secret.tif", false, false},
+      {"/secret.tif", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneDesc spec;
+    MaterialDesc material = WhiteMaterial("Textured");
+    material.textureFile = c.name;
     spec.materials.push_back(material);
-    spec.meshes.push_back(Triangle("Tri", "Evil"));
+    spec.meshes.push_back(Triangle("Tri", "Textured"));
     Model model;
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(model.Build(WriteFixture("evil.3ds", spec).c_str(), 1.0f));
+    EXPECT_EQ(model.Build(WriteFixture("named.3ds", spec).c_str(), 1.0f), c.loads);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(std::string("Error loading texture textures/") + name), std::string::npos);
-    EXPECT_EQ(err.find("loading... "), std::string::npos);
-    EXPECT_EQ(model.displayList, 0u);
+    testing::internal::GetCapturedStdout();
+    const std::string path = std::string("textures/") + c.name;
+    EXPECT_EQ(err.rfind("loading... " + path + "\n", 0), 0u) << err;
+    EXPECT_EQ(err.find("loading TIFF texture: " + path) != std::string::npos, c.opened) << err;
+    EXPECT_EQ(err.find("Error loading texture " + path + "\n") != std::string::npos, !c.loads) << err;
+    EXPECT_EQ(model.displayList != 0, c.loads);
+    EXPECT_EQ(model.scene.materials[0].textureSlot, c.loads ? 0 : -1);
+    if (c.loads) {
+      // GL holds the image; the model keeps its size but not a second copy of its pixels.
+      EXPECT_EQ(model.textures[0].pixels, nullptr);
+      EXPECT_GT(model.textures[0].width, 0);
+      EXPECT_TRUE(glIsTexture(model.textures[0].textureId));
+    }
   }
 }
 

@@ -293,6 +293,7 @@ TEST_F(HudLoad, LoadsThreeClampedTextures) {
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
     EXPECT_EQ(wrapS, GL_CLAMP);
     EXPECT_EQ(wrapT, GL_CLAMP);
+    EXPECT_EQ(texture->pixels, nullptr);  // GL holds the image; no second copy stays behind
   }
   EXPECT_NE(hud.hudTexture.textureId, hud.menuTexture.textureId);
 }

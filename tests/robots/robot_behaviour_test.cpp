@@ -17,7 +17,7 @@ using RobotDodge = RobotWorld;
 TEST_F(RobotSight, BearingIsTheSignedAngleFromTheForwardAxis) {
   for (double heading : {0.0, 1.0, 3.0, -2.5}) {
     for (double bearing : {0.0, 0.5, -1.2, 2.9, -3.0}) {
-      Robot* robot = AddRobot(10, 15, -20, heading);
+      Robot* robot = MakeRobot(10, 15, -20, heading);
       dReal point[3];
       PointAt(robot, bearing, 50, 0, point);
       EXPECT_NEAR(robot->BearingTo(float(point[0]), float(point[2])), bearing, 1e-4)
@@ -42,23 +42,23 @@ TEST_F(RobotSight, DistanceAndFieldOfView) {
       {0, 250, 200, false},  // the distance is three-dimensional: 320
       {0, 0, 40, true},      // straight above: no ground direction, bearing of the heading
   };
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   Player* player = AddPlayer(0, 0, 0);
   for (const Case& c : cases) {
     dReal at[3];
     PointAt(robot, c.bearing, c.ground, c.rise, at);
     dBodySetPosition(player->body, at[0], at[1], at[2]);
-    const int geoms = dSpaceGetNumGeoms(G().space);
+    const int geoms = dSpaceGetNumGeoms(game.space);
     EXPECT_EQ(robot->SeesPlayer(), c.seen) << "bearing " << c.bearing << " ground " << c.ground;
-    EXPECT_EQ(dSpaceGetNumGeoms(G().space), geoms);  // the ray is gone again
+    EXPECT_EQ(dSpaceGetNumGeoms(game.space), geoms);  // the ray is gone again
   }
 }
 
 TEST_F(RobotSight, CratesBlockRobotsDoNot) {
-  Robot* robot = AddRobot(0, 15, 0);  // facing -x
+  Robot* robot = MakeRobot(0, 15, 0);  // facing -x
   AddPlayer(-100, 15, 0);
   EXPECT_TRUE(robot->SeesPlayer());
-  AddRobot(-50, 15, 0);  // another robot in between
+  MakeRobot(-50, 15, 0);  // another robot in between
   EXPECT_TRUE(robot->SeesPlayer());
   Crate* beyond = AddCrate(-150, 15, 0, 10);
   EXPECT_TRUE(robot->SeesPlayer());
@@ -79,21 +79,21 @@ TEST_F(RobotSight, LevelMeshBlocks) {
   dTriMeshDataID data = dGeomTriMeshDataCreate();
   dGeomTriMeshDataBuildDouble(data, vertices, 4 * sizeof(dReal), 8, indices, 12, 3 * sizeof(dTriIndex));
 
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   Player* player = AddPlayer(-100, 15, 0);
   EXPECT_TRUE(robot->SeesPlayer());  // no mesh at all
-  G().level.triMeshGeom = dCreateTriMesh(G().space, data, nullptr, nullptr, nullptr);
+  game.level.triMeshGeom = dCreateTriMesh(game.space, data, nullptr, nullptr, nullptr);
   EXPECT_FALSE(robot->SeesPlayer());
   dBodySetPosition(player->body, -40, 15, 0);  // now in front of both walls
   EXPECT_TRUE(robot->SeesPlayer());
 
-  dGeomDestroy(G().level.triMeshGeom);
-  G().level.triMeshGeom = nullptr;
+  dGeomDestroy(game.level.triMeshGeom);
+  game.level.triMeshGeom = nullptr;
   dGeomTriMeshDataDestroy(data);
 }
 
 TEST_F(RobotAttack, PatrollingRobotThatSeesThePlayerOnlySwitches) {
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   AddPlayer(-100, 15, 0);
   ClearForces(robot);
   robot->Think();
@@ -110,12 +110,12 @@ TEST_F(RobotAttack, TurnsAndDrivesWhenOutOfRange) {
     dReal torqueY;
   } cases[] = {{0.1, -3}, {-0.1, 3}, {0.01, 0}};
   for (const Case& c : cases) {
-    Robot* robot = AddRobot(0, 15, 0, heading);
+    Robot* robot = MakeRobot(0, 15, 0, heading);
     robot->state = RobotState::Attack;
     dReal at[3];
     PointAt(robot, c.bearing, 250, 0, at);
-    delete G().player;
-    G().players.clear();
+    delete game.player;
+    game.players.clear();
     AddPlayer(at[0], at[1], at[2]);
     ClearForces(robot);
     robot->Think();
@@ -131,7 +131,7 @@ TEST_F(RobotAttack, TurnsAndDrivesWhenOutOfRange) {
 
 TEST_F(RobotAttack, StandsAndThrowsEveryTwoSecondsInRange) {
   const double heading = -0.6;
-  Robot* robot = AddRobot(0, 15, 0, heading);
+  Robot* robot = MakeRobot(0, 15, 0, heading);
   robot->state = RobotState::Attack;
   dReal at[3];
   PointAt(robot, 0, 150, 0, at);
@@ -140,7 +140,7 @@ TEST_F(RobotAttack, StandsAndThrowsEveryTwoSecondsInRange) {
   const float clocks[] = {2.5f, 3.5f, 4.49f, 4.5f, 6.0f, 6.6f};
   const size_t thrown[] = {1, 1, 1, 2, 2, 3};
   for (int i = 0; i < 6; ++i) {
-    G().gameClock = clocks[i];
+    game.gameClock = clocks[i];
     ClearForces(robot);
     robot->Think();
     const dReal* f = dBodyGetForce(robot->body);
@@ -161,10 +161,10 @@ TEST_F(RobotAttack, StandsAndThrowsEveryTwoSecondsInRange) {
 }
 
 TEST_F(RobotAttack, CloseThrowsPitchDown) {
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   robot->state = RobotState::Attack;
   AddPlayer(-20, 15, 0);
-  G().gameClock = 3;
+  game.gameClock = 3;
   robot->Think();
   ASSERT_EQ(robot->bombs[0].size(), 1u);
   const double pitch = std::asin((dBodyGetPosition(robot->bombs[0][0]->body)[1] - 15) / 10);
@@ -175,7 +175,7 @@ TEST_F(RobotAttack, CloseThrowsPitchDown) {
 TEST_F(RobotAttack, LosingSightReturnsToPatrolAtTheNearestWaypoint) {
   AddWayPoint(80, 0, 80);
   WayPoint* nearest = AddWayPoint(10, 0, -10);
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   robot->state = RobotState::Attack;
   AddPlayer(100, 15, 0);  // behind
   ClearForces(robot);
@@ -192,7 +192,7 @@ TEST_F(RobotPatrol, TurnsTowardTheTargetAndDrivesWhenFacingIt) {
     bool drives;
   } cases[] = {{0.15, -3, true}, {-0.15, 3, true}, {0.05, 0, true}, {0.5, -3, false}, {-2.0, 3, false}};
   for (const Case& c : cases) {
-    Robot* robot = AddRobot(0, 15, 0, 0.3);
+    Robot* robot = MakeRobot(0, 15, 0, 0.3);
     dReal at[3];
     PointAt(robot, c.bearing, 60, 0, at);
     robot->target = AddWayPoint(float(at[0]), 0, float(at[2]));
@@ -208,7 +208,7 @@ TEST_F(RobotPatrol, NoTargetTakesTheNearestFirstOnTies) {
   AddWayPoint(50, 0, 0);
   WayPoint* first = AddWayPoint(0, 99, 20);
   AddWayPoint(-20, 0, 0);  // as near as `first`, later in the list
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   EXPECT_EQ(robot->NearestWayPoint(), first);
   robot->Think();
   EXPECT_EQ(robot->target, first);
@@ -229,7 +229,7 @@ TEST_F(RobotPatrol, ArrivalPicksNearestOrSecondByRandParity) {
     const bool odd = std::rand() % 2 == 1;
     sawOdd |= odd;
     sawEven |= !odd;
-    Robot* robot = AddRobot(0, 15, 0);
+    Robot* robot = MakeRobot(0, 15, 0);
     robot->target = here;
     SeedRandom(seed);
     robot->Think();
@@ -240,7 +240,7 @@ TEST_F(RobotPatrol, ArrivalPicksNearestOrSecondByRandParity) {
 
 TEST_F(RobotPatrol, SingleWaypointIsLostOnArrivalAndTakenAgain) {
   WayPoint* only = AddWayPoint(1, 40, 1);
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   robot->target = only;
   robot->Think();
   EXPECT_EQ(robot->target, nullptr);
@@ -264,14 +264,14 @@ TEST_F(RobotDodge, PushesAwayFromBombsAhead) {
       {M_PI, 10, 0, 0},
   };
   for (const Case& c : cases) {
-    Robot* robot = AddRobot(0, 15, 0, 2.0);
+    Robot* robot = MakeRobot(0, 15, 0, 2.0);
     dReal at[3];
     PointAt(robot, M_PI, 150, 0, at);
-    if (G().player == nullptr) AddPlayer(at[0], at[1], at[2]);
+    if (game.player == nullptr) AddPlayer(at[0], at[1], at[2]);
     PointAt(robot, c.bearing, c.ground, c.rise, at);
     Bomb* bomb = LaunchBomb(at, 0, 0, 0);
     dBodySetPosition(bomb->body, at[0], at[1], at[2]);
-    G().player->bombs[0].push_back(bomb);
+    game.player->bombs[0].push_back(bomb);
 
     ClearForces(robot);
     robot->Think();
@@ -283,13 +283,13 @@ TEST_F(RobotDodge, PushesAwayFromBombsAhead) {
       const double away = std::atan2(p[2] - at[2], p[0] - at[0]);
       EXPECT_NEAR(std::atan2(f[2], f[0]), away, 1e-4);
     }
-    DestroyBombs(G().player->bombs);
+    DestroyBombs(game.player->bombs);
   }
 }
 
 // The walk of a list ends at its first bomb behind the robot; the other lists are still walked.
 TEST_F(RobotDodge, FirstBombBehindEndsThatListOnly) {
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   dReal at[3];
   PointAt(robot, M_PI, 150, 0, at);
   Player* player = AddPlayer(at[0], at[1], at[2]);
@@ -323,7 +323,7 @@ TEST_F(RobotDodge, FirstBombBehindEndsThatListOnly) {
 }
 
 TEST_F(RobotDodge, DeadRobotsDecideNothing) {
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   AddPlayer(-10, 15, 0);
   AddWayPoint(0, 0, 50);
   robot->state = RobotState::Dead;

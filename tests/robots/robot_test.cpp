@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 45.0f;
-
 using RobotSpawn = RobotWorld;
 using RobotHover = RobotWorld;
 using RobotDamage = RobotWorld;
@@ -28,17 +26,17 @@ TEST_F(RobotSpawn, AtHeight17OverTheWaypointRandPicks) {
     std::srand(seed);
     const unsigned index = unsigned(std::rand()) % 3;
     SeedRandom(seed);
-    G().SpawnRobot();
-    const Robot* robot = G().robots.back();
-    const WayPoint* wayPoint = G().level.wayPoints[index];
+    game.SpawnRobot();
+    const Robot* robot = game.robots.back();
+    const WayPoint* wayPoint = game.level.wayPoints[index];
     const dReal* p = dBodyGetPosition(robot->body);
     EXPECT_FLOAT_EQ(p[0], wayPoint->x) << "seed " << seed;
     EXPECT_FLOAT_EQ(p[1], 17.0f) << "seed " << seed;
     EXPECT_FLOAT_EQ(p[2], wayPoint->z) << "seed " << seed;
   }
-  ASSERT_EQ(G().robots.size(), 6u);
+  ASSERT_EQ(game.robots.size(), 6u);
 
-  const Robot* robot = G().robots.front();
+  const Robot* robot = game.robots.front();
   EXPECT_EQ(robot->kind, EntityKind::Robot);
   EXPECT_EQ(robot->state, RobotState::Patrol);
   EXPECT_EQ(robot->health, 50);
@@ -57,16 +55,16 @@ TEST_F(RobotSpawn, AtHeight17OverTheWaypointRandPicks) {
 }
 
 TEST_F(RobotSpawn, NothingWithoutWaypoints) {
-  G().SpawnRobot();
-  G().pendingRobotSpawns = 2;
-  G().SpawnPendingRobots();
-  EXPECT_TRUE(G().robots.empty());
-  EXPECT_EQ(G().pendingRobotSpawns, 0);
+  game.SpawnRobot();
+  game.pendingRobotSpawns = 2;
+  game.SpawnPendingRobots();
+  EXPECT_TRUE(game.robots.empty());
+  EXPECT_EQ(game.pendingRobotSpawns, 0);
 }
 
 // A tilted robot released at 17 rights itself and bobs inside the 13..17 band around 15.
 TEST_F(RobotHover, SettlesUprightAroundFifteen) {
-  Robot* robot = AddRobot(0, 17, 0, 0.7);
+  Robot* robot = MakeRobot(0, 17, 0, 0.7);
   dMatrix3 tilt;
   dRFromEulerAngles(tilt, 0.3, 0.7, -0.25);
   dBodySetRotation(robot->body, tilt);
@@ -74,9 +72,7 @@ TEST_F(RobotHover, SettlesUprightAroundFifteen) {
   float lowest = 100, highest = -100, sum = 0;
   int counted = 0;
   for (int frame = 0; frame < 900; ++frame) {
-    G().gameClock += kFrame;
-    StepWorld(kFrame);
-    robot->Update();
+    StepFrame(robot);
     if (frame >= 300) {
       const float y = float(dBodyGetPosition(robot->body)[1]);
       lowest = std::min(lowest, y);
@@ -109,7 +105,7 @@ TEST_F(RobotHover, VerticalForceByHeightAndVelocity) {
       {18, 1, true, -5},          // a wreck has no spring
       {15, 0, true, 0},
   };
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   for (const Case& c : cases) {
     robot->state = c.dead ? RobotState::Dead : RobotState::Patrol;
     dBodySetPosition(robot->body, 0, c.y, 0);
@@ -124,7 +120,7 @@ TEST_F(RobotHover, VerticalForceByHeightAndVelocity) {
 }
 
 TEST_F(RobotHover, TorquesDampSpinAndPullTiltBack) {
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   dBodySetAngularVel(robot->body, 0.5, 1, -0.25);
   ClearForces(robot);
   robot->Update();
@@ -163,7 +159,7 @@ TEST_F(RobotDamage, ConsoleLinesAndHealth) {
       {0, 100, "", 0, RobotState::Dead},  // a wreck ignores everything
   };
   for (const Case& c : cases) {
-    Robot* robot = AddRobot(0, 15, 0);
+    Robot* robot = MakeRobot(0, 15, 0);
     robot->health = c.health;
     if (c.health == 0) robot->state = RobotState::Dead;
     testing::internal::CaptureStdout();
@@ -176,108 +172,105 @@ TEST_F(RobotDamage, ConsoleLinesAndHealth) {
 
 TEST_F(RobotDamage, KillQueuesOneReplacementAndCountsIt) {
   AddWayPoint(40, 3, 40);
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   testing::internal::CaptureStdout();
   robot->Damage(60);
   robot->Damage(60);  // the wreck: no second replacement
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "robot damaged from 50 to 0\n");
-  EXPECT_EQ(G().robotsKilled, 1);
-  EXPECT_EQ(G().pendingRobotSpawns, 1);
+  EXPECT_EQ(game.robotsKilled, 1);
+  EXPECT_EQ(game.pendingRobotSpawns, 1);
   EXPECT_EQ(dBodyGetGravityMode(robot->body), 1);
-  ASSERT_EQ(G().robots.size(), 1u);
-  G().SpawnPendingRobots();
-  ASSERT_EQ(G().robots.size(), 2u);
-  EXPECT_EQ(G().pendingRobotSpawns, 0);
-  EXPECT_EQ(G().robots[1]->state, RobotState::Patrol);
-  EXPECT_NEAR(dBodyGetPosition(G().robots[1]->body)[0], 40, 1e-6);
+  ASSERT_EQ(game.robots.size(), 1u);
+  game.SpawnPendingRobots();
+  ASSERT_EQ(game.robots.size(), 2u);
+  EXPECT_EQ(game.pendingRobotSpawns, 0);
+  EXPECT_EQ(game.robots[1]->state, RobotState::Patrol);
+  EXPECT_NEAR(dBodyGetPosition(game.robots[1]->body)[0], 40, 1e-6);
 }
 
 // Six waypoints give two robots; three kills leave five records of which two are alive.
 TEST_F(RobotDamage, KillsKeepTheLiveCountAndLeaveWrecks) {
   for (int i = 0; i < 6; ++i) AddWayPoint(float(i * 30), 0, 0);
-  for (size_t i = 0; i < G().level.wayPoints.size() / 3; ++i) G().SpawnRobot();
+  for (size_t i = 0; i < game.level.wayPoints.size() / 3; ++i) game.SpawnRobot();
   testing::internal::CaptureStdout();
   for (int kill = 0; kill < 3; ++kill) {
-    for (Robot* robot : std::vector<Robot*>(G().robots)) {
+    for (Robot* robot : std::vector<Robot*>(game.robots)) {
       if (robot->state != RobotState::Dead) {
         robot->Damage(1000);
         break;
       }
     }
-    G().SpawnPendingRobots();
+    game.SpawnPendingRobots();
   }
   testing::internal::GetCapturedStdout();
-  ASSERT_EQ(G().robots.size(), 5u);
-  EXPECT_EQ(std::count_if(G().robots.begin(), G().robots.end(),
+  ASSERT_EQ(game.robots.size(), 5u);
+  EXPECT_EQ(std::count_if(game.robots.begin(), game.robots.end(),
                           [](const Robot* r) { return r->state != RobotState::Dead; }),
             2);
-  EXPECT_EQ(G().robotsKilled, 3);
+  EXPECT_EQ(game.robotsKilled, 3);
 }
 
 // A crate slamming into a robot kills it inside the collision pass; the replacement appears only
 // after the pass, when StepWorld hands the queue to SpawnPendingRobots.
 TEST_F(RobotDamage, KillDuringCollisionIsReplacedAfterIt) {
   AddWayPoint(200, 0, 200);
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   Crate* crate = AddCrate(6.5, 15, 0, 4);
   dBodySetLinearVel(crate->body, -40, 0, 0);  // 1600 x 0.05 = 80 damage
 
   testing::internal::CaptureStdout();
-  dSpaceCollide(G().space, nullptr, NearCallback);
+  dSpaceCollide(game.space, nullptr, NearCallback);
   const std::string line = testing::internal::GetCapturedStdout();
   EXPECT_EQ(line, "robot damaged from 50 to 0\n");
   EXPECT_EQ(robot->state, RobotState::Dead);
-  EXPECT_EQ(G().robots.size(), 1u);
-  EXPECT_EQ(G().pendingRobotSpawns, 1);
-  EXPECT_EQ(G().robotsKilled, 1);
-  dJointGroupEmpty(G().contactGroup);
+  EXPECT_EQ(game.robots.size(), 1u);
+  EXPECT_EQ(game.pendingRobotSpawns, 1);
+  EXPECT_EQ(game.robotsKilled, 1);
+  dJointGroupEmpty(game.contactGroup);
 
-  G().SpawnPendingRobots();
-  EXPECT_EQ(G().robots.size(), 2u);
+  game.SpawnPendingRobots();
+  EXPECT_EQ(game.robots.size(), 2u);
 }
 
 TEST_F(RobotDamage, KillDuringStepWorldGivesExactlyOneReplacement) {
   AddWayPoint(200, 0, 200);
-  Robot* robot = AddRobot(0, 15, 0);
+  Robot* robot = MakeRobot(0, 15, 0);
   Crate* crate = AddCrate(6.5, 15, 0, 4);
   dBodySetLinearVel(crate->body, -40, 0, 0);
   testing::internal::CaptureStdout();
-  StepWorld(kFrame);
+  StepWorld(kFrameStep);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(robot->state, RobotState::Dead);
-  ASSERT_EQ(G().robots.size(), 2u);
-  EXPECT_EQ(G().pendingRobotSpawns, 0);
-  EXPECT_EQ(G().robotsKilled, 1);
+  ASSERT_EQ(game.robots.size(), 2u);
+  EXPECT_EQ(game.pendingRobotSpawns, 0);
+  EXPECT_EQ(game.robotsKilled, 1);
 }
 
 TEST_F(RobotDamage, WreckFallsWhileTheLivingHover) {
-  Robot* wreck = AddRobot(0, 15, 0);
-  Robot* alive = AddRobot(100, 15, 0);
+  Robot* wreck = MakeRobot(0, 15, 0);
+  Robot* alive = MakeRobot(100, 15, 0);
   testing::internal::CaptureStdout();
   wreck->Damage(50);
   testing::internal::GetCapturedStdout();
   for (int frame = 0; frame < 100; ++frame) {
-    G().gameClock += kFrame;
-    StepWorld(kFrame);
-    wreck->Update();
-    alive->Update();
+    StepFrame(wreck, alive);
   }
   EXPECT_LT(dBodyGetPosition(wreck->body)[1], 0.0);
   EXPECT_NEAR(dBodyGetPosition(alive->body)[1], 15.0, 2.0);
 }
 
 TEST_F(RobotDamage, DestroyReleasesBodyGeometryAndBombs) {
-  Robot* robot = AddRobot(0, 15, 0);
-  G().gameClock = 5;
+  Robot* robot = MakeRobot(0, 15, 0);
+  game.gameClock = 5;
   robot->ThrowBomb(0.1f);
   ASSERT_EQ(robot->bombs[0].size(), 1u);
-  const int geoms = dSpaceGetNumGeoms(G().space);
+  const int geoms = dSpaceGetNumGeoms(game.space);
   robot->Destroy();
   EXPECT_EQ(robot->body, nullptr);
   EXPECT_EQ(robot->geom, nullptr);
   EXPECT_TRUE(robot->bombs[0].empty());
   EXPECT_EQ(robot->channel, -1);
-  EXPECT_EQ(dSpaceGetNumGeoms(G().space), geoms - 2);
+  EXPECT_EQ(dSpaceGetNumGeoms(game.space), geoms - 2);
 }
 
 // The robot model is drawn scaled by its model scale at the geometry's pose, leaving the
@@ -295,7 +288,7 @@ TEST_F(RobotDraw, PlacesTheScaledModelAtThePose) {
   glEndList();
   model.scale = 2;
 
-  Robot* robot = AddRobot(10, 15, -5, 0.5);  // turned 0.5 about the vertical
+  Robot* robot = MakeRobot(10, 15, -5, 0.5);  // turned 0.5 about the vertical
   glViewport(0, 0, 100, 100);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

@@ -11,17 +11,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "sound/sound_bank.h"
+#include "tests/temp_folder.h"
 #include "wav_file.h"
 
 namespace {
 
+// A fresh folder for each caller, all removed when the test program ends.
 std::string TempDir() {
-  char pattern[] = "/tmp/vexbolt_sound_XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir ? dir : "/tmp";
+  static std::vector<std::unique_ptr<TempFolder>> folders;
+  folders.push_back(std::make_unique<TempFolder>("vexbolt-sound"));
+  return folders.back()->path;
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {

@@ -10,17 +10,14 @@
 #include <thread>
 
 #include "sound/audio.h"
+#include "tests/temp_folder.h"
 #include "wav_file.h"
 
 namespace {
 
 const std::string& Folder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/vexbolt_mix_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return std::string(dir ? dir : "/tmp");
-  }();
-  return folder;
+  static TempFolder folder("vexbolt-mix");
+  return folder.path;
 }
 
 std::string MixFile() { return Folder() + "/mix.wav"; }
@@ -77,7 +74,7 @@ TEST_F(MixTest, SilentUntilSomethingPlays) {
 struct Placement {
   const char* name;
   unsigned mode;
-  float minDistance, maxDistance;  // 0, 0: the library's defaults
+  float minDistance, maxDistance;  // 0, 0: none given (full volume within one metre)
   float distance;                  // in front of the listener, world units
   float expected;                  // gain relative to a tone within its minimum distance
 };
@@ -119,29 +116,34 @@ TEST_P(PlacementTest, GainFollowsDistance) {
   EXPECT_NEAR(peak / reference, p.expected, 0.05) << "peak " << peak;  // tolerance: mixer rounding, resampling
 }
 
+// Full volume within the minimum, inverse fall-off beyond it, none past the maximum: the explosion
+// (25 / 100) fades with distance but never falls silent, and a bounce (no distances, ten world
+// units per metre) is at full volume within one metre.
 INSTANTIATE_TEST_SUITE_P(Distances, PlacementTest,
                          // The unplaced tone is told to go far away and must stay at the listener.
                          testing::Values(Placement{"at_listener_2d", FSOUND_16BITS, 0, 0, 500, 1.0f},
-                                         Placement{"within_minimum", FSOUND_HW3D, 10, 110, 5, 1.0f},
-                                         Placement{"halfway", FSOUND_HW3D, 10, 110, 60, 0.5f},
-                                         Placement{"beyond_maximum", FSOUND_HW3D, 10, 110, 200, 0.0f},
-                                         Placement{"at_maximum", FSOUND_HW3D, 25, 100, 100, 0.0f},
-                                         Placement{"default_inverse_fall_off", FSOUND_HW3D, 0, 0, 4, 0.25f}),
+                                         Placement{"explosion_at_5", FSOUND_HW3D, 25, 100, 5, 1.0f},
+                                         Placement{"explosion_at_50", FSOUND_HW3D, 25, 100, 50, 0.5f},
+                                         Placement{"explosion_at_150", FSOUND_HW3D, 25, 100, 150, 0.25f},
+                                         Placement{"explosion_at_400", FSOUND_HW3D, 25, 100, 400, 0.25f},
+                                         Placement{"bounce_at_10", FSOUND_HW3D, 0, 0, 10, 1.0f},
+                                         Placement{"bounce_at_40", FSOUND_HW3D, 0, 0, 40, 0.25f}),
                          [](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
 
 // The listener is at the origin, where a new placed sound would be heard loudest; a sound placed
-// beyond its maximum distance a little after it starts must never have been heard from there.
+// far away (a thousandth of full volume) a little after it starts must never have been heard
+// from there.
 TEST_F(MixTest, PlacedSoundWaitsForItsPosition) {
   FSOUND_SAMPLE* sample = Tone("tone.wav", 1, 1.0, FSOUND_HW3D | FSOUND_16BITS);
-  FSOUND_Sample_SetMinMaxDistance(sample, 10, 100);
+  FSOUND_Sample_SetMinMaxDistance(sample, 1, 1000);
   int channel = FSOUND_PlaySound(FSOUND_FREE, sample);
   ASSERT_GE(channel, 0);
   Wait(150);
-  float far[3] = {0, 0, -200};
+  float far[3] = {0, 0, -1000};
   EXPECT_TRUE(FSOUND_3D_SetAttributes(channel, far, nullptr));
   FSOUND_Update();
   Wait(150);
-  EXPECT_EQ(Finish().Peak(), 0.0f);
+  EXPECT_LT(Finish().Peak(), 0.01f);  // the tone at full volume peaks near 0.35
 }
 
 TEST_F(MixTest, PlacedSoundNeverPositionedStartsAtTheNextUpdate) {

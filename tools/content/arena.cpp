@@ -70,8 +70,8 @@ const float kWay[][2] = {{-90, -135}, {-15, -135}, {60, -135},  {135, -135}, {13
                          {-90, 0},     {-90, -67.5f}, {-15, -50}, {60, -50},   {60, 50},     {-15, 50}};
 const float kWayHeight = 15;
 
-MaterialSpec Surface(const char* name, const char* texture, float brightness, float specular, int shininess) {
-  MaterialSpec m;
+MaterialDesc Surface(const char* name, const char* texture, float brightness, float specular, int shininess) {
+  MaterialDesc m;
   m.name = name;
   for (int i = 0; i < 3; ++i) {
     m.diffuse[i] = brightness;
@@ -83,8 +83,8 @@ MaterialSpec Surface(const char* name, const char* texture, float brightness, fl
   return m;
 }
 
-MaterialSpec Coloured(const char* name, float r, float g, float b, float specular) {
-  MaterialSpec m = Surface(name, "", 1, specular, 20);
+MaterialDesc Coloured(const char* name, float r, float g, float b, float specular) {
+  MaterialDesc m = Surface(name, "", 1, specular, 20);
   const float c[3] = {r, g, b};
   for (int i = 0; i < 3; ++i) m.diffuse[i] = m.ambient[i] = c[i];
   return m;
@@ -148,8 +148,8 @@ void Lamps(MeshBuilder& lamps, MeshBuilder& rods) {
   }
 }
 
-LightSpec Marker(const std::string& name, V3 world, const float color[3]) {
-  LightSpec l;
+LightDesc Marker(const std::string& name, V3 world, const float color[3]) {
+  LightDesc l;
   l.name = name;
   V3 f = WorldToFile(world);
   l.position[0] = f.x;
@@ -177,7 +177,7 @@ bool GenerateArena(const std::string& dir) {
   Platform(plate, trim);
   Lamps(lamps, rods);
 
-  SceneSpec scene;
+  SceneDesc scene;
   scene.materials = {Surface("Floor", texfile::kFloor, 0.95f, 0.15f, 25),
                      Surface("Ceiling", texfile::kCeiling, 0.9f, 0.05f, 10),
                      Surface("WallPanels", texfile::kWall, 0.95f, 0.2f, 30),
@@ -187,7 +187,7 @@ bool GenerateArena(const std::string& dir) {
                      Coloured("LampGlass", 1.0f, 1.0f, 1.0f, 0.0f),
                      Coloured("LampRods", 0.15f, 0.15f, 0.17f, 0.3f)};
   for (const MeshBuilder* m : {&floor, &ceiling, &walls, &trim, &concrete, &plate, &lamps, &rods})
-    scene.meshes.push_back(m->ToSpec());
+    scene.meshes.push_back(m->ToDesc());
   int n = 0;
   for (const Lamp& l : kLamps) scene.lights.push_back(Marker(l.name, l.position, l.color));
   const float white[3] = {1, 1, 1};

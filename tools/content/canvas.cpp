@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <png.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -156,20 +157,50 @@ bool Canvas::WriteTiff(const std::string& path, bool alpha) const {
   std::vector<uint8_t> row(size_t(width) * samples);
   bool ok = true;
   for (int r = 0; r < height && ok; ++r) {
-    int y = height - 1 - r;  // TIFF rows run top to bottom
-    for (int x = 0; x < width; ++x) {
-      const Rgba& p = At(x, y);
-      uint8_t* o = &row[size_t(x) * samples];
-      o[0] = ToByte(p.r);
-      o[1] = ToByte(p.g);
-      o[2] = ToByte(p.b);
-      if (alpha) o[3] = ToByte(p.a);
-    }
+    TopRowBytes(r, alpha, row.data());
     ok = TIFFWriteScanline(tif, row.data(), uint32_t(r), 0) == 1;
   }
   TIFFClose(tif);
   if (!ok) std::fprintf(stderr, "content: cannot write %s\n", path.c_str());
   return ok;
+}
+
+bool Canvas::WritePng(const std::string& path) const {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  png_structp png = file ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr) : nullptr;
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<uint8_t> row(size_t(width) * 4);  // lives across the jump back
+  // libpng reports errors by longjmp; nothing here owns resources beyond png and file.
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    if (file) std::fclose(file);
+    std::fprintf(stderr, "content: cannot write %s\n", path.c_str());
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int r = 0; r < height; ++r) {
+    TopRowBytes(r, true, row.data());
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+void Canvas::TopRowBytes(int r, bool alpha, uint8_t* out) const {
+  const int samples = alpha ? 4 : 3;
+  const int y = height - 1 - r;  // files store the top row first
+  for (int x = 0; x < width; ++x) {
+    const Rgba& p = At(x, y);
+    uint8_t* o = out + size_t(x) * samples;
+    o[0] = ToByte(p.r);
+    o[1] = ToByte(p.g);
+    o[2] = ToByte(p.b);
+    if (alpha) o[3] = ToByte(p.a);
+  }
 }
 
 float Hash01(uint32_t a, uint32_t b, uint32_t seed) {

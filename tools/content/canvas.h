@@ -33,6 +33,10 @@ class Canvas {
   Canvas Resized(int newWidth, int newHeight) const;
   // Writes 8-bit RGBA (or RGB when `alpha` is false), top row first as TIFF wants, with fixed tags.
   bool WriteTiff(const std::string& path, bool alpha) const;
+  // Writes 8-bit RGBA PNG, top row first.
+  bool WritePng(const std::string& path) const;
+  // Row `r` counted from the top as 8-bit RGBA (or RGB) into `out`.
+  void TopRowBytes(int r, bool alpha, uint8_t* out) const;
 
   int width;
   int height;

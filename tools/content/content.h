@@ -6,6 +6,8 @@ bool GenerateTextures(const std::string& runDir);
 bool GenerateSounds(const std::string& runDir);
 bool GenerateModels(const std::string& runDir);
 bool GenerateArena(const std::string& runDir);
+// The desktop icon at 48, 128 and 256 pixels: vexbolt-SIZE.png in `iconDir`.
+bool GenerateIcons(const std::string& iconDir);
 
 // Material texture files (under textures/), shared by the texture painter and the models that name
 // them; a 3DS map name holds at most 19 characters.

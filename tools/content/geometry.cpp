@@ -146,8 +146,8 @@ void MeshBuilder::FlipFrom(size_t firstFace) {
   for (size_t f = firstFace; f < FaceCount(); ++f) std::swap(faces_[f * 3 + 1], faces_[f * 3 + 2]);
 }
 
-MeshSpec MeshBuilder::ToSpec() const {
-  MeshSpec m;
+MeshDesc MeshBuilder::ToDesc() const {
+  MeshDesc m;
   m.name = name;
   m.material = material;
   for (const V3& p : positions_) {

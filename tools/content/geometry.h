@@ -60,7 +60,7 @@ class MeshBuilder {
   void FlipFrom(size_t firstFace);
   size_t FaceCount() const { return smoothing_.size(); }
 
-  MeshSpec ToSpec() const;
+  MeshDesc ToDesc() const;
   size_t VertexCount() const { return positions_.size(); }
 
   std::string name;

@@ -1,4 +1,5 @@
-// Lays out the game's run folder: level file, arena, entity models, textures and sounds.
+// Lays out the game's run folder: level file, arena, entity models, textures and sounds; or
+// draws the desktop icon.
 // Everything is synthesized here, with fixed seeds, so every run writes the same bytes.
 #include <sys/stat.h>
 
@@ -18,8 +19,15 @@ bool MakeDir(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--icons") {
+    if (!MakeDir(argv[2])) {
+      std::fprintf(stderr, "content: cannot create folder %s\n", argv[2]);
+      return 1;
+    }
+    return GenerateIcons(argv[2]) ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vexbolt-content RUN_FOLDER\n");
+    std::fprintf(stderr, "usage: vexbolt-content RUN_FOLDER\n       vexbolt-content --icons ICON_FOLDER\n");
     return 2;
   }
   std::string dir = argv[1];

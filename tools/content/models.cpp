@@ -38,9 +38,9 @@ struct CrossParams {
 };
 const CrossParams kCross;
 
-MaterialSpec Material(const char* name, float r, float g, float b, int shininess, const char* texture = "",
+MaterialDesc Material(const char* name, float r, float g, float b, int shininess, const char* texture = "",
                       float specular = 0.3f) {
-  MaterialSpec m;
+  MaterialDesc m;
   m.name = name;
   const float diffuse[3] = {r, g, b};
   for (int i = 0; i < 3; ++i) {
@@ -53,11 +53,11 @@ MaterialSpec Material(const char* name, float r, float g, float b, int shininess
   return m;
 }
 
-bool Save(const std::string& dir, const char* file, const std::vector<MaterialSpec>& materials,
+bool Save(const std::string& dir, const char* file, const std::vector<MaterialDesc>& materials,
           const std::vector<MeshBuilder>& meshes) {
-  SceneSpec scene;
+  SceneDesc scene;
   scene.materials = materials;
-  for (const MeshBuilder& m : meshes) scene.meshes.push_back(m.ToSpec());
+  for (const MeshBuilder& m : meshes) scene.meshes.push_back(m.ToDesc());
   std::string path = dir + "/resources/" + file;
   bool ok = Write3ds(path, scene);
   if (!ok) std::fprintf(stderr, "content: cannot write %s\n", path.c_str());
@@ -86,7 +86,7 @@ bool PipeBomb(const std::string& dir) {
   // A small timer strapped on top, with its red light.
   timer.Box({-0.32f, p.radius - 0.06f, -0.22f}, {0.32f, p.radius + 0.16f, 0.22f}, 1, 1);
   led.Box({0.08f, p.radius + 0.16f, -0.06f}, {0.2f, p.radius + 0.22f, 0.06f}, 1, 1, 8);
-  std::vector<MaterialSpec> materials = {Material("PipeSteel", 0.6f, 0.62f, 0.66f, 60, "", 0.7f),
+  std::vector<MaterialDesc> materials = {Material("PipeSteel", 0.6f, 0.62f, 0.66f, 60, "", 0.7f),
                                          Material("CapIron", 0.34f, 0.34f, 0.37f, 40, "", 0.5f),
                                          Material("BlackTape", 0.06f, 0.06f, 0.07f, 10),
                                          Material("TimerBox", 0.12f, 0.32f, 0.14f, 30),
@@ -113,7 +113,7 @@ bool Dynamite(const std::string& dir) {
   fuse.Disc(bent, d.fuseLength, d.fuseRadius, 8, true);
   V3 tip = start + bent.axis * d.fuseLength;
   spark.Box(tip - V3{0.07f, 0.07f, 0.07f}, tip + V3{0.07f, 0.07f, 0.07f}, 1, 1);
-  std::vector<MaterialSpec> materials = {Material("StickPaper", 1.0f, 1.0f, 1.0f, 15, texfile::kDynamite, 0.15f),
+  std::vector<MaterialDesc> materials = {Material("StickPaper", 1.0f, 1.0f, 1.0f, 15, texfile::kDynamite, 0.15f),
                                          Material("StickEnds", 0.85f, 0.74f, 0.52f, 10),
                                          Material("Fuse", 0.85f, 0.82f, 0.75f, 5),
                                          Material("Spark", 1.0f, 0.8f, 0.25f, 90, "", 0.9f)};
@@ -159,7 +159,7 @@ bool Robot(const std::string& dir) {
   Frame down = FrameAlong({0, 0, 0}, {0, -1, 0});
   jets.Lathe(down, {{r.halfY - 0.4f, 1.0f}, {r.halfY, 0.7f}}, 12, false);
   jets.Disc(down, r.halfY, 0.7f, 12, true);
-  std::vector<MaterialSpec> materials = {Material("RobotHull", 1.0f, 0.68f, 0.2f, 35, texfile::kRobot, 0.4f),
+  std::vector<MaterialDesc> materials = {Material("RobotHull", 1.0f, 0.68f, 0.2f, 35, texfile::kRobot, 0.4f),
                                          Material("RobotFrame", 0.22f, 0.23f, 0.26f, 45, "", 0.5f),
                                          Material("Visor", 0.04f, 0.05f, 0.08f, 90, "", 0.9f),
                                          Material("EyeRed", 1.0f, 0.08f, 0.04f, 70, "", 0.8f),
@@ -182,7 +182,7 @@ bool HealthCross(const std::string& dir) {
   MeshBuilder backing("CrossBack", "CrossWhite"), front("CrossFront", "CrossRed");
   Plus(backing, c.halfSpan, c.halfWidth, c.halfDepth);
   Plus(front, c.halfSpan - c.inset, c.halfWidth - c.inset, c.faceDepth);
-  std::vector<MaterialSpec> materials = {Material("CrossWhite", 0.95f, 0.95f, 0.95f, 40),
+  std::vector<MaterialDesc> materials = {Material("CrossWhite", 0.95f, 0.95f, 0.95f, 40),
                                          Material("CrossRed", 0.95f, 0.06f, 0.05f, 70, "", 0.6f)};
   return Save(dir, "healthcross.3ds", materials, {backing, front});
 }

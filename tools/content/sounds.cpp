@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "render/camera.h"
 #include "tools/content/content.h"
 
 namespace {
 
 constexpr int kRate = 44100;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2 * kPi;
 
 enum class Container { Wav, Mp3 };
 

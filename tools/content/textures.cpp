@@ -183,21 +183,26 @@ void EntryPlate(Canvas& c, Lettering& font, float y, const char* text) {
   font.DrawShadowed(c, s.entryX, y - 20, text, 58, Hex(0xfff2d8), 3);
 }
 
+// The title's lettering, centred on cx: a drop shadow `depth` pixels deep, a hot outline half as
+// wide that reads against the glow, gold letters with a light sheen.
+void TitleText(Canvas& c, Lettering& font, float cx, float y, const char* text, int px, int depth) {
+  float x = cx - font.Measure(text, px) * 0.5f;
+  for (int k = depth; k >= 1; --k) font.Draw(c, x + k, y - k, text, px, Hex(0x000000, 0.35f));
+  int r = depth / 2;
+  for (int ox = -r; ox <= r; ++ox)
+    for (int oy = -r; oy <= r; ++oy)
+      if (ox * ox + oy * oy <= r * r) font.Draw(c, x + ox, y + oy, text, px, Hex(0x4a0d00, 0.9f));
+  font.Draw(c, x, y, text, px, Hex(0xffb020));
+  font.Draw(c, x, y + r, text, px, Hex(0xffe890, 0.35f));
+}
+
 bool SplashScreen(const std::string& dir, Lettering& font) {
   const ScreenParams& s = kScreen;
   Canvas c(s.layoutW, s.layoutH);
   Backdrop(c, Hex(0x0b1330), Hex(0x1a0c20), Hex(0x34d0ff, 0.22f), 300);
   Glow(c, 770, 330, 330, Hex(0xff7a18), kSeed + 11);
   Glow(c, 770, 330, 140, Hex(0xffe080), kSeed + 12);
-  // Title, with a hot outline that reads against the glow.
-  float tw = font.Measure(s.title, 168);
-  float tx = (s.layoutW - tw) * 0.5f, ty = 540;
-  for (int k = 6; k >= 1; --k) font.Draw(c, tx + k, ty - k, s.title, 168, Hex(0x000000, 0.35f));
-  for (int ox = -3; ox <= 3; ++ox)
-    for (int oy = -3; oy <= 3; ++oy)
-      if (ox * ox + oy * oy <= 9) font.Draw(c, tx + ox, ty + oy, s.title, 168, Hex(0x4a0d00, 0.9f));
-  font.Draw(c, tx, ty, s.title, 168, Hex(0xffb020));
-  font.Draw(c, tx, ty + 3, s.title, 168, Hex(0xffe890, 0.35f));
+  TitleText(c, font, s.layoutW * 0.5f, 540, s.title, 168, 6);
   CentredText(font, c, s.layoutW * 0.5f, 488, s.tagline, 28, Hex(0x9fdcff), 2);
   EntryPlate(c, font, s.startY, "Start");
   EntryPlate(c, font, s.quitY, "Quit");
@@ -459,7 +464,36 @@ bool RobotTexture(const std::string& dir) {
   return Save(c, dir, kRobot.file, false);
 }
 
+// ---- Desktop icon -------------------------------------------------------------------------------
+
+// The splash screen's look on a rounded square: night sky, floor grid, the orange glow and the
+// title's initial. Drawn afresh at each size, so small icons stay sharp.
+bool Icon(const std::string& path, int size, Lettering& font) {
+  const float k = size / 256.0f;
+  Canvas c(size, size);
+  Backdrop(c, Hex(0x0b1330), Hex(0x1a0c20), Hex(0x34d0ff, 0.3f), 96 * k);
+  Glow(c, 176 * k, 150 * k, 120 * k, Hex(0xff7a18), kSeed + 11);
+  Glow(c, 176 * k, 150 * k, 50 * k, Hex(0xffe080), kSeed + 12);
+  TitleText(c, font, 128 * k, 56 * k, "V", int(200 * k), std::max(2, int(8 * k)));
+  // Cut to a rounded square with an edge in the HUD's blue.
+  Canvas shape(size, size);
+  shape.FillRoundRect(4 * k, 4 * k, 252 * k, 252 * k, 40 * k, Hex(0xffffff));
+  for (size_t i = 0; i < c.pixels.size(); ++i) c.pixels[i].a *= shape.pixels[i].a;
+  c.StrokeRoundRect(4 * k, 4 * k, 252 * k, 252 * k, 40 * k, std::max(1.0f, 6 * k), Hex(0x45c8ff, 0.9f));
+  return c.WritePng(path);
+}
+
 }  // namespace
+
+bool GenerateIcons(const std::string& iconDir) {
+  Lettering font;
+  if (!font.Open(kFontPath)) return false;
+  bool ok = true;
+  for (int size : {48, 128, 256}) {
+    ok = Icon(iconDir + "/vexbolt-" + std::to_string(size) + ".png", size, font) && ok;
+  }
+  return ok;
+}
 
 bool GenerateTextures(const std::string& dir) {
   Lettering font;

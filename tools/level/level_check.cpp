@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/crate.h"
 #include "level/level.h"
 #include "tools/level/level_map.h"
 

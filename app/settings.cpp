@@ -1,0 +1,297 @@
+#include "app/settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+constexpr size_t kMaxSettingsFileBytes = 64 * 1024;  // a settings file is a handful of lines
+
+bool ParseSwitch(const char* value, bool& out) {
+  struct Word {
+    const char* text;
+    bool on;
+  };
+  const Word words[] = {{"true", true}, {"yes", true}, {"on", true},  {"1", true},
+                        {"false", false}, {"no", false}, {"off", false}, {"0", false}};
+  for (const Word& word : words) {
+    if (std::strcmp(value, word.text) == 0) {
+      out = word.on;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SetFullscreen(Settings& s, const char* value) { return ParseSwitch(value, s.fullscreen); }
+bool SetMute(Settings& s, const char* value) { return ParseSwitch(value, s.mute); }
+bool SetInvertMouse(Settings& s, const char* value) { return ParseSwitch(value, s.invertMouse); }
+
+bool SetMouseSensitivity(Settings& s, const char* value) {
+  char* end = nullptr;
+  errno = 0;
+  float factor = std::strtof(value, &end);
+  if (end == value || *end != '\0' || errno != 0 || !std::isfinite(factor)) return false;
+  if (factor < 0.01f || factor > 100.0f) return false;
+  s.mouseSensitivity = factor;
+  return true;
+}
+
+bool SetVolume(Settings& s, const char* value) {
+  char* end = nullptr;
+  errno = 0;
+  long percent = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || errno != 0 || percent < 0 || percent > 100) return false;
+  s.volume = int(percent);
+  return true;
+}
+
+bool SetDataFolder(Settings& s, const char* value) {
+  if (*value == '\0') return false;
+  s.dataFolder = value;
+  return true;
+}
+
+bool SetHelp(Settings& s, const char* value) { return ParseSwitch(value, s.help); }
+bool SetVersion(Settings& s, const char* value) { return ParseSwitch(value, s.version); }
+
+// Every setting of the game. A new one is one row here and one field of Settings.
+const SettingOption kOptions[] = {
+    {"fullscreen", nullptr, true, SetFullscreen, "start in full screen (\"f\" and \"g\" still switch)"},
+    {"mute", nullptr, true, SetMute, "play no sound"},
+    {"volume", "0..100", true, SetVolume, "sound volume in percent (default 100)"},
+    {"mouse-sensitivity", "X", true, SetMouseSensitivity, "factor on the mouse look, 0.01..100 (default 1)"},
+    {"invert-mouse", nullptr, true, SetInvertMouse, "moving the mouse up looks down"},
+    {"data", "DIR", false, SetDataFolder, "play in DIR, which holds the game's data (default: here)"},
+    {"help", nullptr, false, SetHelp, "print this help and exit"},
+    {"version", nullptr, false, SetVersion, "print the version and exit"},
+};
+
+// The options glutInit takes out of the command line itself, and whether each takes a value.
+struct ToolkitOption {
+  const char* name;
+  bool takesValue;
+};
+const ToolkitOption kToolkitOptions[] = {{"-display", true}, {"-geometry", true}, {"-direct", false},
+                                         {"-indirect", false}, {"-iconic", false}, {"-gldebug", false},
+                                         {"-sync", false}};
+
+const SettingOption* FindOption(const std::string& name) {
+  for (const SettingOption& option : kOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+const ToolkitOption* FindToolkitOption(const char* arg) {
+  for (const ToolkitOption& option : kToolkitOptions) {
+    if (std::strcmp(arg, option.name) == 0) return &option;
+  }
+  return nullptr;
+}
+
+std::string Trim(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// One "--name", "--name VALUE" or "--name=VALUE" at argv[i]; moves i past what it used.
+bool ParseOption(int argc, char** argv, int& i, Settings& settings, std::string& error) {
+  std::string name = argv[i] + 2;
+  const char* value = nullptr;
+  size_t equals = name.find('=');
+  if (equals != std::string::npos) {
+    value = argv[i] + 2 + equals + 1;
+    name.resize(equals);
+  }
+  const SettingOption* option = FindOption(name);
+  if (option == nullptr) {
+    error = std::string("unknown option ") + argv[i];
+    return false;
+  }
+  if (option->valueName == nullptr) {
+    if (value != nullptr) {
+      error = "--" + name + " takes no value";
+      return false;
+    }
+    value = "true";
+  } else if (value == nullptr) {
+    if (i + 1 >= argc) {
+      error = "--" + name + " needs a value (" + option->valueName + ")";
+      return false;
+    }
+    value = argv[++i];
+  }
+  if (!option->set(settings, value)) {
+    error = "bad value \"" + std::string(value) + "\" for --" + name + " (" + option->valueName + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char** argv, Settings& settings, std::string& error) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    bool plain = optionsEnded || arg[0] != '-' || arg[1] == '\0';
+    if (plain) {
+      // Only the first plain argument counts, as it always has.
+      if (settings.levelFile.empty()) settings.levelFile = arg;
+    } else if (std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+    } else if (const ToolkitOption* toolkit = FindToolkitOption(arg)) {
+      if (toolkit->takesValue) ++i;
+    } else if (arg[1] != '-' || !ParseOption(argc, argv, i, settings, error)) {
+      if (error.empty()) error = std::string("unknown option ") + arg;
+      return CommandLine::Error;
+    }
+  }
+  if (settings.help) return CommandLine::Help;
+  if (settings.version) return CommandLine::Version;
+  return CommandLine::Play;
+}
+
+bool ApplySettingsLine(const std::string& line, Settings& settings, std::string& error) {
+  std::string text = Trim(line.substr(0, line.find('#')));
+  if (text.empty()) return true;
+  size_t equals = text.find('=');
+  if (equals == std::string::npos) {
+    error = "expected \"name = value\"";
+    return false;
+  }
+  std::string name = Trim(text.substr(0, equals));
+  std::string value = Trim(text.substr(equals + 1));
+  const SettingOption* option = FindOption(name);
+  if (option == nullptr || !option->inFile) {
+    error = "unknown setting \"" + name + "\"";
+    return false;
+  }
+  const char* expected = option->valueName != nullptr ? option->valueName : "true or false";
+  if (value.empty() || !option->set(settings, value.c_str())) {
+    error = "bad value \"" + value + "\" for " + name + " (" + expected + ")";
+    return false;
+  }
+  return true;
+}
+
+void ReadSettingsFile(const std::string& path, Settings& settings) {
+  if (path.empty()) return;
+  struct stat st;
+  const bool found = stat(path.c_str(), &st) == 0;
+  if (!found && errno == ENOENT) return;
+  const bool folder = found && S_ISDIR(st.st_mode);
+  const char* problem = nullptr;
+  std::string text;
+  FILE* file = folder ? nullptr : std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    problem = folder ? "it is a folder" : std::strerror(errno);
+  } else {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && text.size() <= kMaxSettingsFileBytes) {
+      text.append(buffer, n);
+    }
+    if (std::ferror(file)) problem = "cannot read it";
+    if (text.size() > kMaxSettingsFileBytes) problem = "larger than 64 KiB";
+    std::fclose(file);
+  }
+  if (problem != nullptr) {
+    std::cerr << "vexbolt: settings file " << path << ": " << problem << "; starting with the defaults"
+              << std::endl;
+    return;
+  }
+  // Applied to a copy: a bad line leaves every setting at its default.
+  Settings read = settings;
+  size_t lineStart = 0;
+  for (int lineNumber = 1; lineStart < text.size(); ++lineNumber) {
+    size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = text.size();
+    std::string error;
+    if (!ApplySettingsLine(text.substr(lineStart, lineEnd - lineStart), read, error)) {
+      std::cerr << "vexbolt: settings file " << path << ":" << lineNumber << ": " << error
+                << "; starting with the defaults" << std::endl;
+      return;
+    }
+    lineStart = lineEnd + 1;
+  }
+  settings = read;
+}
+
+bool EnterDataFolder(Settings& settings) {
+  if (settings.dataFolder.empty()) return true;
+  // A level named relative to where the player started, and found there, keeps meaning that file.
+  char here[PATH_MAX];
+  std::string& level = settings.levelFile;
+  if (!level.empty() && level[0] != '/' && access(level.c_str(), F_OK) == 0 && getcwd(here, sizeof(here))) {
+    level = std::string(here) + "/" + level;
+  }
+  char resolved[PATH_MAX];
+  if (realpath(settings.dataFolder.c_str(), resolved) == nullptr || chdir(resolved) != 0) {
+    std::cerr << "vexbolt: cannot play in the data folder " << settings.dataFolder << ": " << std::strerror(errno)
+              << std::endl;
+    return false;
+  }
+  settings.dataFolder = resolved;
+  return true;
+}
+
+std::string SettingsFilePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  // The base directory specification ignores a relative value.
+  if (config != nullptr && config[0] == '/') return std::string(config) + "/vexbolt/settings.conf";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/vexbolt/settings.conf";
+  return "";
+}
+
+std::string UsageText() {
+  std::string text =
+      "Usage: vexbolt [OPTION]... [LEVELFILE]\n"
+      "Plays the arena of LEVELFILE (default sample.level, found in the data folder).\n"
+      "\n";
+  for (const SettingOption& option : kOptions) {
+    std::string left = std::string("  --") + option.name;
+    if (option.valueName != nullptr) left += std::string(" ") + option.valueName;
+    left.resize(left.size() < 26 ? 26 : left.size() + 1, ' ');
+    text += left + option.help + "\n";
+  }
+  text +=
+      "\n"
+      "The same settings (all but --data, --help and --version) may be given one per line as\n"
+      "\"name = value\" in $XDG_CONFIG_HOME/vexbolt/settings.conf (else ~/.config/vexbolt/settings.conf);\n"
+      "switches take true or false there. The command line wins over the file.\n";
+  return text;
+}
+
+int MasterVolume(const Settings& settings) { return settings.mute ? 0 : (settings.volume * 255 + 50) / 100; }
+
+int LoadSettings(int argc, char** argv, Settings& settings) {
+  ReadSettingsFile(SettingsFilePath(), settings);
+  std::string error;
+  switch (ParseCommandLine(argc, argv, settings, error)) {
+    case CommandLine::Help:
+      std::cout << UsageText();
+      return 0;
+    case CommandLine::Version:
+      std::cout << "vexbolt " << VEXBOLT_VERSION << std::endl;
+      return 0;
+    case CommandLine::Error:
+      std::cerr << "vexbolt: " << error << "\n" << UsageText() << std::flush;
+      return 2;
+    case CommandLine::Play:
+      break;
+  }
+  return EnterDataFolder(settings) ? -1 : 1;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The player's settings: the command line and the settings file. None changes the game when not
+// given; the command line wins over the file.
+#include <string>
+
+struct Settings {
+  bool fullscreen = false;        // full screen once the window exists
+  bool mute = false;              // no sound at all (samples still load)
+  float mouseSensitivity = 1.0f;  // factor on the pointer look; 0.01..100
+  bool invertMouse = false;       // moving the pointer up looks down
+  int volume = 100;               // percent of full volume, 0..100
+  std::string dataFolder;         // folder to play in (--data); empty: the working directory
+  std::string levelFile;          // the first plain argument; empty: none given
+  bool help = false;              // print the usage and end
+  bool version = false;           // print the version and end
+};
+
+// One setting: "--name" on the command line, "name = value" in the settings file.
+struct SettingOption {
+  const char* name;
+  const char* valueName;  // null for a switch, which takes no value on the command line
+  bool inFile;            // may be given in the settings file
+  bool (*set)(Settings& settings, const char* value);  // false when the value is bad
+  const char* help;
+};
+
+enum class CommandLine { Play, Help, Version, Error };
+
+// Reads the options and the level file into `settings`; on Error `error` says what was wrong.
+// A "--" ends the options. GLUT's own options are left for glutInit.
+CommandLine ParseCommandLine(int argc, char** argv, Settings& settings, std::string& error);
+
+// Applies one line of a settings file (key = value, # comments, blank lines); false with `error`
+// set when the line is bad.
+bool ApplySettingsLine(const std::string& line, Settings& settings, std::string& error);
+
+// Reads a settings file into `settings`. A missing file changes nothing; an unreadable or bad one
+// gives one line naming the file (and the line) on the error stream and leaves `settings` as it was.
+void ReadSettingsFile(const std::string& path, Settings& settings);
+
+// $XDG_CONFIG_HOME/vexbolt/settings.conf, else ~/.config/vexbolt/settings.conf; empty when
+// neither variable is set.
+std::string SettingsFilePath();
+
+// The full usage text for --help and for command-line errors.
+std::string UsageText();
+
+// 0..255 for the audio library's master volume: `volume` percent, or 0 when muted.
+int MasterVolume(const Settings& settings);
+
+// With a data folder: makes it absolute and changes into it, the game's working directory from
+// then on. A relative level file found in the folder the player started in is made absolute first.
+// False, with a line on the error stream, when the folder cannot be entered.
+bool EnterDataFolder(Settings& settings);
+
+// Everything main needs before the window: the settings file, then the command line over it,
+// then the data folder. Returns -1 to play on, else the exit status once the help, the version or
+// a command-line error (with the usage) has been printed.
+int LoadSettings(int argc, char** argv, Settings& settings);

@@ -1,0 +1,298 @@
+// The player's settings: the command line, the settings file, their precedence and the data folder.
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+// Every field, so a table compares whole records.
+std::string Describe(const Settings& s) {
+  std::ostringstream out;
+  out << "fullscreen=" << s.fullscreen << " mute=" << s.mute << " sensitivity=" << s.mouseSensitivity
+      << " invert=" << s.invertMouse << " volume=" << s.volume << " data='" << s.dataFolder << "' level='"
+      << s.levelFile << "' help=" << s.help << " version=" << s.version;
+  return out.str();
+}
+
+CommandLine Parse(std::vector<std::string> args, Settings& settings, std::string& error) {
+  args.insert(args.begin(), "vexbolt");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return ParseCommandLine(int(args.size()), argv.data(), settings, error);
+}
+
+TEST(SettingsCommandLine, GoodCommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    CommandLine result;
+    std::function<void(Settings&)> expect;  // changes from the defaults
+  };
+  const Case cases[] = {
+      {{}, CommandLine::Play, [](Settings&) {}},
+      {{"my.level"}, CommandLine::Play, [](Settings& s) { s.levelFile = "my.level"; }},
+      {{"a.level", "b.level"}, CommandLine::Play, [](Settings& s) { s.levelFile = "a.level"; }},
+      {{"--fullscreen", "--mute", "--volume", "30", "--mouse-sensitivity", "2.5", "--invert-mouse", "x.level"},
+       CommandLine::Play,
+       [](Settings& s) {
+         s.fullscreen = s.mute = s.invertMouse = true;
+         s.volume = 30;
+         s.mouseSensitivity = 2.5f;
+         s.levelFile = "x.level";
+       }},
+      {{"x.level", "--volume=0", "--mouse-sensitivity=0.01"}, CommandLine::Play,
+       [](Settings& s) { s.levelFile = "x.level", s.volume = 0, s.mouseSensitivity = 0.01f; }},
+      {{"--volume", "100", "--mouse-sensitivity", "100"}, CommandLine::Play,
+       [](Settings& s) { s.volume = 100, s.mouseSensitivity = 100; }},
+      {{"--data", "/opt/game", "--", "--odd.level"}, CommandLine::Play,
+       [](Settings& s) { s.dataFolder = "/opt/game", s.levelFile = "--odd.level"; }},
+      // GLUT's own options stay for glutInit, with their values.
+      {{"-display", ":5", "-iconic", "-geometry", "640x480", "lvl"}, CommandLine::Play,
+       [](Settings& s) { s.levelFile = "lvl"; }},
+      {{"-"}, CommandLine::Play, [](Settings& s) { s.levelFile = "-"; }},
+      {{"--help", "--bogus-after-help-is-still-checked=no"}, CommandLine::Error, [](Settings& s) { s.help = true; }},
+      {{"x.level", "--help"}, CommandLine::Help, [](Settings& s) { s.levelFile = "x.level", s.help = true; }},
+      {{"--version"}, CommandLine::Version, [](Settings& s) { s.version = true; }},
+  };
+  for (const Case& c : cases) {
+    Settings got, want;
+    std::string error;
+    c.expect(want);
+    std::string what = testing::PrintToString(c.args);
+    EXPECT_EQ(Parse(c.args, got, error), c.result) << what << " " << error;
+    if (c.result != CommandLine::Error) {
+      EXPECT_EQ(Describe(got), Describe(want)) << what;
+    }
+    EXPECT_EQ(error.empty(), c.result != CommandLine::Error) << what;
+  }
+}
+
+TEST(SettingsCommandLine, BadCommandLinesNameTheProblem) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x", "a.level"}, "unknown option -x"},
+      {{"--Mute"}, "unknown option --Mute"},
+      {{"--volume"}, "--volume needs a value (0..100)"},
+      {{"--volume", "101"}, "bad value \"101\" for --volume (0..100)"},
+      {{"--volume", "-1"}, "bad value \"-1\" for --volume (0..100)"},
+      {{"--volume", "5x"}, "bad value \"5x\" for --volume (0..100)"},
+      {{"--volume="}, "bad value \"\" for --volume (0..100)"},
+      {{"--volume", "99999999999999999999"}, "bad value \"99999999999999999999\" for --volume (0..100)"},
+      {{"--mouse-sensitivity", "0"}, "bad value \"0\" for --mouse-sensitivity (X)"},
+      {{"--mouse-sensitivity", "nan"}, "bad value \"nan\" for --mouse-sensitivity (X)"},
+      {{"--mouse-sensitivity", "inf"}, "bad value \"inf\" for --mouse-sensitivity (X)"},
+      {{"--mouse-sensitivity", "1e9"}, "bad value \"1e9\" for --mouse-sensitivity (X)"},
+      {{"--mute=yes"}, "--mute takes no value"},
+      {{"--data", ""}, "bad value \"\" for --data (DIR)"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    std::string error;
+    EXPECT_EQ(Parse(c.args, settings, error), CommandLine::Error) << testing::PrintToString(c.args);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(SettingsFileLines, GoodAndBadLines) {
+  struct Case {
+    const char* line;
+    const char* error;  // null for a good line
+    std::function<void(Settings&)> expect;
+  };
+  const Case cases[] = {
+      {"", nullptr, [](Settings&) {}},
+      {"   \t", nullptr, [](Settings&) {}},
+      {"# volume = 3", nullptr, [](Settings&) {}},
+      {"volume = 40", nullptr, [](Settings& s) { s.volume = 40; }},
+      {"  volume=40   # quieter\r", nullptr, [](Settings& s) { s.volume = 40; }},
+      {"mute = yes", nullptr, [](Settings& s) { s.mute = true; }},
+      {"fullscreen = 1", nullptr, [](Settings& s) { s.fullscreen = true; }},
+      {"invert-mouse = on", nullptr, [](Settings& s) { s.invertMouse = true; }},
+      {"mute = false", nullptr, [](Settings&) {}},
+      {"mouse-sensitivity = 0.5", nullptr, [](Settings& s) { s.mouseSensitivity = 0.5f; }},
+      {"volume", "expected \"name = value\"", nullptr},
+      {"volume =", "bad value \"\" for volume (0..100)", nullptr},
+      {"volume = 200", "bad value \"200\" for volume (0..100)", nullptr},
+      {"mute = maybe", "bad value \"maybe\" for mute (true or false)", nullptr},
+      {"loud = 3", "unknown setting \"loud\"", nullptr},
+      {"= 3", "unknown setting \"\"", nullptr},
+      {"data = /tmp", "unknown setting \"data\"", nullptr},
+      {"help = true", "unknown setting \"help\"", nullptr},
+      {"--volume = 3", "unknown setting \"--volume\"", nullptr},
+  };
+  for (const Case& c : cases) {
+    Settings got, want;
+    std::string error;
+    EXPECT_EQ(ApplySettingsLine(c.line, got, error), c.error == nullptr) << c.line;
+    if (c.error == nullptr) {
+      c.expect(want);
+      EXPECT_EQ(Describe(got), Describe(want)) << c.line;
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_EQ(error, c.error) << c.line;
+    }
+  }
+}
+
+class SettingsFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vexbolt-settings.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    ASSERT_NE(getcwd(startFolder, sizeof(startFolder)), nullptr);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(startFolder), 0);
+    std::filesystem::remove_all(dir);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
+    std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    return dir + "/" + name;
+  }
+  // Reads the file into defaults; returns what it printed.
+  std::string Read(const std::string& path, Settings& settings) {
+    CaptureStderr();
+    ReadSettingsFile(path, settings);
+    return GetCapturedStderr();
+  }
+
+  std::string dir;
+  char startFolder[PATH_MAX];
+};
+
+TEST_F(SettingsFiles, CommandLineWinsOverTheFile) {
+  Settings settings;
+  EXPECT_EQ(Read(Write("settings.conf", "# mine\nvolume = 40\nmute = true\n\nmouse-sensitivity = 3"), settings), "");
+  std::string error;
+  ASSERT_EQ(Parse({"--volume", "70", "--mouse-sensitivity", "1"}, settings, error), CommandLine::Play);
+  EXPECT_EQ(settings.volume, 70);
+  EXPECT_TRUE(settings.mute);
+  EXPECT_EQ(settings.mouseSensitivity, 1.0f);
+}
+
+TEST_F(SettingsFiles, BadOrUnreadableFileGivesOneLineAndTheDefaults) {
+  std::filesystem::create_directories(dir + "/folder.conf");
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Write("bad.conf", "volume = 40\nmute = true\nvolume = loud\nfullscreen = true\n"),
+       dir + "/bad.conf:3: bad value \"loud\" for volume (0..100)"},
+      {Write("binary.conf", std::string("volume = 4\n\0\x01\xff", 14)), dir + "/binary.conf:2: expected"},
+      {Write("long.conf", std::string(70000, '#')), dir + "/long.conf: larger than 64 KiB"},
+      {dir + "/folder.conf", dir + "/folder.conf: it is a folder"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    std::string printed = Read(c.path, settings);
+    EXPECT_EQ(printed.rfind("vexbolt: settings file " + c.message, 0), 0u) << printed;
+    EXPECT_NE(printed.find("; starting with the defaults\n"), std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_EQ(Describe(settings), Describe(Settings())) << c.path;
+  }
+  // No file is no problem, and says nothing.
+  Settings settings;
+  EXPECT_EQ(Read(dir + "/missing.conf", settings), "");
+  EXPECT_EQ(Read("", settings), "");
+  EXPECT_EQ(Describe(settings), Describe(Settings()));
+}
+
+TEST_F(SettingsFiles, FileIsFoundThroughXdgConfigHomeElseHome) {
+  const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+  const char* savedHome = std::getenv("HOME");
+  std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
+  setenv("XDG_CONFIG_HOME", "/cfg", 1);
+  setenv("HOME", "/home/player", 1);
+  EXPECT_EQ(SettingsFilePath(), "/cfg/vexbolt/settings.conf");
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  EXPECT_EQ(SettingsFilePath(), "/home/player/.config/vexbolt/settings.conf");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(SettingsFilePath(), "/home/player/.config/vexbolt/settings.conf");
+  unsetenv("HOME");
+  EXPECT_EQ(SettingsFilePath(), "");
+  savedXdg ? setenv("XDG_CONFIG_HOME", xdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+  savedHome ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
+}
+
+TEST_F(SettingsFiles, DataFolderBecomesTheWorkingDirectoryAndKeepsTheLevelFound) {
+  Write("data/sample.level", "resources/arena.3ds\n");
+  Write("start/mine.level", "resources/arena.3ds\n");
+  ASSERT_EQ(chdir((dir + "/start").c_str()), 0);
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(dir.c_str(), real), nullptr);
+  const std::string realDir = real;
+
+  struct Case {
+    const char* level;
+    std::string wantLevel;
+  };
+  const Case cases[] = {
+      {"mine.level", realDir + "/start/mine.level"},  // found where the player started
+      {"sample.level", "sample.level"},               // not there: the data folder's
+      {"/abs/x.level", "/abs/x.level"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(chdir((dir + "/start").c_str()), 0);
+    Settings settings;
+    settings.dataFolder = "../data/";
+    settings.levelFile = c.level;
+    ASSERT_TRUE(EnterDataFolder(settings));
+    EXPECT_EQ(settings.dataFolder, realDir + "/data");
+    EXPECT_EQ(settings.levelFile, c.wantLevel);
+    ASSERT_NE(getcwd(real, sizeof(real)), nullptr);
+    EXPECT_EQ(std::string(real), realDir + "/data");
+  }
+
+  Settings missing;
+  missing.dataFolder = dir + "/nowhere";
+  CaptureStderr();
+  EXPECT_FALSE(EnterDataFolder(missing));
+  EXPECT_EQ(GetCapturedStderr(),
+            "vexbolt: cannot play in the data folder " + dir + "/nowhere: No such file or directory\n");
+}
+
+TEST(SettingsVolume, MasterVolumeFromPercentAndMute) {
+  struct Case {
+    int volume;
+    bool mute;
+    int master;
+  };
+  const Case cases[] = {{100, false, 255}, {50, false, 128}, {1, false, 3}, {0, false, 0}, {100, true, 0}};
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.volume = c.volume;
+    settings.mute = c.mute;
+    EXPECT_EQ(MasterVolume(settings), c.master) << c.volume << " " << c.mute;
+  }
+}
+
+TEST(SettingsUsage, ListsEveryOption) {
+  std::string usage = UsageText();
+  for (const char* option : {"--fullscreen", "--mute", "--volume 0..100", "--mouse-sensitivity X",
+                             "--invert-mouse", "--data DIR", "--help", "--version", "settings.conf"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
