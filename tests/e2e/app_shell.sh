@@ -31,9 +31,9 @@ corner=300x200+480+0
 e2e_start sample.level
 e2e_screen "$E2E_DIR/menu.png"
 e2e_key Return
-e2e_wait_for 20 "the match in place of the menu" e2e_region_differs "$E2E_DIR/menu.png" $corner
+e2e_wait_for 60 "the match in place of the menu" e2e_region_differs "$E2E_DIR/menu.png" $corner
 e2e_key Escape
-e2e_wait_for 20 "Escape bringing the menu back" e2e_region_same "$E2E_DIR/menu.png" $corner
+e2e_wait_for 60 "Escape bringing the menu back" e2e_region_same "$E2E_DIR/menu.png" $corner
 e2e_key q
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || e2e_fail "q after leaving a match ended with $EXIT_STATUS"

@@ -36,7 +36,7 @@ e2e_start sample.level
 start=$SECONDS
 matches=0
 samples=()
-while [ $((SECONDS - start)) -lt "$duration" ] || [ "$matches" -lt 3 ]; do
+while [ $((SECONDS - start)) -lt "$duration" ] || [ "$matches" -lt 5 ]; do
   e2e_key Return        # menu -> a new match
   sleep 0.5
   play_round
@@ -65,8 +65,11 @@ fi
 echo "no GL errors reported"
 
 # The first two matches load textures and fill caches; after that a match must cost no memory.
+# At least five matches are played, so the average is taken over three steps: one match to the
+# next varies too much to judge on one.
 # A sanitizer build keeps freed memory in quarantine, so its resident size says nothing here.
-if ldd "$GAME" | grep -q libasan; then
+# (grep reads ldd's whole output: under pipefail a grep that stops early can fail the pipe.)
+if grep -q libasan <<<"$(ldd "$GAME")"; then
   echo "sanitizer build: memory growth not judged"
 else
   first=${samples[1]} last=${samples[-1]} count=$((${#samples[@]} - 2))

@@ -30,7 +30,7 @@ description=$(field Description)
 [ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description"
 depends=$(field Depends)
 for lib in libc6 libstdc++6 libode8 libopenal1 libsndfile1 libtiff6 libjpeg62-turbo libglut3.12 libglu1-mesa; do
-  echo "$depends" | grep -q "\b$lib\b" || fail "Depends lacks $lib: $depends"
+  grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 
 CONTENTS=$(dpkg-deb --contents "$DEB" | awk '{print $NF}')
@@ -40,10 +40,10 @@ for path in ./usr/bin/vexbolt ./usr/libexec/vexbolt/vexbolt ./usr/share/vexbolt/
             ./usr/share/applications/vexbolt.desktop ./usr/share/icons/hicolor/48x48/apps/vexbolt.png \
             ./usr/share/icons/hicolor/128x128/apps/vexbolt.png ./usr/share/icons/hicolor/256x256/apps/vexbolt.png \
             ./usr/share/man/man6/vexbolt.6 ./usr/share/doc/vexbolt/README.md ./usr/share/doc/vexbolt/LICENSE; do
-  echo "$CONTENTS" | grep -qx -- "$path" || fail "the package lacks $path"
+  grep -qx -- "$path" <<<"$CONTENTS" || fail "the package lacks $path"
 done
 echo "$CONTENTS" | grep -v '^\./usr/' && fail "files outside /usr"
-echo "$CONTENTS" | grep -q 'snapshot' && fail "a snapshot got into the package"
+grep -q 'snapshot' <<<"$CONTENTS" && fail "a snapshot got into the package"
 # The launcher inside the package starts the packaged program with the packaged data.
 launcher=$(dpkg-deb --fsys-tarfile "$DEB" | tar -xOf - ./usr/bin/vexbolt)
 [[ "$launcher" == *'libexec/vexbolt/vexbolt" --data "$here/../share/vexbolt"'* ]] ||
