@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.h"
+
 namespace {
 
 using testing::internal::CaptureStderr;
@@ -154,14 +156,12 @@ TEST(SettingsFileLines, GoodAndBadLines) {
 class SettingsFiles : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vexbolt-settings.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(folder.path.empty());
+    dir = folder.path;
     ASSERT_NE(getcwd(startFolder, sizeof(startFolder)), nullptr);
   }
   void TearDown() override {
     ASSERT_EQ(chdir(startFolder), 0);
-    std::filesystem::remove_all(dir);
   }
   std::string Write(const std::string& name, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
@@ -174,6 +174,8 @@ class SettingsFiles : public testing::Test {
     ReadSettingsFile(path, settings);
     return GetCapturedStderr();
   }
+
+  TempFolder folder{"vexbolt-settings"};  // removed with everything in it when the test ends
 
   std::string dir;
   char startFolder[PATH_MAX];

@@ -13,6 +13,7 @@
 #include "model_fixtures.h"
 #include "tests/render/gl_context.h"
 #include "tests/render/tiff_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -152,9 +153,8 @@ class ModelTextureNames : public ModelGl {
   void SetUp() override {
     ModelGl::SetUp();
     if (IsSkipped()) return;
-    char pattern[] = "/tmp/vexbolt-model-textures.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(folder.path.empty());
+    dir = folder.path;
     std::filesystem::create_directories(dir + "/textures/sub");
     previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
@@ -166,8 +166,9 @@ class ModelTextureNames : public ModelGl {
   void TearDown() override {
     if (dir.empty()) return;
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
   }
+
+  TempFolder folder{"vexbolt-model-textures"};  // removed with everything in it when the test ends
 
   std::string dir;
   std::filesystem::path previous;

@@ -14,6 +14,7 @@
 #include "app/game.h"
 #include "tests/render/gl_context.h"
 #include "tests/render/tiff_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -247,9 +248,8 @@ class HudLoad : public testing::Test {
  protected:
   void SetUp() override {
     if (!EnsureGlContext()) GTEST_SKIP() << "no X display (DISPLAY unset)";
-    char pattern[] = "/tmp/vexbolt-hud.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(folder.path.empty());
+    dir = folder.path;
     std::filesystem::create_directory(dir + "/textures");
     previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
@@ -261,13 +261,14 @@ class HudLoad : public testing::Test {
     if (dir.empty()) return;
     Game::Instance().host.exitProcess = savedExit;
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
   }
   void WriteScreen(const char* name) {
     TiffFixture f;
     f.width = f.height = 4;
     ASSERT_TRUE(WriteTiff(std::string("textures/") + name, f));
   }
+
+  TempFolder folder{"vexbolt-hud"};  // removed with everything in it when the test ends
 
   std::string dir;
   std::filesystem::path previous;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/render/tiff_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -17,11 +18,9 @@ using testing::internal::GetCapturedStderr;
 class TextureLoad : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vexbolt-texture.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(folder.path.empty());
+    dir = folder.path;
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   std::string Write(const char* name, const TiffFixture& fixture) {
     const std::string path = dir + "/" + name;
@@ -35,6 +34,8 @@ class TextureLoad : public testing::Test {
     *ok = texture.Load(path.c_str());
     return GetCapturedStderr();
   }
+
+  TempFolder folder{"vexbolt-texture"};  // removed with everything in it when the test ends
 
   std::string dir;
 };

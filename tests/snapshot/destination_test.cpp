@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/temp_folder.h"
+
 namespace {
 
 TEST(SnapshotDestination, PicturesFolderFromTheEnvironment) {
@@ -35,9 +37,8 @@ TEST(SnapshotDestination, PicturesFolderFromTheEnvironment) {
 class SnapshotFolders : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vexbolt-destination.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(folder.path.empty());
+    dir = folder.path;
     ASSERT_NE(getcwd(startFolder, sizeof(startFolder)), nullptr);
     const char* xdg = std::getenv("XDG_PICTURES_DIR");
     savedXdg = xdg ? xdg : "";
@@ -46,8 +47,9 @@ class SnapshotFolders : public testing::Test {
   void TearDown() override {
     ASSERT_EQ(chdir(startFolder), 0);
     hadXdg ? setenv("XDG_PICTURES_DIR", savedXdg.c_str(), 1) : unsetenv("XDG_PICTURES_DIR");
-    std::filesystem::remove_all(dir);
   }
+
+  TempFolder folder{"vexbolt-destination"};  // removed with everything in it when the test ends
 
   std::string dir;
   char startFolder[PATH_MAX];

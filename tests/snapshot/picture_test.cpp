@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/temp_folder.h"
 #include "tests/tools/jpeg_decode.h"
 
 namespace {
@@ -18,11 +19,9 @@ using testing::internal::GetCapturedStderr;
 class PictureJpeg : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vexbolt-picture.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(folder.path.empty());
+    dir = folder.path;
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   // Only the named file is in the folder: nothing half-written beside it.
   void ExpectFolderHoldsOnly(const std::string& name) {
@@ -30,6 +29,8 @@ class PictureJpeg : public testing::Test {
       EXPECT_EQ(entry.path().filename().string(), name) << "stray file";
     }
   }
+
+  TempFolder folder{"vexbolt-picture"};  // removed with everything in it when the test ends
 
   std::string dir;
 };
