@@ -249,7 +249,7 @@ bool EnterDataFolder(Settings& settings) {
 
 std::string SettingsFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification ignores a relative value.
+  // A relative XDG_CONFIG_HOME is ignored, as desktop programs do.
   if (config != nullptr && config[0] == '/') return std::string(config) + "/vexbolt/settings.conf";
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/vexbolt/settings.conf";
