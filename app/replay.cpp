@@ -149,7 +149,7 @@ void RecordExit(int status) {
 
 // ---- Playback ------------------------------------------------------------------------------
 
-double Percentile(std::vector<double> sorted, double share) {
+double Percentile(const std::vector<double>& sorted, double share) {
   if (sorted.empty()) return 0;
   const size_t index = std::min(sorted.size() - 1, size_t(share * double(sorted.size())));
   return sorted[index];
@@ -235,6 +235,11 @@ void ReplayEvent(const Record& record) {
   }
 }
 
+// Recorded milliseconds from the previous clock reading to `frame`'s, long pauses shortened.
+int64_t PacedGapMs(const Record& frame) {
+  return std::min<int64_t>(frame.a - session.lastFrameClock, kLongestPausedMs);
+}
+
 // --play: true when real time has caught up with the recorded time of the frame record `frame`.
 bool FrameIsDue(const Record& frame) {
   const Clock::time_point now = Clock::now();
@@ -242,7 +247,7 @@ bool FrameIsDue(const Record& frame) {
     session.start = now;
     return true;
   }
-  const int64_t due = session.pacedMs + std::min<int64_t>(frame.a - session.lastFrameClock, kLongestPausedMs);
+  const int64_t due = session.pacedMs + PacedGapMs(frame);
   const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - session.start).count();
   if (elapsed >= due) return true;
   usleep(useconds_t(std::min<int64_t>(due - elapsed, 2) * 1000));
@@ -251,7 +256,7 @@ bool FrameIsDue(const Record& frame) {
 
 void KeepPace(const Record& frame) {
   if (session.lastFrameClock >= 0) {
-    session.pacedMs += std::min<int64_t>(frame.a - session.lastFrameClock, kLongestPausedMs);
+    session.pacedMs += PacedGapMs(frame);
   }
   session.lastFrameClock = frame.a;
 }
