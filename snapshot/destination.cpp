@@ -1,10 +1,10 @@
 #include "snapshot/destination.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "app/game.h"
 
@@ -12,12 +12,9 @@ namespace {
 
 // Makes `folder` and its missing parents; true when it exists as a folder afterwards.
 bool MakeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
-    mkdir(folder.substr(0, slash).c_str(), 0755);
-  }
-  mkdir(folder.c_str(), 0755);
-  struct stat st;
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return std::filesystem::is_directory(folder, ignored);
 }
 
 }  // namespace
