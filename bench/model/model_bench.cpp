@@ -5,6 +5,7 @@
 // the repeated loads in one process, whose heap is already grown, follow.
 //   model_bench                      every figure
 //   model_bench --once READER FILE   one timed load in this process; prints milliseconds
+//   model_bench --write FOLDER       only writes the two arenas there, for profiling a reader
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,13 +68,13 @@ struct Arena {
   std::string path;
 };
 
-bool WriteArena(Arena& arena) {
+bool WriteArena(Arena& arena, const std::string& folder) {
   SceneDesc scene;
   MaterialDesc ground;
   ground.name = "Ground";
   scene.materials.push_back(ground);
   for (int i = 0; i < arena.meshes; ++i) scene.meshes.push_back(Tile(i, arena.grid));
-  arena.path = "/tmp/vexbolt-bench-" + std::to_string(arena.meshes) + "-meshes-" +
+  arena.path = folder + "/vexbolt-bench-" + std::to_string(arena.meshes) + "-meshes-" +
                std::to_string(getpid()) + ".3ds";
   return Write3ds(arena.path, scene);
 }
@@ -231,15 +232,21 @@ int Once(const char* name, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--once") == 0) return Once(argv[2], argv[3]);
+  bool writeOnly = argc == 3 && std::strcmp(argv[1], "--write") == 0;
+  std::string folder = writeOnly ? argv[2] : "/tmp";
 
   Arena arenas[] = {{"arena of 4 meshes of 51,200 triangles", 4, 160, ""},
                     {"arena of 16 meshes of 12,800 triangles (6,561 vertices)", 16, 80, ""}};
   std::vector<Reader> readers = Readers();
   int status = 0;
   for (Arena& arena : arenas) {
-    if (!WriteArena(arena)) {
+    if (!WriteArena(arena, folder)) {
       std::fprintf(stderr, "could not write %s\n", arena.path.c_str());
       status = 1;
+      continue;
+    }
+    if (writeOnly) {
+      std::printf("%s\n", arena.path.c_str());
       continue;
     }
     std::printf("%s\n", arena.label);
