@@ -18,6 +18,7 @@ struct VertexFaces {
   // (the start of each vertex), and placing every corner moves that start on to the vertex's end,
   // which is the next vertex's start.
   void Build(const std::vector<Face>& faces, size_t vertexCount) {
+    ReserveMapped(first, vertexCount + 2);
     first.assign(vertexCount + 2, 0);
     for (const Face& f : faces) {
       ++first[f.a + 2];
@@ -25,6 +26,7 @@ struct VertexFaces {
       ++first[f.c + 2];
     }
     for (size_t v = 2; v < first.size(); ++v) first[v] += first[v - 1];
+    ReserveMapped(faceOf, faces.size() * 3);
     faceOf.resize(faces.size() * 3);
     for (uint32_t i = 0; i < faces.size(); ++i) {
       faceOf[first[faces[i].a + 1]++] = i;
@@ -54,7 +56,7 @@ void DistinctSets(const std::vector<Face>& faces, const uint32_t* begin, const u
   }
 }
 
-Vec3 FaceNormal(const Position& pa, const Position& pb, const Position& pc) {
+Vec3 CornerNormal(const Position& pa, const Position& pb, const Position& pc) {
   Vec3 e1{pb.x - pa.x, pb.y - pa.y, pb.z - pa.z};
   Vec3 e2{pb.x - pc.x, pb.y - pc.y, pb.z - pc.z};
   Vec3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
@@ -69,6 +71,10 @@ void Redirect(Face& face, uint16_t from, uint16_t to) {
 
 }  // namespace
 
+Vec3 Mesh::FaceNormal(const Face& face) const {
+  return CornerNormal(positions[face.a], positions[face.b], positions[face.c]);
+}
+
 void Mesh::ComputeNormals() {
   // A face naming a vertex the mesh lacks can only come from a damaged file; it is dropped so
   // that no step below indexes outside the vertex lists.
@@ -80,8 +86,6 @@ void Mesh::ComputeNormals() {
                              }),
               faces.end());
   SetFaceCount(faces.size());
-
-  for (Face& f : faces) f.normal = FaceNormal(positions[f.a], positions[f.b], positions[f.c]);
 
   VertexFaces vertexFaces;
   vertexFaces.Build(faces, vertexCount);
@@ -99,9 +103,9 @@ void Mesh::ComputeNormals() {
     copies += sets.size() - 1;
   }
   size_t finalCount = std::max(vertexCount, std::min(vertexCount + copies, kMaxVertices));
-  positions.reserve(finalCount);
-  normals.reserve(finalCount);
-  texCoords.reserve(finalCount);
+  ReserveMapped(positions, finalCount);
+  ReserveMapped(normals, finalCount);
+  ReserveMapped(texCoords, finalCount);
 
   std::vector<uint16_t> copyOf;
   for (uint32_t v : splitVertices) {
@@ -124,10 +128,11 @@ void Mesh::ComputeNormals() {
   // sums are kept in the normals themselves.
   std::fill(normals.begin(), normals.end(), Vec3{});
   for (const Face& f : faces) {
+    Vec3 n = FaceNormal(f);
     for (uint16_t corner : {f.a, f.b, f.c}) {
-      normals[corner].x += f.normal.x;
-      normals[corner].y += f.normal.y;
-      normals[corner].z += f.normal.z;
+      normals[corner].x += n.x;
+      normals[corner].y += n.y;
+      normals[corner].z += n.z;
     }
   }
   for (Vec3& normal : normals) normal = Normalise(normal);

@@ -12,6 +12,26 @@ struct Vec3 {
 // Divides by the length; a zero vector stays zero.
 Vec3 Normalise(Vec3 v);
 
+// Maps the whole pages inside [begin, begin + bytes) for writing in one call (large ranges only).
+// A fresh page otherwise costs a fault on its first write, and a large mesh's lists span hundreds
+// of pages; where faults are dear (virtual machines) that is most of a load.
+void MapPages(void* begin, size_t bytes);
+
+// Room for `count` entries whose pages are mapped before anything is written to them: what the
+// list holds is copied into a new block only after that block is mapped.
+template <typename T>
+void ReserveMapped(std::vector<T>& list, size_t count) {
+  if (count > list.capacity()) {
+    std::vector<T> grown;
+    grown.reserve(count);
+    MapPages(grown.data(), count * sizeof(T));
+    grown.assign(list.begin(), list.end());
+    list.swap(grown);
+  } else if (count > list.size()) {
+    MapPages(list.data() + list.size(), (count - list.size()) * sizeof(T));
+  }
+}
+
 struct TexCoord {
   float u = 0, v = 0;
 };
@@ -24,10 +44,11 @@ struct FaceIndices {
   uint16_t a = 0, b = 0, c = 0;
 };
 
+// 16 bytes: an arena holds hundreds of thousands of these. The unit normal is not stored; it
+// follows from the corners (Mesh::FaceNormal), which the normals step needs only once.
 struct Face {
   uint16_t a = 0, b = 0, c = 0;   // vertex indices; the normals step may redirect to split copies
   uint32_t smoothingGroups = 1;   // smoothing-group bit set; 1 when the file gives none
-  Vec3 normal;                    // unit face normal, filled by Mesh::ComputeNormals
   int32_t material = -1;          // position in Scene::materials of the group listing this face
 };
 
@@ -53,6 +74,9 @@ class Mesh : public SceneObject {
 
   // Face normals, smoothing-group split, vertex normals and faceIndices (normals.cpp).
   void ComputeNormals();
+  // The unit normal of a face of this mesh, from its corners' positions; (0, 0, 0) when two
+  // corners coincide. A split copy has its vertex's position, so the split does not change it.
+  Vec3 FaceNormal(const Face& face) const;
   // Resizes positions, normals and texCoords together; new entries are zero.
   void SetVertexCount(size_t count);
   // Resizes faces and faceIndices together.
