@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // A decoded sample: one OpenAL buffer plus what playing it needs to know.
@@ -17,7 +18,8 @@ struct FSOUND_SAMPLE {
   int channels = 0;            // 1 or 2 after decoding; 3-D samples are always 1
   int frames = 0;              // decoded length in frames
   int rate = 0;                // frames per second
-  std::vector<short> pcm;      // decoded 16-bit frames, kept for a device opened later
+  std::string fileName;        // decoded again for a device opened later
+  std::vector<short> pcm;      // decoded 16-bit frames; empty once OpenAL holds its own copy
   bool hasDistances = false;   // set by FSOUND_Sample_SetMinMaxDistance; without: one metre, no maximum
   float minDistance = 0.0f;    // world units of full volume
   float maxDistance = 1.0e9f;  // world units beyond which the volume falls no further
@@ -32,6 +34,8 @@ constexpr int kChannelBits = 12;
 constexpr int kChannelMask = (1 << kChannelBits) - 1;
 constexpr int kMaxChannels = 256;
 constexpr int kGenerationLimit = 1 << (31 - kChannelBits);
+// Decoding reserves room for at most this many frames from a file's header (ten minutes at 48 kHz).
+constexpr sf_count_t kMostReservedFrames = 10 * 60 * 48000;
 
 struct Channel {
   ALuint source = 0;
@@ -71,6 +75,9 @@ bool UploadBuffer(FSOUND_SAMPLE* sample) {
   }
   ALenum format = sample->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
   alBufferData(sample->buffer, format, sample->pcm.data(), ALsizei(sample->pcm.size() * sizeof(short)), sample->rate);
+  // OpenAL copies the frames: ours would only be kept for a device opened later, and that one
+  // decodes the file again instead (see Redecode).
+  std::vector<short>().swap(sample->pcm);
   if (alGetError() != AL_NO_ERROR) {
     alDeleteBuffers(1, &sample->buffer);
     sample->buffer = 0;
@@ -121,9 +128,11 @@ bool Decode(const char* fileName, bool mixToMono, FSOUND_SAMPLE* sample) {
   }
   int inChannels = info.channels;
   int outChannels = (inChannels == 2 && !mixToMono) ? 2 : 1;
-  // Read to the end of the data rather than trusting the frame count of the header.
+  // Read to the end of the data rather than trusting the frame count of the header; the count
+  // only sizes the list once, where it is plausible, so that it does not grow by doubling.
   std::vector<short> block(size_t(4096) * inChannels);
   std::vector<short>& pcm = sample->pcm;
+  if (info.frames > 0 && info.frames <= kMostReservedFrames) pcm.reserve(size_t(info.frames) * outChannels);
   for (;;) {
     sf_count_t got = sf_readf_short(file, block.data(), 4096);
     if (got <= 0) break;
@@ -146,6 +155,20 @@ bool Decode(const char* fileName, bool mixToMono, FSOUND_SAMPLE* sample) {
   return true;
 }
 
+// Frames that went to an earlier device are decoded again from the file. A file that no longer
+// decodes to the same shape (it changed or went) is not played as something else: the sample
+// stays silent.
+bool RestorePcm(FSOUND_SAMPLE* sample) {
+  if (!sample->pcm.empty()) return true;
+  FSOUND_SAMPLE again;
+  if (!Decode(sample->fileName.c_str(), (sample->mode & FSOUND_HW3D) != 0, &again)) return false;
+  if (again.channels != sample->channels || again.frames != sample->frames || again.rate != sample->rate) {
+    return false;
+  }
+  sample->pcm.swap(again.pcm);
+  return true;
+}
+
 void StartPlaying(Channel& channel) {
   channel.pending = false;
   alSourcePlay(channel.source);
@@ -161,7 +184,8 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags) {
   int count = maxSoftwareChannels < 1 ? 1 : (maxSoftwareChannels > kMaxChannels ? kMaxChannels : maxSoftwareChannels);
   s.device = alcOpenDevice(nullptr);
   if (s.device) {
-    std::vector<ALCint> attributes = {ALC_MONO_SOURCES, count, ALC_STEREO_SOURCES, count};
+    // No auxiliary sends: nothing feeds effects, and each of OpenAL's voices would carry them.
+    std::vector<ALCint> attributes = {ALC_MONO_SOURCES, count, ALC_STEREO_SOURCES, count, ALC_MAX_AUXILIARY_SENDS, 0};
     if (mixRate > 0) attributes.insert(attributes.end(), {ALC_FREQUENCY, mixRate});
     attributes.push_back(0);
     s.context = alcCreateContext(s.device, attributes.data());
@@ -189,8 +213,10 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags) {
     if (alGetError() != AL_NO_ERROR) break;
     s.channels.push_back(channel);
   }
-  // Samples loaded before the device existed get their buffers now.
-  for (FSOUND_SAMPLE* sample : s.samples) UploadBuffer(sample);
+  // Samples loaded before the device existed, or decoded for an earlier one, get their buffers now.
+  for (FSOUND_SAMPLE* sample : s.samples) {
+    if (RestorePcm(sample)) UploadBuffer(sample);
+  }
   return true;
 }
 
@@ -231,6 +257,7 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* fileName, unsigned mode
   FSOUND_SAMPLE* sample = new FSOUND_SAMPLE();
   sample->index = index;
   sample->mode = mode;
+  sample->fileName = fileName;
   // A positioned sample must be mono: OpenAL plays multi-channel buffers without placing them.
   if (!Decode(fileName, (mode & FSOUND_HW3D) != 0, sample) || (Running() && !UploadBuffer(sample))) {
     delete sample;

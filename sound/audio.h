@@ -35,5 +35,6 @@ void FSOUND_3D_Listener_SetAttributes(const float* position, const float* veloci
                                       float tx, float ty, float tz);
 void FSOUND_Update();
 // Stops every channel and closes the device; samples survive and are uploaded again by the next
-// FSOUND_Init. The game never calls it; tests use it to finish a recorded mix.
+// FSOUND_Init, decoded again from their files (one whose file no longer decodes alike stays
+// silent). The game never calls it; tests use it to finish a recorded mix.
 void FSOUND_Close();

@@ -121,6 +121,25 @@ TEST(AudioHandles, AllChannelsBusyGivesNoChannelUntilOneIsStopped) {
   FSOUND_Close();
 }
 
+TEST(AudioHandles, ADeviceOpenedAgainDecodesEachSampleAgainUnlessItsFileChanged) {
+  StartAudio();
+  std::string dir = TempDir();
+  ASSERT_TRUE(wavfile::WriteTone(dir + "/kept.wav", 1, 0.1));
+  ASSERT_TRUE(wavfile::WriteTone(dir + "/changed.wav", 1, 0.1));
+  FSOUND_SAMPLE* kept = FSOUND_Sample_Load(0, (dir + "/kept.wav").c_str(), FSOUND_16BITS, 0, 0);
+  FSOUND_SAMPLE* changed = FSOUND_Sample_Load(1, (dir + "/changed.wav").c_str(), FSOUND_16BITS, 0, 0);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(changed, nullptr);
+  FSOUND_Close();
+  ASSERT_TRUE(wavfile::WriteTone(dir + "/changed.wav", 1, 0.3));
+
+  StartAudio();
+  EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, kept), 0);
+  EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, changed), -1) << "a changed file must not play as the sample";
+  FSOUND_StopSound(FSOUND_ALL);
+  FSOUND_Close();
+}
+
 TEST(AudioLoad, DecodesGoodFilesAndRefusesBadOnes) {
   StartAudio();
   std::string dir = TempDir();
