@@ -362,7 +362,7 @@ TEST(ContentTextures, ScreenAndEffectImagesLoadAtPowerOfTwoSizes) {
     const char* file;
     int minWidth, minHeight;
   };
-  const Case cases[] = {{"512ui.tif", 512, 512},       {"splashscreen.tif", 1024, 768}, {"endscreen.tif", 1024, 768},
+  const Case cases[] = {{"512ui.tif", 512, 512},       {"splashscreen.tif", 1024, 512}, {"endscreen.tif", 1024, 512},
                         {"fire.tif", 64, 64},          {"crate.tif", 64, 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -29,9 +29,11 @@ struct HudParams {
 };
 const HudParams kHud;
 
-// Menu and end screens: laid out on 1024 x 768 and stored on a power-of-two square.
+// Menu and end screens: laid out on 1024 x 768 and stored at 1024 x 512, the power-of-two size
+// nearest the 800 x 600 window they fill (a square of 1024 would hold 2.2 times the window's
+// pixels, 4 MB of texture each).
 struct ScreenParams {
-  int layoutW = 1024, layoutH = 768, storedW = 1024, storedH = 1024;
+  int layoutW = 1024, layoutH = 768, storedW = 1024, storedH = 512;
   const char* title = "VEXBOLT";
   const char* tagline = "HOVER. THROW. SURVIVE.";
   float startY = 324, quitY = 224, entryX = 188, plateX0 = 70, plateX1 = 430;
