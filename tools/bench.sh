@@ -58,6 +58,56 @@ first_frame_once() {
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
+# heap_by_cause NAME PROGRAM...: runs the program under heaptrack in the run folder and prints
+# "cause bytes" for the heap blocks live when the heap was at its highest, then "heap bytes".
+# A block's cause is the first of these that its allocation's call stack passes through.
+heap_by_cause() {
+  local name=$1 record=$BENCH_TMP/heap-$1
+  shift
+  (cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 heaptrack -o "$record" "$@" >/dev/null 2>&1) || true
+  heaptrack_print -f "$record.zst" --flamegraph-cost-type peak -F "$record.stacks" >/dev/null 2>&1 || return 0
+  awk '{
+    bytes = $NF
+    if ($0 ~ /Texture::Upload/) cause = "textures-gl"
+    else if ($0 ~ /Texture::Load/) cause = "textures-cpu"
+    else if ($0 ~ /SoundBank::|FSOUND_/) cause = "sounds"
+    else if ($0 ~ /(^|;)d[A-Z][A-Za-z]+/) cause = "ode"
+    else if ($0 ~ /Model::Build|Loader3ds|Level::Load/) cause = "models"
+    else if ($0 ~ /Display|glutSwapBuffers/) cause = "drawing"
+    else cause = "rest"
+    total[cause] += bytes; heap += bytes
+  } END { for (c in total) print c, total[c]; print "heap", heap }' "$record.stacks"
+}
+
+# memory_by_cause BARE_PEAK_MB GAME_PEAK_MB: the match's peak by cause beside the bare window's.
+memory_by_cause() {
+  local bare game
+  bare=$(heap_by_cause bare "$BUILD/bench/bare_window")
+  game=$(heap_by_cause match "$BUILD/bench/frame_rate_bench" sample.level 2)
+  echo "peak memory by cause (heap blocks live at the heap's highest point, recorded by heaptrack"
+  echo "over a shorter match; outside the heap: resident peak minus that heap):"
+  printf '  %-58s %9s %12s %9s\n' cause match "bare window" extra
+  awk -v bare="$bare" -v game="$game" -v barePeak="$1" -v gamePeak="$2" 'BEGIN {
+    n = split("textures-gl textures-cpu sounds models ode drawing rest", order, " ")
+    label["textures-gl"] = "textures, GL side (Texture::Upload)"
+    label["textures-cpu"] = "textures, CPU side (Texture::Load)"
+    label["sounds"] = "sounds (OpenAL context and buffers, decoded samples)"
+    label["models"] = "models and display lists (Model::Build, Level::Load)"
+    label["ode"] = "ODE (world, space, bodies, contacts)"
+    label["drawing"] = "the renderer while drawing (Mesa, frame by frame)"
+    label["rest"] = "the renderer and window set-up, everything else"
+    split(bare, lines, "\n"); for (i in lines) { split(lines[i], f, " "); b[f[1]] = f[2] / 1048576 }
+    split(game, lines, "\n"); for (i in lines) { split(lines[i], f, " "); g[f[1]] = f[2] / 1048576 }
+    for (i = 1; i <= n; ++i) {
+      c = order[i]
+      printf "  %-58s %6.1f MB %9.1f MB %+6.1f MB\n", label[c], g[c], b[c], g[c] - b[c]
+    }
+    printf "  %-58s %6.1f MB %9.1f MB %+6.1f MB\n", "heap in all", g["heap"], b["heap"], g["heap"] - b["heap"]
+    og = gamePeak - g["heap"]; ob = barePeak - b["heap"]
+    printf "  %-58s %6.1f MB %9.1f MB %+6.1f MB\n", "outside the heap (libraries, compiled shaders, stacks)", og, ob, og - ob
+  }'
+}
+
 echo "== Start-up (process start to the first frame shown, $STARTUP_RUNS runs of each, interleaved)"
 game_draws=() game_cpus=() bare_draws=() bare_cpus=()
 for _ in $(seq 1 "$STARTUP_RUNS"); do
@@ -98,6 +148,11 @@ game_peak=$(echo "$fps_out" | awk '/^peak resident memory:/ {print $4}')
 extra_peak=$(awk -v g="${game_peak:-0}" -v b="${bare_peak:-0}" 'BEGIN { printf "%.1f", g - b }')
 echo "bare window (300 frames): peak resident memory $bare_peak MB; the game's match: +$extra_peak MB"
 echo "target: at most the bare window + 30 MB -> $(judge "$extra_peak" 30.0001 below)"
+if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
+  memory_by_cause "$bare_peak" "$game_peak"
+else
+  echo "(no breakdown by cause: heaptrack is not installed)"
+fi
 match_fps=$(echo "$fps_out" | awk '/^frames per second, match:/ {print $5}')
 echo "target: at least 60 frames per second in a match -> $(judge "${match_fps:-0}" 60 above)"
 echo "(the game filters without anisotropy on Mesa's software renderers, which sample without bound"

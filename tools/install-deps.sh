@@ -19,8 +19,9 @@ PACKAGES=(
   # The install and package tests: the desktop entry's validator, dpkg-shlibdeps and file for cpack.
   desktop-file-utils dpkg-dev file
 )
-# Peer 3DS readers, used only by the reader benchmark for comparison.
-OPTIONAL=(libassimp-dev lib3ds-dev)
+# Peer 3DS readers, used only by the reader benchmark for comparison; the heap profiler whose
+# record of a match gives the benchmark's breakdown of peak memory by cause.
+OPTIONAL=(libassimp-dev lib3ds-dev heaptrack)
 
 missing=()
 for p in "${PACKAGES[@]}" "${OPTIONAL[@]}"; do
