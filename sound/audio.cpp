@@ -34,8 +34,9 @@ constexpr int kChannelBits = 12;
 constexpr int kChannelMask = (1 << kChannelBits) - 1;
 constexpr int kMaxChannels = 256;
 constexpr int kGenerationLimit = 1 << (31 - kChannelBits);
-// Decoding reserves room for at most this many frames from a file's header (ten minutes at 48 kHz).
-constexpr sf_count_t kMostReservedFrames = 10 * 60 * 48000;
+// Decoding reserves room for at most this many frames from a file's header (a minute at 48 kHz):
+// a damaged header cannot claim much, and a longer sound still loads, growing as it is read.
+constexpr sf_count_t kMostReservedFrames = 60 * 48000;
 
 struct Channel {
   ALuint source = 0;

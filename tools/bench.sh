@@ -148,15 +148,15 @@ game_peak=$(echo "$fps_out" | awk '/^peak resident memory:/ {print $4}')
 extra_peak=$(awk -v g="${game_peak:-0}" -v b="${bare_peak:-0}" 'BEGIN { printf "%.1f", g - b }')
 echo "bare window (300 frames): peak resident memory $bare_peak MB; the game's match: +$extra_peak MB"
 echo "target: at most the bare window + 30 MB -> $(judge "$extra_peak" 30.0001 below)"
-if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
-  memory_by_cause "$bare_peak" "$game_peak"
-else
-  echo "(no breakdown by cause: heaptrack is not installed)"
-fi
 match_fps=$(echo "$fps_out" | awk '/^frames per second, match:/ {print $5}')
 echo "target: at least 60 frames per second in a match -> $(judge "${match_fps:-0}" 60 above)"
 echo "(the game filters without anisotropy on Mesa's software renderers, which sample without bound"
 echo " when it is on; the line with the maximum anisotropy everywhere shows what that would cost)"
+if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
+  memory_by_cause "$bare_peak" "$game_peak"
+else
+  echo "(no breakdown of the peak memory by cause: heaptrack is not installed)"
+fi
 
 echo
 echo "== Timedemo of the recorded long fight (tests/e2e/recordings/fight.vxr, the same match every run)"
