@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sample == nullptr) continue;
     if (sample->channels < 1 || sample->channels > 2 || sample->rate <= 0 || sample->frames <= 0) __builtin_trap();
     if ((mode & FSOUND_HW3D) && sample->channels != 1) __builtin_trap();
-    if (sample->pcm.size() != size_t(sample->frames) * size_t(sample->channels)) __builtin_trap();
+    // Frames are kept only until OpenAL holds its own copy.
+    const size_t kept = sample->buffer != 0 ? 0 : size_t(sample->frames) * size_t(sample->channels);
+    if (sample->pcm.size() != kept) __builtin_trap();
     AudioState& s = State();
     if (s.samples.empty() || s.samples.back() != sample) __builtin_trap();
     s.samples.pop_back();
