@@ -56,7 +56,7 @@ void DistinctSets(const std::vector<Face>& faces, const uint32_t* begin, const u
   }
 }
 
-Vec3 CornerNormal(const Position& pa, const Position& pb, const Position& pc) {
+Vec3 FaceNormal(const Position& pa, const Position& pb, const Position& pc) {
   Vec3 e1{pb.x - pa.x, pb.y - pa.y, pb.z - pa.z};
   Vec3 e2{pb.x - pc.x, pb.y - pc.y, pb.z - pc.z};
   Vec3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
@@ -71,10 +71,6 @@ void Redirect(Face& face, uint16_t from, uint16_t to) {
 
 }  // namespace
 
-Vec3 Mesh::FaceNormal(const Face& face) const {
-  return CornerNormal(positions[face.a], positions[face.b], positions[face.c]);
-}
-
 void Mesh::ComputeNormals() {
   // A face naming a vertex the mesh lacks can only come from a damaged file; it is dropped so
   // that no step below indexes outside the vertex lists.
@@ -86,6 +82,8 @@ void Mesh::ComputeNormals() {
                              }),
               faces.end());
   SetFaceCount(faces.size());
+
+  for (Face& f : faces) f.normal = FaceNormal(positions[f.a], positions[f.b], positions[f.c]);
 
   VertexFaces vertexFaces;
   vertexFaces.Build(faces, vertexCount);
@@ -128,11 +126,10 @@ void Mesh::ComputeNormals() {
   // sums are kept in the normals themselves.
   std::fill(normals.begin(), normals.end(), Vec3{});
   for (const Face& f : faces) {
-    Vec3 n = FaceNormal(f);
     for (uint16_t corner : {f.a, f.b, f.c}) {
-      normals[corner].x += n.x;
-      normals[corner].y += n.y;
-      normals[corner].z += n.z;
+      normals[corner].x += f.normal.x;
+      normals[corner].y += f.normal.y;
+      normals[corner].z += f.normal.z;
     }
   }
   for (Vec3& normal : normals) normal = Normalise(normal);

@@ -44,11 +44,10 @@ struct FaceIndices {
   uint16_t a = 0, b = 0, c = 0;
 };
 
-// 16 bytes: an arena holds hundreds of thousands of these. The unit normal is not stored; it
-// follows from the corners (Mesh::FaceNormal), which the normals step needs only once.
 struct Face {
   uint16_t a = 0, b = 0, c = 0;   // vertex indices; the normals step may redirect to split copies
   uint32_t smoothingGroups = 1;   // smoothing-group bit set; 1 when the file gives none
+  Vec3 normal;                    // unit face normal, filled by Mesh::ComputeNormals
   int32_t material = -1;          // position in Scene::materials of the group listing this face
 };
 
@@ -74,9 +73,6 @@ class Mesh : public SceneObject {
 
   // Face normals, smoothing-group split, vertex normals and faceIndices (normals.cpp).
   void ComputeNormals();
-  // The unit normal of a face of this mesh, from its corners' positions; (0, 0, 0) when two
-  // corners coincide. A split copy has its vertex's position, so the split does not change it.
-  Vec3 FaceNormal(const Face& face) const;
   // Resizes positions, normals and texCoords together; new entries are zero.
   void SetVertexCount(size_t count);
   // Resizes faces and faceIndices together.

@@ -55,13 +55,13 @@ TEST(MeshNormals, CubeWithSixSetsIsFlat) {
   ASSERT_EQ(mesh.positions.size(), 24u);
   ASSERT_EQ(mesh.normals.size(), 24u);
   ASSERT_EQ(mesh.texCoords.size(), 24u);
-  ExpectVec(mesh.FaceNormal(mesh.faces[0]), 0, 0, -1);
-  ExpectVec(mesh.FaceNormal(mesh.faces[2]), 0, 0, 1);
+  ExpectVec(mesh.faces[0].normal, 0, 0, -1);
+  ExpectVec(mesh.faces[2].normal, 0, 0, 1);
   for (size_t f = 0; f < mesh.faces.size(); ++f) {
     const FaceIndices& corners = mesh.faceIndices[f];
     EXPECT_EQ(corners.a, mesh.faces[f].a);
     for (uint16_t v : {corners.a, corners.b, corners.c}) {
-      const Vec3 n = mesh.FaceNormal(mesh.faces[f]);
+      const Vec3& n = mesh.faces[f].normal;
       ExpectVec(mesh.normals[v], n.x, n.y, n.z);
       // A copy keeps the position and texture coordinate (u = original index) of its vertex.
       size_t original = size_t(mesh.texCoords[v].u);
@@ -109,10 +109,9 @@ TEST(MeshNormals, DegenerateFacesAndUnusedVertices) {
   // Face 1 names vertex 0 twice; vertex 3 is used by no face.
   Mesh mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5}, {0, 1, 2, 1, 0, 0, 1, 1});
   mesh.ComputeNormals();
-  const Vec3 degenerate = mesh.FaceNormal(mesh.faces[1]);
-  EXPECT_EQ(degenerate.x, 0.0f);
-  EXPECT_EQ(degenerate.y, 0.0f);
-  EXPECT_EQ(degenerate.z, 0.0f);
+  EXPECT_EQ(mesh.faces[1].normal.x, 0.0f);
+  EXPECT_EQ(mesh.faces[1].normal.y, 0.0f);
+  EXPECT_EQ(mesh.faces[1].normal.z, 0.0f);
   ExpectVec(mesh.normals[0], 0, 0, 1);
   ExpectVec(mesh.normals[3], 0, 0, 0);
 
