@@ -15,13 +15,25 @@ struct ScreenTexture {
   Texture Hud::*texture;
   const char* fileName;
   const char* banner;  // progress line printed before loading
+  bool checkOnly;      // the menu does not show it: checked at start-up, decoded when first drawn
 };
 
+const char* const kEndScreenFile = "textures/endscreen.tif";
+
+// The first two in the order of kEarlyScreenFiles.
 const ScreenTexture kScreenTextures[] = {
-    {&Hud::hudTexture, "textures/512ui.tif", "Loading HUD Texture...\n"},
-    {&Hud::menuTexture, "textures/splashscreen.tif", "Loading Menu Texture...\n"},
-    {&Hud::endTexture, "textures/endscreen.tif", "Loading Menu Texture...\n"},
+    {&Hud::hudTexture, kEarlyScreenFiles[0], "Loading HUD Texture...\n", false},
+    {&Hud::menuTexture, kEarlyScreenFiles[1], "Loading Menu Texture...\n", false},
+    {&Hud::endTexture, kEndScreenFile, "Loading Menu Texture...\n", true},
 };
+
+// Hands the image to GL, which keeps its own copy, and clamps it to its edges.
+void UploadScreen(Texture& texture) {
+  texture.Upload(false);
+  texture.ReleasePixels();
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+}
 
 // One textured quad: texture coordinates and window positions, corner by corner, counter-clockwise.
 struct HudQuad {
@@ -86,20 +98,20 @@ EndScreenText FormatEndScreen(float seconds, int kills) {
 
 float HealthBarRight(int displayedHealth) { return 15 + displayedHealth * 308 * 0.01f; }
 
-void Hud::Load() {
-  for (const ScreenTexture& screen : kScreenTextures) {
+void Hud::Load(EarlyImage* early) {
+  for (int i = 0; i < 3; ++i) {
+    const ScreenTexture& screen = kScreenTextures[i];
     std::printf("%s", screen.banner);
     std::fflush(stdout);
     Texture& texture = this->*screen.texture;
-    if (!texture.Load(screen.fileName)) {
+    const bool ok = screen.checkOnly ? texture.Check(screen.fileName)
+                                     : texture.Load(screen.fileName, early != nullptr ? &early[i] : nullptr);
+    if (!ok) {
       std::cerr << "Hud: cannot load " << screen.fileName << std::endl;
       Game::Instance().host.exitProcess(1);
       return;
     }
-    texture.Upload(false);
-    texture.ReleasePixels();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    if (!screen.checkOnly) UploadScreen(texture);
   }
 }
 
@@ -181,6 +193,12 @@ void Hud::DrawMenu(int w, int h, int selection) {
 }
 
 void Hud::DrawEnd(int w, int h, float seconds, int kills) {
+  // Checked at start-up, decoded now. Should that fail (the file changed since), the screen keeps
+  // an empty texture and shows its lines over a plain background.
+  if (endTexture.textureId == 0 && endTexture.width > 0) {
+    endTexture.LoadPixels(kEndScreenFile);
+    UploadScreen(endTexture);
+  }
   BeginScreen(w, h, endTexture);
   const EndScreenText text = FormatEndScreen(seconds, kills);
   glColor3f(1, 1, 1);
