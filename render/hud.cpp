@@ -15,16 +15,18 @@ struct ScreenTexture {
   Texture Hud::*texture;
   const char* fileName;
   const char* banner;  // progress line printed before loading
-  bool checkOnly;      // the menu does not show it: checked at start-up, decoded when first drawn
+  // What start-up does beyond its lines; the menu shows only its own picture, so the others wait
+  // for their first draw (ReadyOnFirstDraw).
+  enum { Upload, DecodeOnly, CheckOnly } atStart;
 };
 
 const char* const kEndScreenFile = "textures/endscreen.tif";
 
 // The first two in the order of kEarlyScreenFiles.
 const ScreenTexture kScreenTextures[] = {
-    {&Hud::hudTexture, kEarlyScreenFiles[0], "Loading HUD Texture...\n", false},
-    {&Hud::menuTexture, kEarlyScreenFiles[1], "Loading Menu Texture...\n", false},
-    {&Hud::endTexture, kEndScreenFile, "Loading Menu Texture...\n", true},
+    {&Hud::hudTexture, kEarlyScreenFiles[0], "Loading HUD Texture...\n", ScreenTexture::DecodeOnly},
+    {&Hud::menuTexture, kEarlyScreenFiles[1], "Loading Menu Texture...\n", ScreenTexture::Upload},
+    {&Hud::endTexture, kEndScreenFile, "Loading Menu Texture...\n", ScreenTexture::CheckOnly},
 };
 
 // Hands the image to GL, which keeps its own copy, and clamps it to its edges.
@@ -33,6 +35,15 @@ void UploadScreen(Texture& texture) {
   texture.ReleasePixels();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+}
+
+// A screen that start-up loaded without uploading: decoded if start-up only checked it, then
+// uploaded. Should the decode fail now (the file changed since), the texture stays empty and the
+// screen is drawn without its picture.
+void ReadyOnFirstDraw(Texture& texture, const char* fileName) {
+  if (texture.textureId != 0 || texture.width == 0) return;
+  if (texture.pixels == nullptr) texture.LoadPixels(fileName);
+  UploadScreen(texture);
 }
 
 // One textured quad: texture coordinates and window positions, corner by corner, counter-clockwise.
@@ -104,18 +115,20 @@ void Hud::Load(EarlyImage* early) {
     std::printf("%s", screen.banner);
     std::fflush(stdout);
     Texture& texture = this->*screen.texture;
-    const bool ok = screen.checkOnly ? texture.Check(screen.fileName)
-                                     : texture.Load(screen.fileName, early != nullptr ? &early[i] : nullptr);
+    const bool ok = screen.atStart == ScreenTexture::CheckOnly
+                        ? texture.Check(screen.fileName)
+                        : texture.Load(screen.fileName, early != nullptr ? &early[i] : nullptr);
     if (!ok) {
       std::cerr << "Hud: cannot load " << screen.fileName << std::endl;
       Game::Instance().host.exitProcess(1);
       return;
     }
-    if (!screen.checkOnly) UploadScreen(texture);
+    if (screen.atStart == ScreenTexture::Upload) UploadScreen(texture);
   }
 }
 
 void Hud::Draw(int w, int h) {
+  ReadyOnFirstDraw(hudTexture, kEarlyScreenFiles[0]);
   BeginOverlay(w, h, w, h, 100, -100, hudTexture.textureId);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -193,12 +206,7 @@ void Hud::DrawMenu(int w, int h, int selection) {
 }
 
 void Hud::DrawEnd(int w, int h, float seconds, int kills) {
-  // Checked at start-up, decoded now. Should that fail (the file changed since), the screen keeps
-  // an empty texture and shows its lines over a plain background.
-  if (endTexture.textureId == 0 && endTexture.width > 0) {
-    endTexture.LoadPixels(kEndScreenFile);
-    UploadScreen(endTexture);
-  }
+  ReadyOnFirstDraw(endTexture, kEndScreenFile);
   BeginScreen(w, h, endTexture);
   const EndScreenText text = FormatEndScreen(seconds, kills);
   glColor3f(1, 1, 1);

@@ -25,8 +25,9 @@ class Hud {
  public:
   virtual ~Hud() = default;
   // Loads the three screen textures; a missing or unreadable one ends the program (status 1).
-  // `early`: null, or the decodes of kEarlyScreenFiles in that order. The end screen is checked
-  // here and decoded when it is first drawn.
+  // `early`: null, or the decodes of kEarlyScreenFiles in that order. Only the menu's picture is
+  // uploaded here: the HUD sheet is uploaded when first drawn, the end screen is checked here and
+  // decoded when first drawn.
   void Load(EarlyImage* early = nullptr);
   void Draw(int w, int h);
   void DrawMenu(int w, int h, int selection);

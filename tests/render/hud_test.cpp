@@ -275,9 +275,9 @@ class HudLoad : public testing::Test {
   void (*savedExit)(int) = nullptr;
 };
 
-// With or without the screens decoded ahead: the same lines, and three clamped textures, the end
-// screen's made when it is first drawn.
-TEST_F(HudLoad, LoadsThreeClampedTexturesTheEndScreenWhenFirstDrawn) {
+// With or without the screens decoded ahead: the same lines, and three clamped textures, all but
+// the menu's made when they are first drawn.
+TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
   WriteScreen("512ui.tif");
   WriteScreen("splashscreen.tif");
   WriteScreen("endscreen.tif");
@@ -297,10 +297,13 @@ TEST_F(HudLoad, LoadsThreeClampedTexturesTheEndScreenWhenFirstDrawn) {
     EXPECT_EQ(GetCapturedStderr(), expectedErr) << "early " << early;
     EXPECT_EQ(GetCapturedStdout(), "Loading HUD Texture...\nLoading Menu Texture...\nLoading Menu Texture...\n");
     EXPECT_EQ(recordedExitStatus, -1);
+    EXPECT_NE(hud.menuTexture.textureId, 0u);
+    EXPECT_EQ(hud.hudTexture.textureId, 0u) << "the menu does not show the HUD sheet";
     EXPECT_EQ(hud.endTexture.textureId, 0u) << "the menu does not show the end screen";
     EXPECT_EQ(hud.endTexture.width, 4);
 
     CaptureStderr();
+    hud.Draw(800, 600);
     hud.DrawEnd(800, 600, 1.5f, 2);
     EXPECT_EQ(GetCapturedStderr(), "");
     for (const Texture* texture : {&hud.hudTexture, &hud.menuTexture, &hud.endTexture}) {
