@@ -3,33 +3,26 @@
 #include "render/hud.h"
 #include "sound/sound_bank.h"
 
-namespace {
-
-void Join(std::thread& thread) {
-  if (thread.joinable()) thread.join();
-}
-
-}  // namespace
-
-EarlyStart::~EarlyStart() {
-  Join(screenWorker);
-  Join(soundWorker);
-}
+EarlyStart::~EarlyStart() { AwaitSound(); }
 
 void EarlyStart::Begin() {
   if (begun) return;
   begun = true;
   FSOUND_PrepareEarlyOpen();  // sets the environment, which no other thread may read meanwhile
-  screenWorker = std::thread([this] {
+  // One thread beside the main one: the machine may have no more than two cores to share.
+  worker = std::thread([this] {
     for (int i = 0; i < 2; ++i) screens[i] = DecodeEarly(kEarlyScreenFiles[i]);
+    screensDecoded.set_value();
+    SoundBank::Instance().DecodeEarly();
   });
-  soundWorker = std::thread([] { SoundBank::Instance().DecodeEarly(); });
 }
 
 EarlyImage* EarlyStart::TakeScreens() {
   if (!begun) return nullptr;
-  Join(screenWorker);
+  screensDecoded.get_future().wait();
   return screens;
 }
 
-void EarlyStart::AwaitSound() { Join(soundWorker); }
+void EarlyStart::AwaitSound() {
+  if (worker.joinable()) worker.join();
+}
