@@ -28,11 +28,12 @@ class Texture {
   // `early` decode of the same file is taken as it is (same lines, same result).
   bool Load(const char* fileName, EarlyImage* early = nullptr);
   // The lines and result of Load without decoding the whole image, for a picture shown later:
-  // the RGBA reader accepts the file and its first strip (or tile) reads, which is where a full
-  // read fails. Sets width and height, frees `pixels`; LoadPixels decodes the image.
+  // the RGBA reader takes the file and reads its top row, which is where a full read fails (it
+  // reads past strips that fail after that). Sets width and height, frees `pixels`; LoadPixels
+  // decodes the image.
   bool Check(const char* fileName);
   // Decodes the file that Check accepted: no line on success; libtiff's message and the failure
-  // line otherwise (the texture keeps no pixels then).
+  // line otherwise (`pixels` stays as it was then).
   bool LoadPixels(const char* fileName);
   // Makes a new GL texture from `pixels` and leaves it bound; always true.
   bool Upload(bool buildMipmaps);
