@@ -11,6 +11,7 @@
 #include "render/camera.h"
 #include "render/hud.h"
 
+class EarlyStart;
 class Player;
 struct Robot;
 struct Pickup;
@@ -83,4 +84,5 @@ class Game {
   Host host = GlutHost();         // toolkit calls; replaced by tests
   int32_t pendingRobotSpawns = 0; // replacements queued while the space was being collided
   Settings settings;              // the player's; read by the pointer look and the snapshot
+  EarlyStart* earlyStart = nullptr;  // start-up work begun before the window (main's); null: none
 };

@@ -15,13 +15,36 @@ struct ScreenTexture {
   Texture Hud::*texture;
   const char* fileName;
   const char* banner;  // progress line printed before loading
+  // What start-up does beyond its lines; the menu shows only its own picture, so the others wait
+  // for their first draw (ReadyOnFirstDraw).
+  enum { Upload, DecodeOnly, CheckOnly } atStart;
 };
 
+const char* const kEndScreenFile = "textures/endscreen.tif";
+
+// The first two in the order of kEarlyScreenFiles.
 const ScreenTexture kScreenTextures[] = {
-    {&Hud::hudTexture, "textures/512ui.tif", "Loading HUD Texture...\n"},
-    {&Hud::menuTexture, "textures/splashscreen.tif", "Loading Menu Texture...\n"},
-    {&Hud::endTexture, "textures/endscreen.tif", "Loading Menu Texture...\n"},
+    {&Hud::hudTexture, kEarlyScreenFiles[0], "Loading HUD Texture...\n", ScreenTexture::DecodeOnly},
+    {&Hud::menuTexture, kEarlyScreenFiles[1], "Loading Menu Texture...\n", ScreenTexture::Upload},
+    {&Hud::endTexture, kEndScreenFile, "Loading Menu Texture...\n", ScreenTexture::CheckOnly},
 };
+
+// Hands the image to GL, which keeps its own copy, and clamps it to its edges.
+void UploadScreen(Texture& texture) {
+  texture.Upload(false);
+  texture.ReleasePixels();
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+}
+
+// A screen that start-up loaded without uploading: decoded if start-up only checked it, then
+// uploaded. Should the decode fail now (the file changed since), the texture stays empty and the
+// screen is drawn without its picture.
+void ReadyOnFirstDraw(Texture& texture, const char* fileName) {
+  if (texture.textureId != 0 || texture.width == 0) return;
+  if (texture.pixels == nullptr) texture.LoadPixels(fileName);
+  UploadScreen(texture);
+}
 
 // One textured quad: texture coordinates and window positions, corner by corner, counter-clockwise.
 struct HudQuad {
@@ -86,24 +109,26 @@ EndScreenText FormatEndScreen(float seconds, int kills) {
 
 float HealthBarRight(int displayedHealth) { return 15 + displayedHealth * 308 * 0.01f; }
 
-void Hud::Load() {
-  for (const ScreenTexture& screen : kScreenTextures) {
+void Hud::Load(EarlyImage* early) {
+  for (int i = 0; i < 3; ++i) {
+    const ScreenTexture& screen = kScreenTextures[i];
     std::printf("%s", screen.banner);
     std::fflush(stdout);
     Texture& texture = this->*screen.texture;
-    if (!texture.Load(screen.fileName)) {
+    const bool ok = screen.atStart == ScreenTexture::CheckOnly
+                        ? texture.Check(screen.fileName)
+                        : texture.Load(screen.fileName, early != nullptr ? &early[i] : nullptr);
+    if (!ok) {
       std::cerr << "Hud: cannot load " << screen.fileName << std::endl;
       Game::Instance().host.exitProcess(1);
       return;
     }
-    texture.Upload(false);
-    texture.ReleasePixels();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    if (screen.atStart == ScreenTexture::Upload) UploadScreen(texture);
   }
 }
 
 void Hud::Draw(int w, int h) {
+  ReadyOnFirstDraw(hudTexture, kEarlyScreenFiles[0]);
   BeginOverlay(w, h, w, h, 100, -100, hudTexture.textureId);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -181,6 +206,7 @@ void Hud::DrawMenu(int w, int h, int selection) {
 }
 
 void Hud::DrawEnd(int w, int h, float seconds, int kills) {
+  ReadyOnFirstDraw(endTexture, kEndScreenFile);
   BeginScreen(w, h, endTexture);
   const EndScreenText text = FormatEndScreen(seconds, kills);
   glColor3f(1, 1, 1);

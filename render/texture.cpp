@@ -35,13 +35,13 @@ void UnpackWords(uint8_t* bytes, int64_t pixelCount) {
   }
 }
 
-// Reads the whole image of an open file, bottom row first; null (with libtiff's message reported)
-// when the RGBA reader refuses it or the read fails.
-uint8_t* ReadRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* height) {
+// Reads the whole image of an open file, bottom row first; null when the RGBA reader refuses it
+// or the read fails, with libtiff's message handed on when `report` is set.
+uint8_t* ReadRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* height, bool report) {
   char message[1024] = {};
   TIFFRGBAImage image;
   if (!TIFFRGBAImageBegin(&image, tif, 0, message)) {
-    TIFFError(fileName, "%s", message);
+    if (report) TIFFError(fileName, "%s", message);
     return nullptr;
   }
   uint8_t* bytes = nullptr;
@@ -50,7 +50,7 @@ uint8_t* ReadRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* he
   }
   if (bytes != nullptr &&
       !TIFFRGBAImageGet(&image, reinterpret_cast<uint32_t*>(bytes), image.width, image.height)) {
-    TIFFError(fileName, "%s", message);
+    if (report) TIFFError(fileName, "%s", message);
     delete[] bytes;
     bytes = nullptr;
   }
@@ -61,12 +61,89 @@ uint8_t* ReadRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* he
   return bytes;
 }
 
+// Whether the RGBA reader takes the whole file, from its top row alone. It fails on a file it
+// refuses, on a size we refuse, and when its first strip (or row of tiles) cannot even be
+// fetched; strips after that, or ones that fail to decode, do not stop it (it does not stop on
+// errors), so the top row decides.
+bool CheckRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* height) {
+  char message[1024] = {};
+  TIFFRGBAImage image;
+  if (!TIFFRGBAImageBegin(&image, tif, 0, message)) {
+    TIFFError(fileName, "%s", message);
+    return false;
+  }
+  *width = image.width;
+  *height = image.height;
+  bool taken = false;
+  if (SizeAcceptable(image.width, image.height)) {
+    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[image.width]);
+    taken = row != nullptr && TIFFRGBAImageGet(&image, row.get(), image.width, 1);
+    if (row != nullptr && !taken) TIFFError(fileName, "%s", message);
+  }
+  TIFFRGBAImageEnd(&image);
+  return taken;
+}
+
+// Counts libtiff's messages about one file instead of printing them.
+int HoldBack(TIFF*, void* heard, const char*, const char*, va_list) {
+  *static_cast<bool*>(heard) = true;
+  return 1;  // handled: the process-wide handler stays silent
+}
+
+TIFF* OpenQuietly(const char* fileName, bool* heard) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (options == nullptr) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(options, HoldBack, heard);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, HoldBack, heard);
+  TIFF* tif = TIFFOpenExt(fileName, "r", options);
+  TIFFOpenOptionsFree(options);
+  return tif;
+}
+
 }  // namespace
+
+EarlyImage DecodeEarly(const char* fileName) {
+  EarlyImage image;
+  bool heard = false;
+  TIFF* tif = OpenQuietly(fileName, &heard);
+  if (tif == nullptr) return image;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  image.pixels.reset(ReadRgba(tif, fileName, &width, &height, false));
+  TIFFClose(tif);
+  image.width = static_cast<int32_t>(width);
+  image.height = static_cast<int32_t>(height);
+  image.clean = image.pixels != nullptr && !heard;
+  return image;
+}
 
 Texture::~Texture() { delete[] pixels; }
 
-bool Texture::Load(const char* fileName) {
+bool Texture::Load(const char* fileName, EarlyImage* early) {
   if (fileName == nullptr) fileName = "";
+  std::cerr << "loading TIFF texture: " << fileName << std::endl;
+  if (early != nullptr && early->clean) {
+    Keep(early->pixels.release(), early->width, early->height);
+    return true;
+  }
+  TIFF* tif = TIFFOpen(fileName, "r");
+  if (tif == nullptr) {
+    std::cerr << "Error opening: " << fileName << std::endl;
+    return false;
+  }
+  uint32_t newWidth = 0;
+  uint32_t newHeight = 0;
+  uint8_t* newPixels = ReadRgba(tif, fileName, &newWidth, &newHeight, true);
+  TIFFClose(tif);
+  if (newPixels == nullptr) {
+    std::cerr << "ERROR - unable to load texture." << std::endl;
+    return false;
+  }
+  Keep(newPixels, static_cast<int32_t>(newWidth), static_cast<int32_t>(newHeight));
+  return true;
+}
+
+bool Texture::Check(const char* fileName) {
   std::cerr << "loading TIFF texture: " << fileName << std::endl;
   TIFF* tif = TIFFOpen(fileName, "r");
   if (tif == nullptr) {
@@ -75,18 +152,41 @@ bool Texture::Load(const char* fileName) {
   }
   uint32_t newWidth = 0;
   uint32_t newHeight = 0;
-  uint8_t* newPixels = ReadRgba(tif, fileName, &newWidth, &newHeight);
+  const bool readable = CheckRgba(tif, fileName, &newWidth, &newHeight);
   TIFFClose(tif);
-  if (newPixels == nullptr) {
+  if (!readable) {
+    std::cerr << "ERROR - unable to load texture." << std::endl;
+    return false;
+  }
+  Keep(nullptr, static_cast<int32_t>(newWidth), static_cast<int32_t>(newHeight));
+  return true;
+}
+
+bool Texture::LoadPixels(const char* fileName) {
+  uint32_t newWidth = 0;
+  uint32_t newHeight = 0;
+  uint8_t* newPixels = nullptr;
+  if (TIFF* tif = TIFFOpen(fileName, "r")) {
+    newPixels = ReadRgba(tif, fileName, &newWidth, &newHeight, true);
+    TIFFClose(tif);
+  }
+  // The file may have changed since it was checked: only the image of the size announced counts.
+  if (newPixels == nullptr || int64_t{newWidth} != width || int64_t{newHeight} != height) {
+    delete[] newPixels;
     std::cerr << "ERROR - unable to load texture." << std::endl;
     return false;
   }
   delete[] pixels;
   pixels = newPixels;
-  width = static_cast<int32_t>(newWidth);
-  height = static_cast<int32_t>(newHeight);
-  std::cerr << "Texture map (" << width << " x " << height << ") successfully loaded." << std::endl;
   return true;
+}
+
+void Texture::Keep(uint8_t* newPixels, int32_t newWidth, int32_t newHeight) {
+  delete[] pixels;
+  pixels = newPixels;
+  width = newWidth;
+  height = newHeight;
+  std::cerr << "Texture map (" << width << " x " << height << ") successfully loaded." << std::endl;
 }
 
 bool Texture::Upload(bool buildMipmaps) {

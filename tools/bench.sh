@@ -123,6 +123,17 @@ echo "bare window: first frame after $bare_startup ms (median; runs: ${bare_draw
 echo "game: first menu frame after $startup ms (median; runs: ${game_draws[*]} ms; CPU $(median "${game_cpus[@]}") ms)"
 echo "game / bare window: ${startup_ratio}x"
 echo "target: at most 1.4x the bare window -> $(judge "$startup_ratio" 1.4001 below)"
+# The runs above find Mesa's on-disk shader cache warm (the software renderer caches what it
+# compiles); without it the first frame compiles every shader anew. Shown for the record.
+cold_game=() cold_bare=()
+for _ in $(seq 1 "$STARTUP_RUNS"); do
+  read -r d _ < <(MESA_SHADER_CACHE_DISABLE=true first_frame_once "$BUILD/bench/bare_window")
+  cold_bare+=("$d")
+  read -r d _ < <(MESA_SHADER_CACHE_DISABLE=true first_frame_once "$BUILD/vexbolt" sample.level)
+  cold_game+=("$d")
+done
+echo "without the shader cache: bare window $(median "${cold_bare[@]}") ms, game $(median "${cold_game[@]}") ms" \
+  "($(ratio_of "$(median "${cold_game[@]}")" "$(median "${cold_bare[@]}")")x; not judged)"
 
 echo
 echo "== Simulation time per frame"

@@ -275,7 +275,56 @@ class HudLoad : public testing::Test {
   void (*savedExit)(int) = nullptr;
 };
 
-TEST_F(HudLoad, LoadsThreeClampedTextures) {
+// With or without the screens decoded ahead: the same lines, and three clamped textures, all but
+// the menu's made when they are first drawn.
+TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
+  WriteScreen("512ui.tif");
+  WriteScreen("splashscreen.tif");
+  WriteScreen("endscreen.tif");
+  std::string expectedErr;
+  for (const char* name : {"512ui", "splashscreen", "endscreen"}) {
+    expectedErr += std::string("loading TIFF texture: textures/") + name + ".tif\nTexture map (4 x 4) successfully loaded.\n";
+  }
+  for (bool early : {false, true}) {
+    EarlyImage screens[2];
+    if (early) {
+      for (int i = 0; i < 2; ++i) screens[i] = DecodeEarly(kEarlyScreenFiles[i]);
+    }
+    Hud hud;
+    CaptureStdout();
+    CaptureStderr();
+    hud.Load(early ? screens : nullptr);
+    EXPECT_EQ(GetCapturedStderr(), expectedErr) << "early " << early;
+    EXPECT_EQ(GetCapturedStdout(), "Loading HUD Texture...\nLoading Menu Texture...\nLoading Menu Texture...\n");
+    EXPECT_EQ(recordedExitStatus, -1);
+    EXPECT_NE(hud.menuTexture.textureId, 0u);
+    EXPECT_EQ(hud.hudTexture.textureId, 0u) << "the menu does not show the HUD sheet";
+    EXPECT_EQ(hud.endTexture.textureId, 0u) << "the menu does not show the end screen";
+    EXPECT_EQ(hud.endTexture.width, 4);
+
+    CaptureStderr();
+    hud.Draw(800, 600);
+    hud.DrawEnd(800, 600, 1.5f, 2);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    for (const Texture* texture : {&hud.hudTexture, &hud.menuTexture, &hud.endTexture}) {
+      ASSERT_NE(texture->textureId, 0u);
+      glBindTexture(GL_TEXTURE_2D, texture->textureId);
+      GLint wrapS = 0, wrapT = 0, width = 0;
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+      EXPECT_EQ(wrapS, GL_CLAMP);
+      EXPECT_EQ(wrapT, GL_CLAMP);
+      EXPECT_EQ(width, 4);
+      EXPECT_EQ(texture->pixels, nullptr);  // GL holds the image; no second copy stays behind
+    }
+    EXPECT_NE(hud.hudTexture.textureId, hud.menuTexture.textureId);
+  }
+}
+
+// An end screen that no longer decodes when first drawn (it changed after start-up) says so once
+// and leaves the screen without its picture; the text is still drawn.
+TEST_F(HudLoad, EndScreenThatFailsWhenFirstDrawnSaysSoOnce) {
   WriteScreen("512ui.tif");
   WriteScreen("splashscreen.tif");
   WriteScreen("endscreen.tif");
@@ -284,19 +333,20 @@ TEST_F(HudLoad, LoadsThreeClampedTextures) {
   CaptureStderr();
   hud.Load();
   GetCapturedStderr();
-  EXPECT_EQ(GetCapturedStdout(), "Loading HUD Texture...\nLoading Menu Texture...\nLoading Menu Texture...\n");
+  GetCapturedStdout();
+  FILE* f = std::fopen("textures/endscreen.tif", "w");
+  std::fputs("no longer an image\n", f);
+  std::fclose(f);
+  CaptureStderr();
+  hud.DrawEnd(800, 600, 1.5f, 2);
+  const std::string err = GetCapturedStderr();
+  EXPECT_NE(err.find("ERROR - unable to load texture.\n"), std::string::npos) << err;
+  EXPECT_NE(hud.endTexture.textureId, 0u);
+  EXPECT_GT(CountColour(150, 280, 350, 340, {255, 255, 255}), 50) << "no text";
+  CaptureStderr();
+  hud.DrawEnd(800, 600, 1.5f, 2);
+  EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_EQ(recordedExitStatus, -1);
-  for (const Texture* texture : {&hud.hudTexture, &hud.menuTexture, &hud.endTexture}) {
-    ASSERT_NE(texture->textureId, 0u);
-    glBindTexture(GL_TEXTURE_2D, texture->textureId);
-    GLint wrapS = 0, wrapT = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
-    EXPECT_EQ(wrapS, GL_CLAMP);
-    EXPECT_EQ(wrapT, GL_CLAMP);
-    EXPECT_EQ(texture->pixels, nullptr);  // GL holds the image; no second copy stays behind
-  }
-  EXPECT_NE(hud.hudTexture.textureId, hud.menuTexture.textureId);
 }
 
 // A missing screen ends the program with status 1 after naming the file; later ones are not tried.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/render/tiff_fixture.h"
 #include "tests/temp_folder.h"
@@ -236,6 +238,88 @@ TEST_F(TextureLoad, RefusedImagesFailAfterOpening) {
       EXPECT_NE(err.find(path + ": "), std::string::npos) << err;
       EXPECT_NE(err.find(c.libtiffMessage), std::string::npos) << err;
     }
+  }
+}
+
+class TextureCheck : public TextureLoad {
+ protected:
+  std::vector<std::string> MixedFiles();
+};
+
+// Files of every outcome: readable ones, a short strip that the reader reads past, a kind it
+// refuses, a size we refuse, a file that is not a TIFF and a missing one.
+std::vector<std::string> TextureCheck::MixedFiles() {
+  TiffFixture wide;
+  wide.width = 256;
+  wide.height = 128;
+  TiffFixture shortStrip;
+  shortStrip.width = shortStrip.height = 64;
+  shortStrip.rowsWritten = 1;
+  TiffFixture float32;
+  float32.samplesPerPixel = 1;
+  float32.bitsPerSample = 32;
+  float32.photometric = PHOTOMETRIC_MINISBLACK;
+  float32.sampleFormat = SAMPLEFORMAT_IEEEFP;
+  TiffFixture tooMany;
+  tooMany.width = tooMany.height = 9000;
+  tooMany.samplesPerPixel = 1;
+  tooMany.photometric = PHOTOMETRIC_MINISBLACK;
+  tooMany.rowsWritten = 1;
+  const std::string notTiff = dir + "/notes.tif";
+  FILE* f = std::fopen(notTiff.c_str(), "w");
+  std::fputs("this is not an image\n", f);
+  std::fclose(f);
+  return {Write("quad.tif", TwoByTwoRgb()), Write("wide.tif", wide),     Write("short.tif", shortStrip),
+          Write("float32.tif", float32),    Write("toomany.tif", tooMany), notTiff,
+          dir + "/missing.tif"};
+}
+
+// Check prints what Load prints and fails where it fails, without the image; LoadPixels then
+// brings the very image Load delivers.
+TEST_F(TextureCheck, AgreesWithLoadAndLoadPixelsFinishesIt) {
+  for (const std::string& path : MixedFiles()) {
+    Texture loaded;
+    bool loadOk = false;
+    const std::string loadErr = LoadCapturing(loaded, path, &loadOk);
+    Texture checked;
+    CaptureStderr();
+    const bool checkOk = checked.Check(path.c_str());
+    const std::string checkErr = GetCapturedStderr();
+    EXPECT_EQ(checkOk, loadOk) << path;
+    EXPECT_EQ(checked.pixels, nullptr) << path;
+    if (!loadOk) {
+      EXPECT_EQ(checkErr, loadErr) << path;
+      continue;
+    }
+    EXPECT_EQ(checked.width, loaded.width) << path;
+    EXPECT_EQ(checked.height, loaded.height) << path;
+    ASSERT_TRUE(checked.LoadPixels(path.c_str())) << path;
+    ASSERT_NE(checked.pixels, nullptr);
+    EXPECT_EQ(0, std::memcmp(checked.pixels, loaded.pixels, size_t(loaded.width) * loaded.height * 4)) << path;
+    EXPECT_EQ(checkErr, loadErr) << path;
+  }
+}
+
+// A decode done ahead prints nothing; Load takes it only when libtiff had nothing to say, and
+// either way prints and delivers what a Load without it does.
+TEST_F(TextureCheck, EarlyDecodeChangesNothingButWhenTheWorkIsDone) {
+  for (const std::string& path : MixedFiles()) {
+    CaptureStderr();
+    EarlyImage early = DecodeEarly(path.c_str());
+    EXPECT_EQ(GetCapturedStderr(), "") << path;
+    Texture plain;
+    bool plainOk = false;
+    const std::string plainErr = LoadCapturing(plain, path, &plainOk);
+    EXPECT_EQ(early.clean, plainOk && plainErr.find(path + ":") == std::string::npos) << path;
+    Texture taken;
+    CaptureStderr();
+    const bool takenOk = taken.Load(path.c_str(), &early);
+    EXPECT_EQ(GetCapturedStderr(), plainErr) << path;
+    ASSERT_EQ(takenOk, plainOk) << path;
+    if (!plainOk) continue;
+    ASSERT_EQ(taken.width, plain.width);
+    ASSERT_EQ(taken.height, plain.height);
+    EXPECT_EQ(0, std::memcmp(taken.pixels, plain.pixels, size_t(plain.width) * plain.height * 4)) << path;
   }
 }
 
