@@ -31,7 +31,7 @@ playing() { ! grep -q "^Match hash:" "$OUT"; }
 # ---- The player ---------------------------------------------------------------------------------
 # Standing still, strafing on the spot or circling, the player lives for five to thirty seconds: a
 # robot throws where he is and six of them throw every two seconds. Flying to and fro along a
-# straight line he lives for a minute: the bombs land where he was. The line is z = -67.5, across
+# straight line he lives for up to a minute: the bombs land where he was. The line is z = -67.5, across
 # the hall from the west wall eastward, clear of the platform, the pillars and the crates; it
 # passes over the waypoint (-90, -67.5) on every leg. The west wall stops each westward leg square
 # on, so the legs do not drift along the line. Pickups drop at waypoints, one frame in a thousand
@@ -139,8 +139,8 @@ one_match() {
 
 # match.vxr: a pipe bomb and a stick of dynamite, no more (a bomb at the wall costs the player some
 # health too); the player dies as soon as the match holds a kill and a pickup. Its window is small
-# during the match: it draws four times as many frames a second, so the pickups come in a quarter
-# of the time.
+# during the match: it draws about three times as many frames a second (300 beside 110), so the
+# pickups come in a third of the time.
 kill_and_pickup() { [ "$(kills)" -ge 1 ] && [ "$(pickups)" -ge 1 ]; }
 play_match() { one_match "$1" onto_line 60 2 2 kill_and_pickup 200 150; }
 
