@@ -17,16 +17,20 @@ VIEW=800x380+0+0          # the arena above the HUD panels
 # before; the second snapshot shows its effect.
 fresh_snapshot() { e2e_snapshot "$1" && e2e_snapshot "$1"; }
 
-# throw_until_ammo_changes SHOT: clicks the left button until the ammunition shown differs from
-# SHOT's (the throw waits for its cooldown on the match clock).
-throw_until_ammo_changes() {
-  local i
-  for i in $(seq 1 20); do
-    e2e_click 1
-    fresh_snapshot "$SHOTS/after-throw.jpg"
-    [ "$(differing "$1" "$SHOTS/after-throw.jpg" $AMMO_AREA)" -gt 12 ] && return 0
+# press_until_ammo_changes BUTTON SHOT WHAT: clicks BUTTON until the ammunition shown differs from
+# SHOT's, looking at several fresh pictures after each click before clicking again: a throw waits
+# for its cooldown on the match clock, a busy machine draws late, and a second click that came
+# too soon would throw twice or switch back. The last picture is left in $SHOTS/after.jpg.
+press_until_ammo_changes() {
+  local click look
+  for click in $(seq 1 10); do
+    e2e_click "$1"
+    for look in 1 2 3 4; do
+      fresh_snapshot "$SHOTS/after.jpg"
+      [ "$(differing "$2" "$SHOTS/after.jpg" $AMMO_AREA)" -gt 12 ] && return 0
+    done
   done
-  e2e_fail "the left button threw nothing"
+  e2e_fail "$3"
 }
 
 # ---- A live match, recorded --------------------------------------------------------------------------
@@ -40,10 +44,11 @@ e2e_move 150 0
 fresh_snapshot "$SHOTS/turned.jpg"
 turned=$(differing "$SHOTS/ahead.jpg" "$SHOTS/turned.jpg" $VIEW)
 [ "$turned" -gt 10000 ] || e2e_fail "turning by a radian hardly changed the view ($turned pixels)"
-throw_until_ammo_changes "$SHOTS/turned.jpg"
-e2e_click 3                  # dynamite
-fresh_snapshot "$SHOTS/dynamite.jpg"
-throw_until_ammo_changes "$SHOTS/dynamite.jpg"
+press_until_ammo_changes 1 "$SHOTS/turned.jpg" "the left button threw nothing"
+cp "$SHOTS/after.jpg" "$SHOTS/thrown.jpg"
+press_until_ammo_changes 3 "$SHOTS/thrown.jpg" "the right button did not switch to dynamite"
+cp "$SHOTS/after.jpg" "$SHOTS/dynamite.jpg"
+press_until_ammo_changes 1 "$SHOTS/dynamite.jpg" "the left button threw no dynamite"
 e2e_keydown w
 fresh_snapshot "$SHOTS/moving.jpg"
 e2e_keyup w
