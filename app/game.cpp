@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/early_start.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
 #include "gameplay/robot.h"
@@ -49,10 +48,9 @@ Game& Game::Instance() {
 bool Game::Init(const char* levelFile) {
   bool windowOk = InitWindow();
   if (!windowOk) std::cerr << "Game: ERROR initializing window" << std::endl;
-  hud.Load(earlyStart != nullptr ? earlyStart->TakeScreens() : nullptr);
+  hud.Load();
   ModelLibrary::Instance().LoadAll();
   CreateWorld();
-  if (earlyStart != nullptr) earlyStart->AwaitSound();
   SoundBank::Instance().Load();
   state = GameState::Menu;
   menuSelection = 0;

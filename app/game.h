@@ -11,7 +11,6 @@
 #include "render/camera.h"
 #include "render/hud.h"
 
-class EarlyStart;
 class Player;
 struct Robot;
 struct Pickup;
@@ -84,5 +83,4 @@ class Game {
   Host host = GlutHost();         // toolkit calls; replaced by tests
   int32_t pendingRobotSpawns = 0; // replacements queued while the space was being collided
   Settings settings;              // the player's; read by the pointer look and the snapshot
-  EarlyStart* earlyStart = nullptr;  // start-up work begun before the window (main's); null: none
 };

@@ -5,7 +5,6 @@
 
 #include <iostream>
 
-#include "app/early_start.h"
 #include "app/game.h"
 #include "app/replay.h"
 #include "app/settings.h"
@@ -22,9 +21,6 @@ int main(int argc, char** argv) {
   // A recording to play is checked whole, with its level and arena, before any window opens.
   if (replay.mode != ReplayMode::None && !PrepareReplay(replay, playBack ? nullptr : levelFile)) return 2;
 
-  // Static, so that an exit during the toolkit's set-up still waits for its thread.
-  static EarlyStart early;
-  early.Begin();
   glutInit(&argc, argv);
   if (playBack) {
     levelFile = RecordedLevelFile();
@@ -33,7 +29,6 @@ int main(int argc, char** argv) {
   }
   dInitODE2(0);
   Game& game = Game::Instance();
-  game.earlyStart = &early;
   game.settings = settings;
   SoundBank::Instance().masterVolume = MasterVolume(settings);
   if (!game.Init(levelFile)) {

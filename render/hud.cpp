@@ -20,12 +20,12 @@ struct ScreenTexture {
   enum { Upload, DecodeOnly, CheckOnly } atStart;
 };
 
+const char* const kHudFile = "textures/512ui.tif";
 const char* const kEndScreenFile = "textures/endscreen.tif";
 
-// The first two in the order of kEarlyScreenFiles.
 const ScreenTexture kScreenTextures[] = {
-    {&Hud::hudTexture, kEarlyScreenFiles[0], "Loading HUD Texture...\n", ScreenTexture::DecodeOnly},
-    {&Hud::menuTexture, kEarlyScreenFiles[1], "Loading Menu Texture...\n", ScreenTexture::Upload},
+    {&Hud::hudTexture, kHudFile, "Loading HUD Texture...\n", ScreenTexture::DecodeOnly},
+    {&Hud::menuTexture, "textures/splashscreen.tif", "Loading Menu Texture...\n", ScreenTexture::Upload},
     {&Hud::endTexture, kEndScreenFile, "Loading Menu Texture...\n", ScreenTexture::CheckOnly},
 };
 
@@ -109,15 +109,14 @@ EndScreenText FormatEndScreen(float seconds, int kills) {
 
 float HealthBarRight(int displayedHealth) { return 15 + displayedHealth * 308 * 0.01f; }
 
-void Hud::Load(EarlyImage* early) {
-  for (int i = 0; i < 3; ++i) {
-    const ScreenTexture& screen = kScreenTextures[i];
+void Hud::Load() {
+  for (const ScreenTexture& screen : kScreenTextures) {
     std::printf("%s", screen.banner);
     std::fflush(stdout);
     Texture& texture = this->*screen.texture;
     const bool ok = screen.atStart == ScreenTexture::CheckOnly
                         ? texture.Check(screen.fileName)
-                        : texture.Load(screen.fileName, early != nullptr ? &early[i] : nullptr);
+                        : texture.Load(screen.fileName);
     if (!ok) {
       std::cerr << "Hud: cannot load " << screen.fileName << std::endl;
       Game::Instance().host.exitProcess(1);
@@ -128,7 +127,7 @@ void Hud::Load(EarlyImage* early) {
 }
 
 void Hud::Draw(int w, int h) {
-  ReadyOnFirstDraw(hudTexture, kEarlyScreenFiles[0]);
+  ReadyOnFirstDraw(hudTexture, kHudFile);
   BeginOverlay(w, h, w, h, 100, -100, hudTexture.textureId);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -17,18 +17,13 @@ EndScreenText FormatEndScreen(float seconds, int kills);
 // Right end of the health bar in window pixels: 15 at health 0, 323 at 100.
 float HealthBarRight(int displayedHealth);
 
-// The screens loaded at start-up in full, hudTexture's and menuTexture's, which start-up may
-// decode ahead (DecodeEarly) while the window is being made.
-constexpr const char* kEarlyScreenFiles[2] = {"textures/512ui.tif", "textures/splashscreen.tif"};
-
 class Hud {
  public:
   virtual ~Hud() = default;
   // Loads the three screen textures; a missing or unreadable one ends the program (status 1).
-  // `early`: null, or the decodes of kEarlyScreenFiles in that order. Only the menu's picture is
-  // uploaded here: the HUD sheet is uploaded when first drawn, the end screen is checked here and
-  // decoded when first drawn.
-  void Load(EarlyImage* early = nullptr);
+  // Only the menu's picture is uploaded here: the HUD sheet is uploaded when first drawn, the end
+  // screen is checked here and decoded when first drawn.
+  void Load();
   void Draw(int w, int h);
   void DrawMenu(int w, int h, int selection);
   void DrawEnd(int w, int h, float seconds, int kills);

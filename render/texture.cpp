@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <new>
 
 namespace {
@@ -36,12 +37,12 @@ void UnpackWords(uint8_t* bytes, int64_t pixelCount) {
 }
 
 // Reads the whole image of an open file, bottom row first; null when the RGBA reader refuses it
-// or the read fails, with libtiff's message handed on when `report` is set.
-uint8_t* ReadRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* height, bool report) {
+// or the read fails, with libtiff's message handed on.
+uint8_t* ReadRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* height) {
   char message[1024] = {};
   TIFFRGBAImage image;
   if (!TIFFRGBAImageBegin(&image, tif, 0, message)) {
-    if (report) TIFFError(fileName, "%s", message);
+    TIFFError(fileName, "%s", message);
     return nullptr;
   }
   uint8_t* bytes = nullptr;
@@ -50,7 +51,7 @@ uint8_t* ReadRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* he
   }
   if (bytes != nullptr &&
       !TIFFRGBAImageGet(&image, reinterpret_cast<uint32_t*>(bytes), image.width, image.height)) {
-    if (report) TIFFError(fileName, "%s", message);
+    TIFFError(fileName, "%s", message);
     delete[] bytes;
     bytes = nullptr;
   }
@@ -84,48 +85,13 @@ bool CheckRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* heigh
   return taken;
 }
 
-// Counts libtiff's messages about one file instead of printing them.
-int HoldBack(TIFF*, void* heard, const char*, const char*, va_list) {
-  *static_cast<bool*>(heard) = true;
-  return 1;  // handled: the process-wide handler stays silent
-}
-
-TIFF* OpenQuietly(const char* fileName, bool* heard) {
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  if (options == nullptr) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(options, HoldBack, heard);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, HoldBack, heard);
-  TIFF* tif = TIFFOpenExt(fileName, "r", options);
-  TIFFOpenOptionsFree(options);
-  return tif;
-}
-
 }  // namespace
-
-EarlyImage DecodeEarly(const char* fileName) {
-  EarlyImage image;
-  bool heard = false;
-  TIFF* tif = OpenQuietly(fileName, &heard);
-  if (tif == nullptr) return image;
-  uint32_t width = 0;
-  uint32_t height = 0;
-  image.pixels.reset(ReadRgba(tif, fileName, &width, &height, false));
-  TIFFClose(tif);
-  image.width = static_cast<int32_t>(width);
-  image.height = static_cast<int32_t>(height);
-  image.clean = image.pixels != nullptr && !heard;
-  return image;
-}
 
 Texture::~Texture() { delete[] pixels; }
 
-bool Texture::Load(const char* fileName, EarlyImage* early) {
+bool Texture::Load(const char* fileName) {
   if (fileName == nullptr) fileName = "";
   std::cerr << "loading TIFF texture: " << fileName << std::endl;
-  if (early != nullptr && early->clean) {
-    Keep(early->pixels.release(), early->width, early->height);
-    return true;
-  }
   TIFF* tif = TIFFOpen(fileName, "r");
   if (tif == nullptr) {
     std::cerr << "Error opening: " << fileName << std::endl;
@@ -133,7 +99,7 @@ bool Texture::Load(const char* fileName, EarlyImage* early) {
   }
   uint32_t newWidth = 0;
   uint32_t newHeight = 0;
-  uint8_t* newPixels = ReadRgba(tif, fileName, &newWidth, &newHeight, true);
+  uint8_t* newPixels = ReadRgba(tif, fileName, &newWidth, &newHeight);
   TIFFClose(tif);
   if (newPixels == nullptr) {
     std::cerr << "ERROR - unable to load texture." << std::endl;
@@ -167,7 +133,7 @@ bool Texture::LoadPixels(const char* fileName) {
   uint32_t newHeight = 0;
   uint8_t* newPixels = nullptr;
   if (TIFF* tif = TIFFOpen(fileName, "r")) {
-    newPixels = ReadRgba(tif, fileName, &newWidth, &newHeight, true);
+    newPixels = ReadRgba(tif, fileName, &newWidth, &newHeight);
     TIFFClose(tif);
   }
   // The file may have changed since it was checked: only the image of the size announced counts.

@@ -3,19 +3,6 @@
 #include <GL/gl.h>
 
 #include <cstdint>
-#include <memory>
-
-// A TIFF file decoded ahead of the Texture::Load that wants it, on any thread, with libtiff's
-// messages held back. `clean`: decoded without a message of libtiff's, so the load can take the
-// image and print only its own lines; anything else is read again by the load itself, whose
-// lines then come out in their usual order.
-struct EarlyImage {
-  std::unique_ptr<uint8_t[]> pixels;  // RGBA, bottom row first, as Texture::pixels
-  int32_t width = 0;
-  int32_t height = 0;
-  bool clean = false;
-};
-EarlyImage DecodeEarly(const char* fileName);
 
 class Texture {
  public:
@@ -24,9 +11,8 @@ class Texture {
   Texture& operator=(const Texture&) = delete;
   virtual ~Texture();
 
-  // Reads a TIFF file through libtiff's RGBA interface; false keeps the previous contents. A clean
-  // `early` decode of the same file is taken as it is (same lines, same result).
-  bool Load(const char* fileName, EarlyImage* early = nullptr);
+  // Reads a TIFF file through libtiff's RGBA interface; false keeps the previous contents.
+  bool Load(const char* fileName);
   // The lines and result of Load without decoding the whole image, for a picture shown later:
   // the RGBA reader takes the file and reads its top row, which is where a full read fails (it
   // reads past strips that fail after that). Sets width and height, frees `pixels`; LoadPixels

@@ -45,19 +45,9 @@ struct Channel {
   bool placed = false;   // playing a 3-D sample; others stay at the listener whatever they are told
 };
 
-// A device opened by FSOUND_OpenEarly, waiting for FSOUND_Init.
-struct EarlyDevice {
-  bool tried = false;
-  int mixRate = 0;
-  int count = 0;
-  ALCdevice* device = nullptr;
-  ALCcontext* context = nullptr;
-};
-
 struct AudioState {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
-  EarlyDevice early;
   bool efx = false;                  // ALC_EXT_EFX: AL_METERS_PER_UNIT on the listener
   float unitsPerMetre = 1.0f;
   std::vector<Channel> channels;
@@ -87,7 +77,7 @@ bool UploadBuffer(FSOUND_SAMPLE* sample) {
   ALenum format = sample->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
   alBufferData(sample->buffer, format, sample->pcm.data(), ALsizei(sample->pcm.size() * sizeof(short)), sample->rate);
   // OpenAL copies the frames: ours would only be kept for a device opened later, and that one
-  // decodes the file again instead (see RestorePcm).
+  // decodes the file again instead (see Redecode).
   std::vector<short>().swap(sample->pcm);
   if (alGetError() != AL_NO_ERROR) {
     alDeleteBuffers(1, &sample->buffer);
@@ -185,68 +175,27 @@ void StartPlaying(Channel& channel) {
   alSourcePlay(channel.source);
 }
 
-int ChannelCount(int maxSoftwareChannels) {
-  return maxSoftwareChannels < 1 ? 1 : (maxSoftwareChannels > kMaxChannels ? kMaxChannels : maxSoftwareChannels);
-}
-
-// The default device with a context of `count` sources of each kind; false leaves both null.
-bool OpenDevice(int mixRate, int count, ALCdevice** device, ALCcontext** context) {
-  *context = nullptr;
-  *device = alcOpenDevice(nullptr);
-  if (!*device) return false;
-  // No auxiliary sends: nothing feeds effects, and each of OpenAL's voices would carry them.
-  std::vector<ALCint> attributes = {ALC_MONO_SOURCES, count, ALC_STEREO_SOURCES, count, ALC_MAX_AUXILIARY_SENDS, 0};
-  if (mixRate > 0) attributes.insert(attributes.end(), {ALC_FREQUENCY, mixRate});
-  attributes.push_back(0);
-  *context = alcCreateContext(*device, attributes.data());
-  if (*context) return true;
-  alcCloseDevice(*device);
-  *device = nullptr;
-  return false;
-}
-
-// The early device if it was opened for these arguments (or tried and failed), else a new one.
-void TakeOrOpenDevice(int mixRate, int count) {
-  AudioState& s = State();
-  EarlyDevice early = s.early;
-  s.early = EarlyDevice();
-  if (early.tried && early.mixRate == mixRate && early.count == count) {
-    s.device = early.device;
-    s.context = early.context;
-    return;
-  }
-  if (early.context) alcDestroyContext(early.context);
-  if (early.device) alcCloseDevice(early.device);
-  OpenDevice(mixRate, count, &s.device, &s.context);
-}
-
 }  // namespace
-
-void FSOUND_PrepareEarlyOpen() {
-  // OpenAL Soft's own errors would repeat ours; a log level chosen by the user still wins.
-  setenv("ALSOFT_LOGLEVEL", "0", 0);
-}
-
-void FSOUND_OpenEarly(int mixRate, int maxSoftwareChannels) {
-  EarlyDevice& early = State().early;
-  if (Running() || early.tried) return;
-  early.tried = true;
-  early.mixRate = mixRate;
-  early.count = ChannelCount(maxSoftwareChannels);
-  OpenDevice(mixRate, early.count, &early.device, &early.context);
-}
 
 bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags) {
   AudioState& s = State();
   if (Running()) return true;
-  FSOUND_PrepareEarlyOpen();
-  int count = ChannelCount(maxSoftwareChannels);
-  TakeOrOpenDevice(mixRate, count);
-  if (s.context && !alcMakeContextCurrent(s.context)) {
-    alcDestroyContext(s.context);
-    s.context = nullptr;
-    alcCloseDevice(s.device);
-    s.device = nullptr;
+  // OpenAL Soft's own errors would repeat ours; a log level chosen by the user still wins.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  int count = maxSoftwareChannels < 1 ? 1 : (maxSoftwareChannels > kMaxChannels ? kMaxChannels : maxSoftwareChannels);
+  s.device = alcOpenDevice(nullptr);
+  if (s.device) {
+    // No auxiliary sends: nothing feeds effects, and each of OpenAL's voices would carry them.
+    std::vector<ALCint> attributes = {ALC_MONO_SOURCES, count, ALC_STEREO_SOURCES, count, ALC_MAX_AUXILIARY_SENDS, 0};
+    if (mixRate > 0) attributes.insert(attributes.end(), {ALC_FREQUENCY, mixRate});
+    attributes.push_back(0);
+    s.context = alcCreateContext(s.device, attributes.data());
+    if (!s.context || !alcMakeContextCurrent(s.context)) {
+      if (s.context) alcDestroyContext(s.context);
+      s.context = nullptr;
+      alcCloseDevice(s.device);
+      s.device = nullptr;
+    }
   }
   if (!s.context) {
     fprintf(stderr, "Sound: no audio device, playing silently\n");

@@ -16,12 +16,6 @@ constexpr unsigned FSOUND_STEREO = 0x40;
 constexpr unsigned FSOUND_HW3D = 0x1000;
 
 bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags);
-// FSOUND_Init's slow part, opening the device and making its context, done ahead on another
-// thread while the main thread goes on; FSOUND_Init with the same rate and channel count then
-// finishes the set-up with them. FSOUND_PrepareEarlyOpen sets the library's environment: call it
-// on the main thread before that thread starts. No other FSOUND call may run meanwhile.
-void FSOUND_PrepareEarlyOpen();
-void FSOUND_OpenEarly(int mixRate, int maxSoftwareChannels);
 bool FSOUND_SetSFXMasterVolume(int volume);  // 0..255
 void FSOUND_3D_SetDistanceFactor(float unitsPerMetre);
 FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* fileName, unsigned mode, int offset, int length);

@@ -32,16 +32,6 @@ const SampleRow kSamples[] = {
     {"Loading menu sound...\n", 7, "sounds/Bounce2.wav", FSOUND_8BITS | FSOUND_MONO, &SoundBank::menuMove, 0, 0},
 };
 
-constexpr int kSampleCount = sizeof kSamples / sizeof kSamples[0];
-static_assert(kSampleCount == sizeof SoundBank::earlySamples / sizeof(FSOUND_SAMPLE*), "one early sample per row");
-
-constexpr int kMixRate = 44100;
-constexpr int kSoftwareChannels = 32;
-
-FSOUND_SAMPLE* LoadRow(const SampleRow& row) {
-  return FSOUND_Sample_Load(row.index, row.fileName, row.mode, 0, 0);
-}
-
 }  // namespace
 
 SoundBank& SoundBank::Instance() {
@@ -49,29 +39,19 @@ SoundBank& SoundBank::Instance() {
   return *bank;
 }
 
-void SoundBank::DecodeEarly() {
-  FSOUND_OpenEarly(kMixRate, kSoftwareChannels);
-  // Without a running device the samples keep their frames; FSOUND_Init makes their buffers.
-  for (int i = 0; i < kSampleCount; ++i) earlySamples[i] = LoadRow(kSamples[i]);
-  decodedEarly = true;
-}
-
 void SoundBank::Load() {
-  FSOUND_Init(kMixRate, kSoftwareChannels, 0);
+  FSOUND_Init(44100, 32, 0);
   FSOUND_SetSFXMasterVolume(masterVolume);
   FSOUND_3D_SetDistanceFactor(10);
-  for (int i = 0; i < kSampleCount; ++i) {
-    const SampleRow& row = kSamples[i];
+  for (const SampleRow& row : kSamples) {
     printf("%s", row.message);
     fflush(stdout);
-    FSOUND_SAMPLE* sample = decodedEarly ? earlySamples[i] : LoadRow(row);
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(row.index, row.fileName, row.mode, 0, 0);
     this->*row.field = sample;
-    earlySamples[i] = nullptr;
     if (!sample) {
       printf("Failed to load sound\n");
       fflush(stdout);
     }
     if (row.maxDistance > 0) FSOUND_Sample_SetMinMaxDistance(sample, row.minDistance, row.maxDistance);
   }
-  decodedEarly = false;  // taken: a later Load loads anew
 }

@@ -8,9 +8,6 @@ class SoundBank {
   static SoundBank& Instance();
   // Starts the audio library and loads every sample, with a console line each.
   void Load();
-  // Load's slow parts ahead, on another thread: opens the audio device (FSOUND_OpenEarly) and
-  // decodes the samples. Prints nothing; Load then prints every line as it takes the samples.
-  void DecodeEarly();
 
   FSOUND_SAMPLE* explosion = nullptr;   // "sounds/explosion_vorlen.mp3"
   FSOUND_SAMPLE* boxHit = nullptr;      // "sounds/grenad01.wav", loaded only
@@ -21,6 +18,4 @@ class SoundBank {
   FSOUND_SAMPLE* clockTick = nullptr;   // "sounds/clock.wav", looped
   FSOUND_SAMPLE* menuMove = nullptr;    // "sounds/Bounce2.wav"
   int masterVolume = 255;               // 0..255, what Load sets; the player's volume setting
-  bool decodedEarly = false;            // DecodeEarly ran: Load takes earlySamples
-  FSOUND_SAMPLE* earlySamples[8] = {};  // in loading order; null where the load failed
 };

@@ -275,8 +275,8 @@ class HudLoad : public testing::Test {
   void (*savedExit)(int) = nullptr;
 };
 
-// With or without the screens decoded ahead: the same lines, and three clamped textures, all but
-// the menu's made when they are first drawn.
+// The same lines as ever, and three clamped textures, all but the menu's made when they are first
+// drawn.
 TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
   WriteScreen("512ui.tif");
   WriteScreen("splashscreen.tif");
@@ -285,41 +285,35 @@ TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
   for (const char* name : {"512ui", "splashscreen", "endscreen"}) {
     expectedErr += std::string("loading TIFF texture: textures/") + name + ".tif\nTexture map (4 x 4) successfully loaded.\n";
   }
-  for (bool early : {false, true}) {
-    EarlyImage screens[2];
-    if (early) {
-      for (int i = 0; i < 2; ++i) screens[i] = DecodeEarly(kEarlyScreenFiles[i]);
-    }
-    Hud hud;
-    CaptureStdout();
-    CaptureStderr();
-    hud.Load(early ? screens : nullptr);
-    EXPECT_EQ(GetCapturedStderr(), expectedErr) << "early " << early;
-    EXPECT_EQ(GetCapturedStdout(), "Loading HUD Texture...\nLoading Menu Texture...\nLoading Menu Texture...\n");
-    EXPECT_EQ(recordedExitStatus, -1);
-    EXPECT_NE(hud.menuTexture.textureId, 0u);
-    EXPECT_EQ(hud.hudTexture.textureId, 0u) << "the menu does not show the HUD sheet";
-    EXPECT_EQ(hud.endTexture.textureId, 0u) << "the menu does not show the end screen";
-    EXPECT_EQ(hud.endTexture.width, 4);
+  Hud hud;
+  CaptureStdout();
+  CaptureStderr();
+  hud.Load();
+  EXPECT_EQ(GetCapturedStderr(), expectedErr);
+  EXPECT_EQ(GetCapturedStdout(), "Loading HUD Texture...\nLoading Menu Texture...\nLoading Menu Texture...\n");
+  EXPECT_EQ(recordedExitStatus, -1);
+  EXPECT_NE(hud.menuTexture.textureId, 0u);
+  EXPECT_EQ(hud.hudTexture.textureId, 0u) << "the menu does not show the HUD sheet";
+  EXPECT_EQ(hud.endTexture.textureId, 0u) << "the menu does not show the end screen";
+  EXPECT_EQ(hud.endTexture.width, 4);
 
-    CaptureStderr();
-    hud.Draw(800, 600);
-    hud.DrawEnd(800, 600, 1.5f, 2);
-    EXPECT_EQ(GetCapturedStderr(), "");
-    for (const Texture* texture : {&hud.hudTexture, &hud.menuTexture, &hud.endTexture}) {
-      ASSERT_NE(texture->textureId, 0u);
-      glBindTexture(GL_TEXTURE_2D, texture->textureId);
-      GLint wrapS = 0, wrapT = 0, width = 0;
-      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
-      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
-      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-      EXPECT_EQ(wrapS, GL_CLAMP);
-      EXPECT_EQ(wrapT, GL_CLAMP);
-      EXPECT_EQ(width, 4);
-      EXPECT_EQ(texture->pixels, nullptr);  // GL holds the image; no second copy stays behind
-    }
-    EXPECT_NE(hud.hudTexture.textureId, hud.menuTexture.textureId);
+  CaptureStderr();
+  hud.Draw(800, 600);
+  hud.DrawEnd(800, 600, 1.5f, 2);
+  EXPECT_EQ(GetCapturedStderr(), "");
+  for (const Texture* texture : {&hud.hudTexture, &hud.menuTexture, &hud.endTexture}) {
+    ASSERT_NE(texture->textureId, 0u);
+    glBindTexture(GL_TEXTURE_2D, texture->textureId);
+    GLint wrapS = 0, wrapT = 0, width = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(wrapS, GL_CLAMP);
+    EXPECT_EQ(wrapT, GL_CLAMP);
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(texture->pixels, nullptr);  // GL holds the image; no second copy stays behind
   }
+  EXPECT_NE(hud.hudTexture.textureId, hud.menuTexture.textureId);
 }
 
 // An end screen that no longer decodes when first drawn (it changed after start-up) says so once

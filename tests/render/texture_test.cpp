@@ -300,27 +300,4 @@ TEST_F(TextureCheck, AgreesWithLoadAndLoadPixelsFinishesIt) {
   }
 }
 
-// A decode done ahead prints nothing; Load takes it only when libtiff had nothing to say, and
-// either way prints and delivers what a Load without it does.
-TEST_F(TextureCheck, EarlyDecodeChangesNothingButWhenTheWorkIsDone) {
-  for (const std::string& path : MixedFiles()) {
-    CaptureStderr();
-    EarlyImage early = DecodeEarly(path.c_str());
-    EXPECT_EQ(GetCapturedStderr(), "") << path;
-    Texture plain;
-    bool plainOk = false;
-    const std::string plainErr = LoadCapturing(plain, path, &plainOk);
-    EXPECT_EQ(early.clean, plainOk && plainErr.find(path + ":") == std::string::npos) << path;
-    Texture taken;
-    CaptureStderr();
-    const bool takenOk = taken.Load(path.c_str(), &early);
-    EXPECT_EQ(GetCapturedStderr(), plainErr) << path;
-    ASSERT_EQ(takenOk, plainOk) << path;
-    if (!plainOk) continue;
-    ASSERT_EQ(taken.width, plain.width);
-    ASSERT_EQ(taken.height, plain.height);
-    EXPECT_EQ(0, std::memcmp(taken.pixels, plain.pixels, size_t(plain.width) * plain.height * 4)) << path;
-  }
-}
-
 }  // namespace

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sound/sound_bank.h"
@@ -227,9 +226,8 @@ TEST(AudioSilentMode, NoDeviceGivesOneLineAndSilentNoOps) {
               "^Sound: no audio device, playing silently\n$");
 }
 
-// Runs the bank's loading in a temporary working directory with stdout sent to a file; `early`:
-// its slow parts first on another thread, as the game's start-up does.
-std::string LoadBankIn(const std::string& dir, bool early) {
+// Runs the bank's loading in a temporary working directory with stdout sent to a file.
+std::string LoadBankIn(const std::string& dir) {
   char previous[4096];
   if (!getcwd(previous, sizeof previous)) return "getcwd failed";
   if (chdir(dir.c_str()) != 0) return "chdir failed";
@@ -239,7 +237,6 @@ std::string LoadBankIn(const std::string& dir, bool early) {
   int file = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(file, 1);
   close(file);
-  if (early) std::thread([] { SoundBank::Instance().DecodeEarly(); }).join();
   SoundBank::Instance().Load();
   fflush(stdout);
   dup2(saved, 1);
@@ -254,23 +251,19 @@ const char* const kMessages[] = {
     "Loading powerup sound...\n",     "Loading menu sound...\n",
 };
 
-// Loaded at once, or with the device opened and the samples decoded ahead on another thread:
-// the same lines and the same outcome.
 TEST(SoundBankLoad, MissingSoundsFolderReportsEachSampleInOrderAndLeavesHandlesEmpty) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   std::string expected;
   for (const char* message : kMessages) expected += std::string(message) + "Failed to load sound\n";
-  for (bool early : {false, true}) {
-    EXPECT_EQ(LoadBankIn(TempDir(), early), expected) << "early " << early;
-    SoundBank& bank = SoundBank::Instance();
-    for (FSOUND_SAMPLE* sample : {bank.explosion, bank.boxHit, bank.pipeHit, bank.robotHover, bank.robotDeath,
-                                  bank.powerup, bank.clockTick, bank.menuMove}) {
-      EXPECT_EQ(sample, nullptr) << "early " << early;
-    }
-    // The game goes on: playing an empty handle is silent.
-    EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, bank.menuMove), -1);
-    FSOUND_Close();
+  EXPECT_EQ(LoadBankIn(TempDir()), expected);
+  SoundBank& bank = SoundBank::Instance();
+  for (FSOUND_SAMPLE* sample : {bank.explosion, bank.boxHit, bank.pipeHit, bank.robotHover, bank.robotDeath,
+                                bank.powerup, bank.clockTick, bank.menuMove}) {
+    EXPECT_EQ(sample, nullptr);
   }
+  // The game goes on: playing an empty handle is silent.
+  EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, bank.menuMove), -1);
+  FSOUND_Close();
 }
 
 TEST(SoundBankLoad, FullSoundsFolderLoadsEverySample) {
@@ -284,18 +277,15 @@ TEST(SoundBankLoad, FullSoundsFolderLoadsEverySample) {
   }
   std::string expected;
   for (const char* message : kMessages) expected += message;
-  for (bool early : {false, true}) {
-    EXPECT_EQ(LoadBankIn(dir, early), expected) << "early " << early;
-    SoundBank& bank = SoundBank::Instance();
-    for (FSOUND_SAMPLE* sample : {bank.explosion, bank.boxHit, bank.pipeHit, bank.robotHover, bank.robotDeath,
-                                  bank.powerup, bank.clockTick, bank.menuMove}) {
-      EXPECT_NE(sample, nullptr) << "early " << early;
-    }
-    // Decoded before the device was running, the samples got their buffers when it started.
-    EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, bank.menuMove), 0) << "early " << early;
-    FSOUND_StopSound(FSOUND_ALL);
-    FSOUND_Close();
+  EXPECT_EQ(LoadBankIn(dir), expected);
+  SoundBank& bank = SoundBank::Instance();
+  for (FSOUND_SAMPLE* sample : {bank.explosion, bank.boxHit, bank.pipeHit, bank.robotHover, bank.robotDeath,
+                                bank.powerup, bank.clockTick, bank.menuMove}) {
+    EXPECT_NE(sample, nullptr);
   }
+  EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, bank.menuMove), 0);
+  FSOUND_StopSound(FSOUND_ALL);
+  FSOUND_Close();
 }
 
 }  // namespace
