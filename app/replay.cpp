@@ -249,7 +249,12 @@ bool FrameIsDue(const Record& frame) {
   }
   const int64_t due = session.pacedMs + PacedGapMs(frame);
   const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - session.start).count();
-  if (elapsed >= due) return true;
+  if (elapsed >= due) {
+    // Running late (slow frames): the schedule moves along instead of being caught up, so what
+    // follows keeps its recorded length; a pause such as the end screen is not rushed through.
+    session.start = now - std::chrono::milliseconds(due);
+    return true;
+  }
   usleep(useconds_t(std::min<int64_t>(due - elapsed, 2) * 1000));
   return false;
 }

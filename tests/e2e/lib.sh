@@ -66,7 +66,8 @@ e2e_start() {
     sleep 0.1
   done
   [ -n "$WID" ] || e2e_fail "no window titled Vexbolt appeared"
-  xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
+  # --sync waits for the focus to arrive, which without a window manager may never be reported.
+  timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
   sleep 0.5
 }
 
@@ -162,7 +163,8 @@ e2e_snapshot() {
 
 # e2e_screen DEST.png: the window's picture as the X server shows it.
 e2e_screen() {
-  import -window "$WID" "$1"
+  # Bounded: a grab of a window that the X server is busy redrawing must not hang the test.
+  timeout 20 import -window "$WID" "$1"
 }
 
 # e2e_end_showing: the window shows the end screen: its big red title, where a match shows the
@@ -176,10 +178,14 @@ e2e_end_showing() {
 # e2e_wait_end_screen [SECONDS]: waits until the end screen shows (a death takes effect at the next
 # frame, which may be slow in a busy match).
 e2e_wait_end_screen() {
-  local seconds=${1:-30} i
-  for i in $(seq 1 $((seconds * 2))); do
+  # Timed on the clock, not by rounds: on a busy machine each look at the window is slow. A
+  # played-back end screen shows only as long as it was recorded, so the looks follow closely.
+  local seconds=${1:-30}
+  local deadline=$((SECONDS + seconds))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     e2e_end_showing && return 0
-    sleep 0.5
+    [ -z "$GAME_PID" ] || kill -0 "$GAME_PID" 2>/dev/null || e2e_fail "the game ended before its end screen was seen"
+    sleep 0.1
   done
   ps -o etime=,time=,stat= -p "$GAME_PID" | sed 's/^/game process (elapsed, cpu, state): /' >&2 || true
   e2e_fail "the end screen did not come within ${seconds}s"

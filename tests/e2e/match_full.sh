@@ -13,7 +13,8 @@ e2e_start --play "$NAME"
 
 # The death shows the end screen, with the kills, the time and the prompt in white.
 e2e_wait_end_screen 120
-e2e_screen "$E2E_DIR/end.png"
+# The picture that showed it: the recorded Enter may already have left it.
+cp "$E2E_DIR/now.png" "$E2E_DIR/end.png"
 for baseline in 288 327 366; do
   share=$(convert "$E2E_DIR/end.png" -crop "150x14+164+$((baseline - 13))" +repage -format '%[fx:mean.r]' info:)
   awk -v s="$share" 'BEGIN { exit !(s > 0.15) }' || e2e_fail "no text above row $baseline of the end screen (share $share)"
