@@ -132,6 +132,7 @@ void Game::ClearMatch() {
 void Game::StartMatch() {
   ClearMatch();
   CreateWorld();
+  hud.ReadyMatchScreens();
 
   lastTickMs = 0;
   robotsKilled = 0;

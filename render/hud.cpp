@@ -16,7 +16,7 @@ struct ScreenTexture {
   const char* fileName;
   const char* banner;  // progress line printed before loading
   // What start-up does beyond its lines; the menu shows only its own picture, so the others wait
-  // for their first draw (ReadyOnFirstDraw).
+  // until a match starts (ReadyScreen).
   enum { Upload, DecodeOnly, CheckOnly } atStart;
 };
 
@@ -38,9 +38,9 @@ void UploadScreen(Texture& texture) {
 }
 
 // A screen that start-up loaded without uploading: decoded if start-up only checked it, then
-// uploaded. Should the decode fail now (the file changed since), the texture stays empty and the
-// screen is drawn without its picture.
-void ReadyOnFirstDraw(Texture& texture, const char* fileName) {
+// uploaded; once only. Should the decode fail now (the file changed since), the texture stays
+// empty and the screen is drawn without its picture.
+void ReadyScreen(Texture& texture, const char* fileName) {
   if (texture.textureId != 0 || texture.width == 0) return;
   if (texture.pixels == nullptr) texture.LoadPixels(fileName);
   UploadScreen(texture);
@@ -126,8 +126,13 @@ void Hud::Load() {
   }
 }
 
+void Hud::ReadyMatchScreens() {
+  ReadyScreen(hudTexture, kHudFile);
+  ReadyScreen(endTexture, kEndScreenFile);
+}
+
 void Hud::Draw(int w, int h) {
-  ReadyOnFirstDraw(hudTexture, kHudFile);
+  ReadyScreen(hudTexture, kHudFile);  // drawn before any match started it: ready it now
   BeginOverlay(w, h, w, h, 100, -100, hudTexture.textureId);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -205,7 +210,7 @@ void Hud::DrawMenu(int w, int h, int selection) {
 }
 
 void Hud::DrawEnd(int w, int h, float seconds, int kills) {
-  ReadyOnFirstDraw(endTexture, kEndScreenFile);
+  ReadyScreen(endTexture, kEndScreenFile);
   BeginScreen(w, h, endTexture);
   const EndScreenText text = FormatEndScreen(seconds, kills);
   glColor3f(1, 1, 1);

@@ -21,9 +21,12 @@ class Hud {
  public:
   virtual ~Hud() = default;
   // Loads the three screen textures; a missing or unreadable one ends the program (status 1).
-  // Only the menu's picture is uploaded here: the HUD sheet is uploaded when first drawn, the end
-  // screen is checked here and decoded when first drawn.
+  // Only the menu's picture is uploaded here: the HUD sheet is decoded and the end screen only
+  // checked, and both wait for ReadyMatchScreens.
   void Load();
+  // Uploads the HUD sheet and decodes and uploads the end screen, once, when a match starts, so
+  // that neither costs a drawn frame.
+  void ReadyMatchScreens();
   void Draw(int w, int h);
   void DrawMenu(int w, int h, int selection);
   void DrawEnd(int w, int h, float seconds, int kills);

@@ -172,16 +172,23 @@ fi
 echo
 echo "== Timedemo of the recorded long fight (tests/e2e/recordings/fight.vxr, the same match every run)"
 fight=$PWD/tests/e2e/recordings/fight.vxr
-timedemo_runs=()
+timedemo_runs=() worst_runs=()
 for _ in 1 2 3; do
   line=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/vexbolt" --timedemo "$fight" 2>/dev/null | grep "^Timedemo:")
   echo "$line"
   timedemo_runs+=("$(echo "$line" | sed -nE 's/.* s, ([0-9.]+) fps,.*/\1/p')")
+  worst_runs+=("$(echo "$line" | sed -nE 's/.*worst ([0-9.]+) ms.*/\1/p')")
 done
 timedemo_fps=$(median "${timedemo_runs[@]}")
 echo "timedemo: $timedemo_fps frames per second (median of 3: ${timedemo_runs[*]})"
 echo "beside the frame-rate bench's match: $timedemo_fps / ${match_fps:-?} = $(awk -v a="$timedemo_fps" -v b="${match_fps:-0}" \
   'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')"
+# The longest frame is the match's first, where the software renderer compiles the shaders that
+# the arena, the robots and the HUD need.
+worst_ms=$(median "${worst_runs[@]}")
+echo "longest frame: $worst_ms ms (median of 3: ${worst_runs[*]}); the mean frame at $timedemo_fps fps:" \
+  "$(awk -v f="$timedemo_fps" 'BEGIN { if (f > 0) printf "%.1f", 1000 / f; else print "?" }') ms"
+echo "target: no frame of the recorded match over 50 ms -> $(judge "${worst_ms:-999}" 50.0001 below)"
 
 echo
 echo "== 3DS reader beside its peers (each file loaded once per fresh process, median of 9, readers interleaved)"

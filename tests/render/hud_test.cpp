@@ -275,8 +275,8 @@ class HudLoad : public testing::Test {
   void (*savedExit)(int) = nullptr;
 };
 
-// The same lines as ever, and three clamped textures, all but the menu's made when they are first
-// drawn.
+// The same lines as ever, and three clamped textures, all but the menu's made when a match
+// starts; drawing them later does no more.
 TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
   WriteScreen("512ui.tif");
   WriteScreen("splashscreen.tif");
@@ -298,9 +298,15 @@ TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
   EXPECT_EQ(hud.endTexture.width, 4);
 
   CaptureStderr();
+  hud.ReadyMatchScreens();
+  EXPECT_EQ(GetCapturedStderr(), "");
+  const GLuint ids[] = {hud.hudTexture.textureId, hud.menuTexture.textureId, hud.endTexture.textureId};
+  CaptureStderr();
   hud.Draw(800, 600);
   hud.DrawEnd(800, 600, 1.5f, 2);
   EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(ids[0], hud.hudTexture.textureId);
+  EXPECT_EQ(ids[2], hud.endTexture.textureId);
   for (const Texture* texture : {&hud.hudTexture, &hud.menuTexture, &hud.endTexture}) {
     ASSERT_NE(texture->textureId, 0u);
     glBindTexture(GL_TEXTURE_2D, texture->textureId);
@@ -316,9 +322,9 @@ TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
   EXPECT_NE(hud.hudTexture.textureId, hud.menuTexture.textureId);
 }
 
-// An end screen that no longer decodes when first drawn (it changed after start-up) says so once
-// and leaves the screen without its picture; the text is still drawn.
-TEST_F(HudLoad, EndScreenThatFailsWhenFirstDrawnSaysSoOnce) {
+// An end screen that no longer decodes when the match starts (it changed after start-up) says so
+// once and leaves the screen without its picture; the text is still drawn.
+TEST_F(HudLoad, EndScreenThatFailsWhenTheMatchStartsSaysSoOnce) {
   WriteScreen("512ui.tif");
   WriteScreen("splashscreen.tif");
   WriteScreen("endscreen.tif");
@@ -332,13 +338,14 @@ TEST_F(HudLoad, EndScreenThatFailsWhenFirstDrawnSaysSoOnce) {
   std::fputs("no longer an image\n", f);
   std::fclose(f);
   CaptureStderr();
-  hud.DrawEnd(800, 600, 1.5f, 2);
+  hud.ReadyMatchScreens();
   const std::string err = GetCapturedStderr();
   EXPECT_NE(err.find("ERROR - unable to load texture.\n"), std::string::npos) << err;
   EXPECT_NE(hud.endTexture.textureId, 0u);
-  EXPECT_GT(CountColour(150, 280, 350, 340, {255, 255, 255}), 50) << "no text";
   CaptureStderr();
+  hud.ReadyMatchScreens();
   hud.DrawEnd(800, 600, 1.5f, 2);
+  EXPECT_GT(CountColour(150, 280, 350, 340, {255, 255, 255}), 50) << "no text";
   EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_EQ(recordedExitStatus, -1);
 }
