@@ -85,11 +85,12 @@ bool CheckRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* heigh
   return taken;
 }
 
-}  // namespace
+// How much of the image a load reads: all of it, or its top row to learn that a full read works.
+enum class ReadDepth { Whole, TopRow };
 
-Texture::~Texture() { delete[] pixels; }
-
-bool Texture::Load(const char* fileName) {
+// The lines every load writes around its reader: the file's name, whether it opened, and the
+// failure line when the reader refuses it. A whole read hands its image over through `image`.
+bool ReadTiff(const char* fileName, ReadDepth depth, uint8_t** image, uint32_t* width, uint32_t* height) {
   if (fileName == nullptr) fileName = "";
   std::cerr << "loading TIFF texture: " << fileName << std::endl;
   TIFF* tif = TIFFOpen(fileName, "r");
@@ -97,12 +98,27 @@ bool Texture::Load(const char* fileName) {
     std::cerr << "Error opening: " << fileName << std::endl;
     return false;
   }
+  bool taken = false;
+  if (depth == ReadDepth::Whole) {
+    *image = ReadRgba(tif, fileName, width, height);
+    taken = *image != nullptr;
+  } else {
+    taken = CheckRgba(tif, fileName, width, height);
+  }
+  TIFFClose(tif);
+  if (!taken) std::cerr << "ERROR - unable to load texture." << std::endl;
+  return taken;
+}
+
+}  // namespace
+
+Texture::~Texture() { delete[] pixels; }
+
+bool Texture::Load(const char* fileName) {
+  uint8_t* newPixels = nullptr;
   uint32_t newWidth = 0;
   uint32_t newHeight = 0;
-  uint8_t* newPixels = ReadRgba(tif, fileName, &newWidth, &newHeight);
-  TIFFClose(tif);
-  if (newPixels == nullptr) {
-    std::cerr << "ERROR - unable to load texture." << std::endl;
+  if (!ReadTiff(fileName, ReadDepth::Whole, &newPixels, &newWidth, &newHeight)) {
     return false;
   }
   Keep(newPixels, static_cast<int32_t>(newWidth), static_cast<int32_t>(newHeight));
@@ -110,18 +126,9 @@ bool Texture::Load(const char* fileName) {
 }
 
 bool Texture::Check(const char* fileName) {
-  std::cerr << "loading TIFF texture: " << fileName << std::endl;
-  TIFF* tif = TIFFOpen(fileName, "r");
-  if (tif == nullptr) {
-    std::cerr << "Error opening: " << fileName << std::endl;
-    return false;
-  }
   uint32_t newWidth = 0;
   uint32_t newHeight = 0;
-  const bool readable = CheckRgba(tif, fileName, &newWidth, &newHeight);
-  TIFFClose(tif);
-  if (!readable) {
-    std::cerr << "ERROR - unable to load texture." << std::endl;
+  if (!ReadTiff(fileName, ReadDepth::TopRow, nullptr, &newWidth, &newHeight)) {
     return false;
   }
   Keep(nullptr, static_cast<int32_t>(newWidth), static_cast<int32_t>(newHeight));

@@ -30,6 +30,15 @@ class TextureLoad : public testing::Test {
     return path;
   }
 
+  // A file of text with a TIFF name.
+  std::string WriteNotTiff() {
+    const std::string path = dir + "/notes.tif";
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("this is not an image\n", f);
+    std::fclose(f);
+    return path;
+  }
+
   // Loads and returns what the loader wrote to the error stream.
   std::string LoadCapturing(Texture& texture, const std::string& path, bool* ok) {
     CaptureStderr();
@@ -54,6 +63,26 @@ int OpenFileCount() {
 TiffFixture TwoByTwoRgb() {
   TiffFixture f;
   f.rows = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  return f;
+}
+
+// A kind the RGBA reader refuses: grey in 32-bit floats.
+TiffFixture Float32Grey() {
+  TiffFixture f;
+  f.samplesPerPixel = 1;
+  f.bitsPerSample = 32;
+  f.photometric = PHOTOMETRIC_MINISBLACK;
+  f.sampleFormat = SAMPLEFORMAT_IEEEFP;
+  return f;
+}
+
+// A size we refuse: a header of 9000 by 9000 grey pixels over one written row.
+TiffFixture TooManyPixels() {
+  TiffFixture f;
+  f.width = f.height = 9000;
+  f.samplesPerPixel = 1;
+  f.photometric = PHOTOMETRIC_MINISBLACK;
+  f.rowsWritten = 1;
   return f;
 }
 
@@ -151,10 +180,7 @@ TEST_F(TextureLoad, ReloadReplacesImageButNotTextureName) {
 // Files that never open as TIFF: exactly the loader's two lines (libtiff adds its own), no
 // "unable to load" line, and the previous image kept.
 TEST_F(TextureLoad, UnopenableFilesKeepThePreviousImage) {
-  const std::string notTiff = dir + "/notes.tif";
-  FILE* f = std::fopen(notTiff.c_str(), "w");
-  std::fputs("this is not an image\n", f);
-  std::fclose(f);
+  const std::string notTiff = WriteNotTiff();
   const std::string empty = dir + "/empty.tif";
   std::fclose(std::fopen(empty.c_str(), "w"));
   const std::string paths[] = {dir + "/missing.tif", notTiff, empty, dir};
@@ -183,11 +209,6 @@ TEST_F(TextureLoad, RefusedImagesFailAfterOpening) {
     TiffFixture fixture;
     const char* libtiffMessage;  // null: our own size check refuses it
   };
-  TiffFixture float32;
-  float32.samplesPerPixel = 1;
-  float32.bitsPerSample = 32;
-  float32.photometric = PHOTOMETRIC_MINISBLACK;
-  float32.sampleFormat = SAMPLEFORMAT_IEEEFP;
   TiffFixture multiInk;
   multiInk.samplesPerPixel = 4;
   multiInk.photometric = PHOTOMETRIC_SEPARATED;
@@ -198,23 +219,16 @@ TEST_F(TextureLoad, RefusedImagesFailAfterOpening) {
   mask.samplesPerPixel = 1;
   mask.bitsPerSample = 1;
   mask.photometric = PHOTOMETRIC_MASK;
-  // Huge headers over almost no data: only the first row is written.
-  TiffFixture tooWide;
+  TiffFixture tooWide = TooManyPixels();
   tooWide.width = 20000;
   tooWide.height = 1;
-  tooWide.samplesPerPixel = 1;
-  tooWide.photometric = PHOTOMETRIC_MINISBLACK;
-  TiffFixture tooMany = tooWide;
-  tooMany.width = 9000;
-  tooMany.height = 9000;
-  tooMany.rowsWritten = 1;
   const Case cases[] = {
-      {"float32", float32, "can not handle images with 32-bit samples"},
+      {"float32", Float32Grey(), "can not handle images with 32-bit samples"},
       {"multiink", multiInk, "can not handle separated image with InkSet=2"},
       {"rgb2", twoChannelRgb, "Color channels=2"},
       {"mask", mask, "PhotometricInterpretation=4"},
       {"toowide", tooWide, nullptr},
-      {"toomany", tooMany, nullptr},
+      {"toomany", TooManyPixels(), nullptr},
   };
   for (const Case& c : cases) {
     const std::string path = Write((std::string(c.name) + ".tif").c_str(), c.fixture);
@@ -255,22 +269,9 @@ std::vector<std::string> TextureCheck::MixedFiles() {
   TiffFixture shortStrip;
   shortStrip.width = shortStrip.height = 64;
   shortStrip.rowsWritten = 1;
-  TiffFixture float32;
-  float32.samplesPerPixel = 1;
-  float32.bitsPerSample = 32;
-  float32.photometric = PHOTOMETRIC_MINISBLACK;
-  float32.sampleFormat = SAMPLEFORMAT_IEEEFP;
-  TiffFixture tooMany;
-  tooMany.width = tooMany.height = 9000;
-  tooMany.samplesPerPixel = 1;
-  tooMany.photometric = PHOTOMETRIC_MINISBLACK;
-  tooMany.rowsWritten = 1;
-  const std::string notTiff = dir + "/notes.tif";
-  FILE* f = std::fopen(notTiff.c_str(), "w");
-  std::fputs("this is not an image\n", f);
-  std::fclose(f);
-  return {Write("quad.tif", TwoByTwoRgb()), Write("wide.tif", wide),     Write("short.tif", shortStrip),
-          Write("float32.tif", float32),    Write("toomany.tif", tooMany), notTiff,
+  return {Write("quad.tif", TwoByTwoRgb()),  Write("wide.tif", wide),
+          Write("short.tif", shortStrip),     Write("float32.tif", Float32Grey()),
+          Write("toomany.tif", TooManyPixels()), WriteNotTiff(),
           dir + "/missing.tif"};
 }
 
