@@ -132,7 +132,7 @@ void Game::ClearMatch() {
 void Game::StartMatch() {
   ClearMatch();
   CreateWorld();
-  hud.ReadyMatchScreens();
+  hud.ReadyForMatch();
 
   lastTickMs = 0;
   robotsKilled = 0;

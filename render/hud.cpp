@@ -16,7 +16,7 @@ struct ScreenTexture {
   const char* fileName;
   const char* banner;  // progress line printed before loading
   // What start-up does beyond its lines; the menu shows only its own picture, so the others wait
-  // until a match starts (ReadyScreen).
+  // (ReadyScreen): the HUD sheet for the first match, the end screen for its first draw.
   enum { Upload, DecodeOnly, CheckOnly } atStart;
 };
 
@@ -126,13 +126,10 @@ void Hud::Load() {
   }
 }
 
-void Hud::ReadyMatchScreens() {
-  ReadyScreen(hudTexture, kHudFile);
-  ReadyScreen(endTexture, kEndScreenFile);
-}
+void Hud::ReadyForMatch() { ReadyScreen(hudTexture, kHudFile); }
 
 void Hud::Draw(int w, int h) {
-  ReadyScreen(hudTexture, kHudFile);  // drawn before any match started it: ready it now
+  ReadyScreen(hudTexture, kHudFile);  // drawn without a match started: ready it now
   BeginOverlay(w, h, w, h, 100, -100, hudTexture.textureId);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

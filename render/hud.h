@@ -21,12 +21,12 @@ class Hud {
  public:
   virtual ~Hud() = default;
   // Loads the three screen textures; a missing or unreadable one ends the program (status 1).
-  // Only the menu's picture is uploaded here: the HUD sheet is decoded and the end screen only
-  // checked, and both wait for ReadyMatchScreens.
+  // Only the menu's picture is uploaded here: the HUD sheet is decoded, to be uploaded by
+  // ReadyForMatch, and the end screen only checked, to be decoded and uploaded when first drawn
+  // (held from the match's start on, it would cost its 2 MB through every match).
   void Load();
-  // Uploads the HUD sheet and decodes and uploads the end screen, once, when a match starts, so
-  // that neither costs a drawn frame.
-  void ReadyMatchScreens();
+  // Uploads the HUD sheet when the first match starts, so that its first frame need not.
+  void ReadyForMatch();
   void Draw(int w, int h);
   void DrawMenu(int w, int h, int selection);
   void DrawEnd(int w, int h, float seconds, int kills);

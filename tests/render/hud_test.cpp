@@ -275,8 +275,8 @@ class HudLoad : public testing::Test {
   void (*savedExit)(int) = nullptr;
 };
 
-// The same lines as ever, and three clamped textures, all but the menu's made when a match
-// starts; drawing them later does no more.
+// The same lines as ever, and three clamped textures: the menu's at once, the HUD sheet's when a
+// match starts, the end screen's when first drawn; drawing them later does no more.
 TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
   WriteScreen("512ui.tif");
   WriteScreen("splashscreen.tif");
@@ -298,15 +298,14 @@ TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
   EXPECT_EQ(hud.endTexture.width, 4);
 
   CaptureStderr();
-  hud.ReadyMatchScreens();
-  EXPECT_EQ(GetCapturedStderr(), "");
-  const GLuint ids[] = {hud.hudTexture.textureId, hud.menuTexture.textureId, hud.endTexture.textureId};
-  CaptureStderr();
+  hud.ReadyForMatch();
+  const GLuint sheet = hud.hudTexture.textureId;
+  EXPECT_NE(sheet, 0u);
+  EXPECT_EQ(hud.endTexture.textureId, 0u) << "a match does not show the end screen until it ends";
   hud.Draw(800, 600);
   hud.DrawEnd(800, 600, 1.5f, 2);
   EXPECT_EQ(GetCapturedStderr(), "");
-  EXPECT_EQ(ids[0], hud.hudTexture.textureId);
-  EXPECT_EQ(ids[2], hud.endTexture.textureId);
+  EXPECT_EQ(hud.hudTexture.textureId, sheet);
   for (const Texture* texture : {&hud.hudTexture, &hud.menuTexture, &hud.endTexture}) {
     ASSERT_NE(texture->textureId, 0u);
     glBindTexture(GL_TEXTURE_2D, texture->textureId);
@@ -322,9 +321,9 @@ TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
   EXPECT_NE(hud.hudTexture.textureId, hud.menuTexture.textureId);
 }
 
-// An end screen that no longer decodes when the match starts (it changed after start-up) says so
-// once and leaves the screen without its picture; the text is still drawn.
-TEST_F(HudLoad, EndScreenThatFailsWhenTheMatchStartsSaysSoOnce) {
+// An end screen that no longer decodes when first drawn (it changed after start-up) says so once
+// and leaves the screen without its picture; the text is still drawn.
+TEST_F(HudLoad, EndScreenThatFailsWhenFirstDrawnSaysSoOnce) {
   WriteScreen("512ui.tif");
   WriteScreen("splashscreen.tif");
   WriteScreen("endscreen.tif");
@@ -338,14 +337,13 @@ TEST_F(HudLoad, EndScreenThatFailsWhenTheMatchStartsSaysSoOnce) {
   std::fputs("no longer an image\n", f);
   std::fclose(f);
   CaptureStderr();
-  hud.ReadyMatchScreens();
+  hud.DrawEnd(800, 600, 1.5f, 2);
   const std::string err = GetCapturedStderr();
   EXPECT_NE(err.find("ERROR - unable to load texture.\n"), std::string::npos) << err;
   EXPECT_NE(hud.endTexture.textureId, 0u);
-  CaptureStderr();
-  hud.ReadyMatchScreens();
-  hud.DrawEnd(800, 600, 1.5f, 2);
   EXPECT_GT(CountColour(150, 280, 350, 340, {255, 255, 255}), 50) << "no text";
+  CaptureStderr();
+  hud.DrawEnd(800, 600, 1.5f, 2);
   EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_EQ(recordedExitStatus, -1);
 }
