@@ -85,12 +85,15 @@ bool CheckRgba(TIFF* tif, const char* fileName, uint32_t* width, uint32_t* heigh
   return taken;
 }
 
-// How much of the image a load reads: all of it, or its top row to learn that a full read works.
-enum class ReadDepth { Whole, TopRow };
+}  // namespace
 
-// The lines every load writes around its reader: the file's name, whether it opened, and the
-// failure line when the reader refuses it. A whole read hands its image over through `image`.
-bool ReadTiff(const char* fileName, ReadDepth depth, uint8_t** image, uint32_t* width, uint32_t* height) {
+Texture::~Texture() { delete[] pixels; }
+
+bool Texture::Load(const char* fileName) { return Read(fileName, true); }
+
+bool Texture::Check(const char* fileName) { return Read(fileName, false); }
+
+bool Texture::Read(const char* fileName, bool wholeImage) {
   if (fileName == nullptr) fileName = "";
   std::cerr << "loading TIFF texture: " << fileName << std::endl;
   TIFF* tif = TIFFOpen(fileName, "r");
@@ -98,40 +101,26 @@ bool ReadTiff(const char* fileName, ReadDepth depth, uint8_t** image, uint32_t* 
     std::cerr << "Error opening: " << fileName << std::endl;
     return false;
   }
-  bool taken = false;
-  if (depth == ReadDepth::Whole) {
-    *image = ReadRgba(tif, fileName, width, height);
-    taken = *image != nullptr;
-  } else {
-    taken = CheckRgba(tif, fileName, width, height);
-  }
-  TIFFClose(tif);
-  if (!taken) std::cerr << "ERROR - unable to load texture." << std::endl;
-  return taken;
-}
-
-}  // namespace
-
-Texture::~Texture() { delete[] pixels; }
-
-bool Texture::Load(const char* fileName) {
   uint8_t* newPixels = nullptr;
   uint32_t newWidth = 0;
   uint32_t newHeight = 0;
-  if (!ReadTiff(fileName, ReadDepth::Whole, &newPixels, &newWidth, &newHeight)) {
+  bool taken = false;
+  if (wholeImage) {
+    newPixels = ReadRgba(tif, fileName, &newWidth, &newHeight);
+    taken = newPixels != nullptr;
+  } else {
+    taken = CheckRgba(tif, fileName, &newWidth, &newHeight);
+  }
+  TIFFClose(tif);
+  if (!taken) {
+    std::cerr << "ERROR - unable to load texture." << std::endl;
     return false;
   }
-  Keep(newPixels, static_cast<int32_t>(newWidth), static_cast<int32_t>(newHeight));
-  return true;
-}
-
-bool Texture::Check(const char* fileName) {
-  uint32_t newWidth = 0;
-  uint32_t newHeight = 0;
-  if (!ReadTiff(fileName, ReadDepth::TopRow, nullptr, &newWidth, &newHeight)) {
-    return false;
-  }
-  Keep(nullptr, static_cast<int32_t>(newWidth), static_cast<int32_t>(newHeight));
+  delete[] pixels;
+  pixels = newPixels;
+  width = static_cast<int32_t>(newWidth);
+  height = static_cast<int32_t>(newHeight);
+  std::cerr << "Texture map (" << width << " x " << height << ") successfully loaded." << std::endl;
   return true;
 }
 
@@ -152,14 +141,6 @@ bool Texture::LoadPixels(const char* fileName) {
   delete[] pixels;
   pixels = newPixels;
   return true;
-}
-
-void Texture::Keep(uint8_t* newPixels, int32_t newWidth, int32_t newHeight) {
-  delete[] pixels;
-  pixels = newPixels;
-  width = newWidth;
-  height = newHeight;
-  std::cerr << "Texture map (" << width << " x " << height << ") successfully loaded." << std::endl;
 }
 
 bool Texture::Upload(bool buildMipmaps) {

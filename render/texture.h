@@ -38,6 +38,7 @@ class Texture {
   GLuint textureId = 0;  // name made by the last upload; 0 binds GL's default texture
 
  private:
-  // Replaces the image and writes the success line.
-  void Keep(uint8_t* newPixels, int32_t newWidth, int32_t newHeight);
+  // Load (the whole image) or Check (its top row): the lines around libtiff's reader, and the
+  // image (null for Check) and its size kept on success.
+  bool Read(const char* fileName, bool wholeImage);
 };
