@@ -69,7 +69,7 @@ heap_by_cause() {
   awk '{
     bytes = $NF
     if ($0 ~ /Texture::Upload/) cause = "textures-gl"
-    else if ($0 ~ /Texture::Load/) cause = "textures-cpu"
+    else if ($0 ~ /Texture::(Load|Read|Check)/) cause = "textures-cpu"
     else if ($0 ~ /SoundBank::|FSOUND_/) cause = "sounds"
     else if ($0 ~ /(^|;)d[A-Z][A-Za-z]+/) cause = "ode"
     else if ($0 ~ /Model::Build|Loader3ds|Level::Load/) cause = "models"
