@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +140,37 @@ bool ParseOption(int argc, char** argv, int& i, Settings& settings, std::string&
   return true;
 }
 
+const char* const kNoSettingsFile = "";  // ReadSettingsText's answer for a missing file
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+// The whole settings file into `text`: null when read, kNoSettingsFile when there is none, else
+// the problem to report. Only a regular file is read: a FIFO or a device there would block the
+// start or never end, so it is opened without waiting and refused.
+const char* ReadSettingsText(const std::string& path, std::string& text) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kNoSettingsFile : std::strerror(errno);
+  struct stat st;
+  const char* problem = nullptr;
+  if (fstat(fd, &st) != 0) {
+    problem = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    problem = "it is a folder";
+  } else if (!S_ISREG(st.st_mode)) {
+    problem = "it is not a regular file";
+  }
+  char buffer[4096];
+  while (problem == nullptr) {
+    ssize_t n = read(fd, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) problem = "cannot read it";
+    if (n <= 0) break;
+    text.append(buffer, size_t(n));
+    if (text.size() > kMaxSettingsFileBytes) problem = "larger than 64 KiB";
+  }
+  close(fd);
+  return problem;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, char** argv, Settings& settings, std::string& error) {
@@ -188,30 +220,16 @@ bool ApplySettingsLine(const std::string& line, Settings& settings, std::string&
 
 void ReadSettingsFile(const std::string& path, Settings& settings) {
   if (path.empty()) return;
-  struct stat st;
-  const bool found = stat(path.c_str(), &st) == 0;
-  if (!found && errno == ENOENT) return;
-  const bool folder = found && S_ISDIR(st.st_mode);
-  const char* problem = nullptr;
   std::string text;
-  FILE* file = folder ? nullptr : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    problem = folder ? "it is a folder" : std::strerror(errno);
-  } else {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && text.size() <= kMaxSettingsFileBytes) {
-      text.append(buffer, n);
-    }
-    if (std::ferror(file)) problem = "cannot read it";
-    if (text.size() > kMaxSettingsFileBytes) problem = "larger than 64 KiB";
-    std::fclose(file);
-  }
+  const char* problem = ReadSettingsText(path, text);
+  if (problem == kNoSettingsFile) return;
   if (problem != nullptr) {
     std::cerr << "vexbolt: settings file " << path << ": " << problem << "; starting with the defaults"
               << std::endl;
     return;
   }
+  // Editors on some systems start a UTF-8 file with a byte-order mark; it belongs to no line.
+  if (text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) text.erase(0, kByteOrderMark.size());
   // Applied to a copy: a bad line leaves every setting at its default.
   Settings read = settings;
   size_t lineStart = 0;

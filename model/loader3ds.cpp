@@ -1,13 +1,15 @@
-// The 3DS chunk reader: the whole file is read once into `buffer` and walked from memory.
+// The 3DS chunk reader: the whole file is copied once into `buffer` and walked from memory.
 // Every read is bounded by the buffer and every walk by its parent chunk; lists take the sizes
 // the file gives them, so a damaged file yields zeros where its bytes run out rather than a fault.
 #include "model/loader3ds.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace {
@@ -39,6 +41,19 @@ constexpr uint32_t kGroupNameCapacity = 20;
 constexpr float kByteToUnit = 0.003921569f;  // 1/255
 constexpr float kPercentToUnit = 0.01f;
 
+// Memory for a file's bytes, its pages mapped before the copy. A block of its own, so that a large
+// file gets huge pages: copied into a thousand fresh small pages, a fault each, a large arena
+// loaded about a third slower.
+uint8_t* NewFileBuffer(uint32_t size) {
+  constexpr uint32_t kHugePage = 2u << 20;
+  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return nullptr;
+  // Only a hint; below a huge page it would only make a small file's one page a large one.
+  if (size >= kHugePage) madvise(block, size, MADV_HUGEPAGE);
+  MapPages(block, size);
+  return static_cast<uint8_t*>(block);
+}
+
 float Clamp01(float v) {
   if (v < 0.0f) return 0.0f;
   if (v > 1.0f) return 1.0f;
@@ -50,18 +65,11 @@ float Clamp01(float v) {
 Loader3ds::~Loader3ds() { ReleaseBuffer(); }
 
 bool Loader3ds::Load(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
-  // An empty file fails the one-item read below; a size the cursor cannot address is refused.
-  if (size <= 0 || static_cast<unsigned long>(size) >= 0xFFFFFFFFul) {
-    std::fclose(file);
-    return false;
-  }
-  bool filled = MapFile(file, uint32_t(size)) || ReadFile(file, uint32_t(size));
-  std::fclose(file);
+  // Opened without waiting: a FIFO at a model's path is refused below instead of holding the game.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool filled = ReadFile(fd);
+  close(fd);
   if (!filled) return false;
   Clear();
   bool parsed = Parse();
@@ -69,22 +77,26 @@ bool Loader3ds::Load(const char* path) {
   return parsed;
 }
 
-bool Loader3ds::MapFile(FILE* file, uint32_t size) {
-  // Mapping the file's pages spares the copy into fresh heap pages, which a large arena loaded
-  // once at start-up pays for in page faults; only reading is ever done through the buffer.
-  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(file), 0);
-  if (mapped == MAP_FAILED) return false;
-  buffer = static_cast<uint8_t*>(mapped);
-  bufferSize = size;
-  bufferMapped = true;
-  return true;
-}
-
-bool Loader3ds::ReadFile(FILE* file, uint32_t size) {
-  buffer = new (std::nothrow) uint8_t[size];
+bool Loader3ds::ReadFile(int fd) {
+  // Only a regular file's size can be trusted. An empty file fails like a short read would; a
+  // size the cursor cannot address is refused.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_size <= 0 || uint64_t(st.st_size) >= 0xFFFFFFFFull) return false;
+  uint32_t size = uint32_t(st.st_size);
+  buffer = NewFileBuffer(size);
   if (buffer == nullptr) return false;
   bufferSize = size;
-  if (std::fread(buffer, bufferSize, 1, file) != 1) {
+  // The file is copied, never mapped: a mapped file that shrinks under the game (or a page that
+  // cannot be read back) would end it with SIGBUS, where a short read here only fails this load.
+  uint32_t got = 0;
+  while (got < size) {
+    ssize_t n = read(fd, buffer + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += uint32_t(n);
+  }
+  if (got != size) {
     ReleaseBuffer();
     return false;
   }
@@ -92,14 +104,9 @@ bool Loader3ds::ReadFile(FILE* file, uint32_t size) {
 }
 
 void Loader3ds::ReleaseBuffer() {
-  if (bufferMapped) {
-    munmap(buffer, bufferSize);
-  } else if (bufferSize != 0) {
-    delete[] buffer;
-  }
+  if (buffer != nullptr) munmap(buffer, bufferSize);
   buffer = nullptr;
   bufferSize = 0;
-  bufferMapped = false;
 }
 
 bool Loader3ds::Parse() {

@@ -2,7 +2,6 @@
 // The 3DS chunk reader: the whole file in one buffer, walked chunk by chunk.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "model/scene.h"
 
@@ -36,13 +35,11 @@ class Loader3ds : public Scene {
     bool (Loader3ds::*read)(const ChunkRef& child, Record& record);
   };
 
-  // Fill `buffer` with the file's bytes: mapped where the system can, else read into the heap.
-  bool MapFile(FILE* file, uint32_t size);
-  bool ReadFile(FILE* file, uint32_t size);
+  // Fills `buffer` with every byte of the open file, sized when it starts; false when the file is
+  // not a regular one, is empty, or delivers fewer bytes (it shrank meanwhile, or a read failed).
+  bool ReadFile(int fd);
   void ReleaseBuffer();
   bool Parse();
-
-  bool bufferMapped = false;  // buffer is a mapping of the file, not a heap block
 
   // List entries this load may still create beyond the bytes of their chunks; set by Parse.
   uint32_t unbackedEntriesLeft = 0;

@@ -38,11 +38,13 @@ Vec3 ToWorld(float x, float y, float z) { return Vec3{-x, z, y}; }
 bool Model::Build(const char* fileName, float newScale) {
   if (!scene.Load(fileName)) return false;
   scale = newScale;
+  // Bombs size their collision boxes by the extents: a texture that fails to load must not
+  // change them, so they are measured before the textures may end the build.
+  MeasureExtents();
   if (!LoadTextures()) return false;
   std::cout << "Building display list for " << fileName << "..." << std::endl;
   displayList = glGenLists(1);
   glNewList(displayList, GL_COMPILE);
-  MeasureExtents();
   glEnable(GL_LIGHTING);
   RecordMeshes();
   glDisable(GL_TEXTURE_2D);

@@ -17,14 +17,14 @@ class Model {
   Texture textures[kModelTextureSlots];   // slot i: texture of the i-th textured material
   Loader3ds scene;
   float scale = 1.0f;
-  float extentX = 0;  // bounding size along world x, times scale
+  float extentX = 0;  // bounding size along world x, times scale; set once the file is read
   float extentY = 0;  // along world y (the file's z)
   float extentZ = 0;  // along world z (the file's y)
 
  private:
-  // Build's steps, in order; all but LoadTextures record into the open display list.
-  bool LoadTextures();
+  // Build's steps, in order; the last three record into the open display list.
   void MeasureExtents();
+  bool LoadTextures();
   void RecordMeshes();
   void RecordTextureState(const Material& material);
   void RecordMaterialColours(const Material& material);

@@ -4,6 +4,8 @@ vexbolt_test(model_tests
   model/normals_test.cpp
   model/model_test.cpp)
 target_link_libraries(model_tests PRIVATE writer3ds)
+# The reader's read() calls pass through the tests, which change a file in the middle of a load.
+target_link_options(model_tests PRIVATE -Wl,--wrap=read)
 
 add_test(NAME tools.vexbolt_scene
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/model/scene_tool.sh $<TARGET_FILE:vexbolt-scene>

@@ -2,6 +2,7 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -191,8 +192,21 @@ TEST_F(SettingsFiles, CommandLineWinsOverTheFile) {
   EXPECT_EQ(settings.mouseSensitivity, 1.0f);
 }
 
+TEST_F(SettingsFiles, ByteOrderMarkStartsNoSetting) {
+  Settings settings;
+  EXPECT_EQ(Read(Write("bom.conf", "\xEF\xBB\xBFvolume = 40\nmute = true\n"), settings), "");
+  EXPECT_EQ(settings.volume, 40);
+  EXPECT_TRUE(settings.mute);
+  // Only at the very start: further on it is part of a line like any other bytes.
+  Settings later;
+  std::string printed = Read(Write("bom2.conf", "mute = true\n\xEF\xBB\xBFvolume = 40\n"), later);
+  EXPECT_NE(printed.find("bom2.conf:2: unknown setting"), std::string::npos) << printed;
+}
+
 TEST_F(SettingsFiles, BadOrUnreadableFileGivesOneLineAndTheDefaults) {
   std::filesystem::create_directories(dir + "/folder.conf");
+  // Opening a FIFO for reading waits for a writer: read, it would hold the start-up forever.
+  ASSERT_EQ(mkfifo((dir + "/fifo.conf").c_str(), 0600), 0);
   struct Case {
     std::string path;
     std::string message;
@@ -203,6 +217,8 @@ TEST_F(SettingsFiles, BadOrUnreadableFileGivesOneLineAndTheDefaults) {
       {Write("binary.conf", std::string("volume = 4\n\0\x01\xff", 14)), dir + "/binary.conf:2: expected"},
       {Write("long.conf", std::string(70000, '#')), dir + "/long.conf: larger than 64 KiB"},
       {dir + "/folder.conf", dir + "/folder.conf: it is a folder"},
+      {dir + "/fifo.conf", dir + "/fifo.conf: it is not a regular file"},
+      {"/dev/zero", "/dev/zero: it is not a regular file"},
   };
   for (const Case& c : cases) {
     Settings settings;

@@ -2,15 +2,34 @@
 // real-world corpus.
 #include "model/loader3ds.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "model_fixtures.h"
+
+// The test program is linked with --wrap=read, so every read() of the reader comes here first: a
+// test changes a file between the reader taking its size and reading its bytes, which a mapped
+// file answered with SIGBUS once it had shrunk.
+std::function<void()> beforeNextRead;
+
+extern "C" ssize_t __real_read(int fd, void* data, size_t count);
+extern "C" ssize_t __wrap_read(int fd, void* data, size_t count) {
+  if (beforeNextRead) {
+    std::function<void()> change = std::move(beforeNextRead);
+    beforeNextRead = nullptr;
+    change();
+  }
+  return __real_read(fd, data, count);
+}
 
 namespace {
 
@@ -32,9 +51,14 @@ TEST(Loader3dsFile, RefusedFilesReportFalse) {
   ASSERT_TRUE(LoadBytes(Build3ds(one), scene));
   ASSERT_EQ(scene.meshes.size(), 1u);
 
-  // Unreadable or empty files leave the previous content in place.
+  // Unreadable or empty files leave the previous content in place. A FIFO would hold the reader
+  // until something wrote to it, and a folder has no bytes to read.
   EXPECT_FALSE(scene.Load(FixturePath("does-not-exist.3ds").c_str()));
   EXPECT_FALSE(LoadBytes({}, scene, "empty.3ds"));
+  unlink(FixturePath("fifo.3ds").c_str());
+  ASSERT_EQ(mkfifo(FixturePath("fifo.3ds").c_str(), 0600), 0);
+  EXPECT_FALSE(scene.Load(FixturePath("fifo.3ds").c_str()));
+  EXPECT_FALSE(scene.Load(FixturePath("").c_str()));
   EXPECT_EQ(scene.meshes.size(), 1u);
   EXPECT_EQ(scene.bufferSize, 0u);
   EXPECT_EQ(scene.buffer, nullptr);
@@ -53,6 +77,39 @@ TEST(Loader3dsFile, RefusedFilesReportFalse) {
   ASSERT_TRUE(LoadBytes(Build3ds(one), scene));
   EXPECT_FALSE(LoadBytes(noEditor.bytes, scene));
   EXPECT_TRUE(scene.meshes.empty() && scene.lights.empty() && scene.materials.empty());
+}
+
+// A file that changes between the moment its size is taken and the moment its bytes are read: a
+// load that reads short fails like an unreadable file, one that grew reads what it was sized at.
+TEST(Loader3dsFile, FileChangedWhileLoadingFailsOrReadsItsSizedBytes) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path, off_t size)> change;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"cut to half", [](const std::string& path, off_t size) { truncate(path.c_str(), size / 2); },
+       false},
+      {"emptied", [](const std::string& path, off_t) { truncate(path.c_str(), 0); }, false},
+      {"grown", [](const std::string& path, off_t) { std::ofstream(path, std::ios::app) << "tail"; },
+       true},
+  };
+  SceneDesc one;
+  one.meshes.push_back(Triangle("Tri", ""));
+  const std::vector<uint8_t> bytes = Build3ds(one);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loader3ds scene;
+    const std::string path = FixturePath("changing.3ds");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    beforeNextRead = [&] { c.change(path, off_t(bytes.size())); };
+    EXPECT_EQ(scene.Load(path.c_str()), c.loads);
+    EXPECT_FALSE(beforeNextRead) << "the reader took the file's bytes without read()";
+    beforeNextRead = nullptr;
+    EXPECT_EQ(scene.meshes.size(), c.loads ? 1u : 0u);
+    EXPECT_EQ(scene.buffer, nullptr);
+  }
 }
 
 TEST(Loader3dsFile, MaterialsAfterTheirMeshAreFoundAndDuplicatesGiveTheFirst) {

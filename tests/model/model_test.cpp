@@ -174,7 +174,7 @@ class ModelTextureNames : public ModelGl {
   std::filesystem::path previous;
 };
 
-TEST_F(ModelTextureNames, SubfoldersLoadAndEscapesAreRefused) {
+TEST_F(ModelTextureNames, SubfoldersLoadAndEscapesAreRefusedAndNoneChangesTheExtents) {
   struct Case {
     const char* name;
     bool loads;
@@ -199,7 +199,7 @@ TEST_F(ModelTextureNames, SubfoldersLoadAndEscapesAreRefused) {
     Model model;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(model.Build(WriteFixture("named.3ds", spec).c_str(), 1.0f), c.loads);
+    EXPECT_EQ(model.Build(WriteFixture("named.3ds", spec).c_str(), 2.0f), c.loads);
     std::string err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     const std::string path = std::string("textures/") + c.name;
@@ -208,6 +208,9 @@ TEST_F(ModelTextureNames, SubfoldersLoadAndEscapesAreRefused) {
     EXPECT_EQ(err.find("Error loading texture " + path + "\n") != std::string::npos, !c.loads) << err;
     EXPECT_EQ(model.displayList != 0, c.loads);
     EXPECT_EQ(model.scene.materials[0].textureSlot, c.loads ? 0 : -1);
+    // The bombs' collision boxes come from the extents: no picture file may change them.
+    EXPECT_FLOAT_EQ(model.extentX, 2.0f);
+    EXPECT_FLOAT_EQ(model.extentZ, 2.0f);
     if (c.loads) {
       // GL holds the image; the model keeps its size but not a second copy of its pixels.
       EXPECT_EQ(model.textures[0].pixels, nullptr);
