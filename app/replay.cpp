@@ -23,6 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned char kEscape = 27;
+constexpr unsigned char kSnapshotKey = 'c';
 // --play keeps the recorded pace, but a gap between two clock readings longer than this (a frame
 // that stalled while recording, a garbled file) is shortened to it.
 constexpr int64_t kLongestPausedMs = 1000;
@@ -221,12 +222,18 @@ void ReplayEvent(const Record& record) {
   const int32_t a = record.a;
   const int32_t b = record.b;
   switch (record.kind) {
-    case RecordKind::KeyDown: Handle([a](Game& g) { g.Keyboard(uint8_t(a)); }); return;
+    case RecordKind::KeyDown:
+      // The recording player's snapshot is not this viewer's: it writes no picture. The key
+      // changes nothing else, so the match replays alike.
+      if (a == kSnapshotKey) return;
+      Handle([a](Game& g) { g.Keyboard(uint8_t(a)); });
+      return;
     case RecordKind::KeyUp: Handle([a](Game& g) { g.KeyUp(uint8_t(a)); }); return;
     case RecordKind::Special: Handle([a](Game& g) { g.SpecialKey(a); }); return;
     case RecordKind::Motion: Handle([a, b](Game& g) { g.PassiveMotion(a, b); }); return;
     case RecordKind::Button: Handle([a, b](Game& g) { g.mouseButton(a, b); }); return;
-    case RecordKind::Reshape: Handle([a, b](Game& g) { g.Reshape(a, b); }); return;
+    // The recorded size steers the match (the pointer look's centre); the live window's is drawn in.
+    case RecordKind::Reshape: Handle([a, b](Game& g) { g.ReshapeMatch(a, b); }); return;
     case RecordKind::Hash: CheckHash(record); return;
     case RecordKind::Look: Handle([a, b](Game& g) { ApplyLook(g, a, b); }); return;
     case RecordKind::Match:
@@ -313,7 +320,7 @@ void IgnoreKey(unsigned char, int, int) {}
 void IgnoreSpecial(int, int, int) {}
 void IgnoreMotion(int, int) {}
 void IgnoreMouse(int, int, int, int) {}
-void IgnoreReshape(int, int) {}
+void PlaybackReshape(int width, int height) { Game::Instance().ReshapeView(width, height); }
 void NoWarp(int, int) {}
 
 bool Refuse(const std::string& reason) {
@@ -438,7 +445,7 @@ void StartReplay(Game& game) {
   game.host.exitProcess = FinishPlayback;
   game.host.warpPointer = NoWarp;
   glutIdleFunc(PlaybackIdle);
-  glutReshapeFunc(IgnoreReshape);
+  glutReshapeFunc(PlaybackReshape);
   glutKeyboardFunc(PlaybackKeyboard);
   glutKeyboardUpFunc(IgnoreKey);
   glutSpecialFunc(IgnoreSpecial);
