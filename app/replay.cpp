@@ -15,6 +15,7 @@
 #include "app/game.h"
 #include "app/match_hash.h"
 #include "app/recording.h"
+#include "app/timedemo.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 
@@ -44,9 +45,7 @@ struct Session {
   Clock::time_point start;
   int64_t pacedMs = 0;
   int32_t lastFrameClock = -1;
-  // Timedemo: real time between frames.
-  Clock::time_point lastFrame;
-  std::vector<double> frameMs;
+  FrameTimes frameTimes;   // of the playing frames played back; the timedemo prints them
 };
 
 Session session;
@@ -150,43 +149,12 @@ void RecordExit(int status) {
 
 // ---- Playback ------------------------------------------------------------------------------
 
-double Percentile(const std::vector<double>& sorted, double share) {
-  if (sorted.empty()) return 0;
-  const size_t index = std::min(sorted.size() - 1, size_t(share * double(sorted.size())));
-  return sorted[index];
-}
-
-void PrintTimedemo() {
-  std::vector<double> sorted = session.frameMs;
-  std::sort(sorted.begin(), sorted.end());
-  double total = 0;
-  for (double ms : sorted) total += ms;
-  const size_t frames = sorted.size();
-  const double seconds = total / 1000.0;
-  const double fps = seconds > 0 ? double(frames) / seconds : 0;
-  const double median = Percentile(sorted, 0.5);
-  const double p99 = Percentile(sorted, 0.99);
-  const double worst = sorted.empty() ? 0 : sorted.back();
-  if (session.options.json) {
-    std::printf("{\"frames\": %zu, \"seconds\": %.3f, \"fps\": %.1f, \"median_ms\": %.2f, \"p99_ms\": %.2f, "
-                "\"worst_ms\": %.2f}\n",
-                frames, seconds, fps, median, p99, worst);
-  } else {
-    std::printf("Timedemo: %zu frames, %.3f s, %.1f fps, frame time median %.2f ms, 99th percentile %.2f ms, "
-                "worst %.2f ms\n",
-                frames, seconds, fps, median, p99, worst);
-  }
-}
-
 // Ends the playback: the last match's hash when the recording stops during it, the timedemo line.
 void FinishPlayback(int status) {
   Game& game = Game::Instance();
   if (game.state == GameState::Playing) EndOfMatch(game);
   if (session.options.mode == ReplayMode::Timedemo) {
-    if (session.lastFrame != Clock::time_point()) {
-      session.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - session.lastFrame).count());
-    }
-    PrintTimedemo();
+    std::fputs(TimedemoSummary(session.frameTimes.samplesMs, session.options.json).c_str(), stdout);
   }
   std::fflush(stdout);
   std::exit(session.diverged ? 1 : status);
@@ -273,21 +241,20 @@ void KeepPace(const Record& frame) {
   session.lastFrameClock = frame.a;
 }
 
+double NowMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
+
 void PlayFrame(const Record& frame) {
   KeepPace(frame);
-  if (session.options.mode == ReplayMode::Timedemo) {
-    const Clock::time_point now = Clock::now();
-    if (session.lastFrame != Clock::time_point()) {
-      session.frameMs.push_back(std::chrono::duration<double, std::milli>(now - session.lastFrame).count());
-    }
-    session.lastFrame = now;
-  }
   session.clockMs = frame.a;
+  session.frameTimes.FrameStarts(NowMs());
   Handle([](Game& g) { g.Update(); });
+  session.frameTimes.FrameUpdated(Game::Instance().state == GameState::Playing);
 }
 
-// One idle call: the recorded events up to the next frame, then that frame.
+// One idle call: the recorded events up to the next frame, then that frame. The previous frame
+// has been drawn by now.
 void PlaybackIdle() {
+  session.frameTimes.NextIdle(NowMs());
   const std::vector<Record>& records = session.recording.records;
   while (session.next < records.size()) {
     const Record& record = records[session.next];

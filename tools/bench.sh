@@ -183,12 +183,13 @@ timedemo_fps=$(median "${timedemo_runs[@]}")
 echo "timedemo: $timedemo_fps frames per second (median of 3: ${timedemo_runs[*]})"
 echo "beside the frame-rate bench's match: $timedemo_fps / ${match_fps:-?} = $(awk -v a="$timedemo_fps" -v b="${match_fps:-0}" \
   'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')"
-# The longest frame is the match's first, where the software renderer compiles the shaders that
-# the arena, the robots and the HUD need.
+# The timedemo times playing frames only (not the match's start nor the end screen's first
+# drawing). The longest is the match's first, where the software renderer compiles the shaders
+# that the arena, the robots and the HUD need.
 worst_ms=$(median "${worst_runs[@]}")
-echo "longest frame: $worst_ms ms (median of 3: ${worst_runs[*]}); the mean frame at $timedemo_fps fps:" \
+echo "longest playing frame: $worst_ms ms (median of 3: ${worst_runs[*]}); the mean frame at $timedemo_fps fps:" \
   "$(awk -v f="$timedemo_fps" 'BEGIN { if (f > 0) printf "%.1f", 1000 / f; else print "?" }') ms"
-echo "target: no frame of the recorded match over 50 ms -> $(judge "${worst_ms:-999}" 50.0001 below)"
+echo "target: no playing frame of the recorded match over 50 ms -> $(judge "${worst_ms:-999}" 50.0001 below)"
 
 echo
 echo "== 3DS reader beside its peers (each file loaded once per fresh process, median of 9, readers interleaved)"
