@@ -44,7 +44,7 @@ void Game::UpdateCamera() {
 
 namespace {
 
-// Smaller windows are refused with a line; the previous size stays.
+// A window of 5 pixels or less either way is refused with a line; the previous size stays.
 bool WindowSizeOk(int width, int height) {
   if (width > 5 && height > 5) return true;
   std::cerr << "Game::Reshape - bad window size: " << width << ", " << height << std::endl;
