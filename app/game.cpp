@@ -153,21 +153,21 @@ void Game::DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   switch (state) {
     case GameState::Menu:
-      hud.DrawMenu(windowWidth, windowHeight, menuSelection);
+      hud.DrawMenu(viewWidth, viewHeight, menuSelection);
       return;
     case GameState::End:
-      hud.DrawEnd(windowWidth, windowHeight, timeSurvived, robotsKilled);
+      hud.DrawEnd(viewWidth, viewHeight, timeSurvived, robotsKilled);
       return;
     case GameState::Playing:
       break;
   }
-  glViewport(0, 0, windowWidth, windowHeight);
+  glViewport(0, 0, viewWidth, viewHeight);
   camera.Apply();
   level.Draw();
   for (const Player* p : players) p->DrawBombs();
   for (const Robot* robot : robots) robot->Draw();
   for (const Pickup* pickup : pickups) pickup->Draw();
-  hud.Draw(windowWidth, windowHeight);
+  hud.Draw(viewWidth, viewHeight);
 }
 
 void Game::Display() {

@@ -36,7 +36,12 @@ class Game {
   // Draws the current state's picture into the back buffer, without swapping.
   void DrawFrame();
   void Update();
+  // The window's new size: the match's (the pointer look's centre) and the picture's alike.
   void Reshape(int width, int height);
+  // The two halves of Reshape, apart while a recording plays: its recorded sizes steer the match,
+  // the live window's is drawn in. Each refuses a size as Reshape does, with its line.
+  bool ReshapeMatch(int width, int height);
+  void ReshapeView(int width, int height);
   void Keyboard(unsigned char key);
   void KeyUp(unsigned char key);
   void SpecialKey(int key);
@@ -83,4 +88,6 @@ class Game {
   Host host = GlutHost();         // toolkit calls; replaced by tests
   int32_t pendingRobotSpawns = 0; // replacements queued while the space was being collided
   Settings settings;              // the player's; read by the pointer look and the snapshot
+  uint16_t viewWidth = 0;         // pixels drawn in: the live window's width; written by ReshapeView
+  uint16_t viewHeight = 0;        // (windowWidth and windowHeight are the match's, maybe recorded)
 };

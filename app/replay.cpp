@@ -15,6 +15,7 @@
 #include "app/game.h"
 #include "app/match_hash.h"
 #include "app/recording.h"
+#include "app/timedemo.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 
@@ -23,6 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned char kEscape = 27;
+constexpr unsigned char kSnapshotKey = 'c';
 // --play keeps the recorded pace, but a gap between two clock readings longer than this (a frame
 // that stalled while recording, a garbled file) is shortened to it.
 constexpr int64_t kLongestPausedMs = 1000;
@@ -43,9 +45,7 @@ struct Session {
   Clock::time_point start;
   int64_t pacedMs = 0;
   int32_t lastFrameClock = -1;
-  // Timedemo: real time between frames.
-  Clock::time_point lastFrame;
-  std::vector<double> frameMs;
+  FrameTimes frameTimes;   // of the playing frames played back; the timedemo prints them
 };
 
 Session session;
@@ -149,43 +149,12 @@ void RecordExit(int status) {
 
 // ---- Playback ------------------------------------------------------------------------------
 
-double Percentile(const std::vector<double>& sorted, double share) {
-  if (sorted.empty()) return 0;
-  const size_t index = std::min(sorted.size() - 1, size_t(share * double(sorted.size())));
-  return sorted[index];
-}
-
-void PrintTimedemo() {
-  std::vector<double> sorted = session.frameMs;
-  std::sort(sorted.begin(), sorted.end());
-  double total = 0;
-  for (double ms : sorted) total += ms;
-  const size_t frames = sorted.size();
-  const double seconds = total / 1000.0;
-  const double fps = seconds > 0 ? double(frames) / seconds : 0;
-  const double median = Percentile(sorted, 0.5);
-  const double p99 = Percentile(sorted, 0.99);
-  const double worst = sorted.empty() ? 0 : sorted.back();
-  if (session.options.json) {
-    std::printf("{\"frames\": %zu, \"seconds\": %.3f, \"fps\": %.1f, \"median_ms\": %.2f, \"p99_ms\": %.2f, "
-                "\"worst_ms\": %.2f}\n",
-                frames, seconds, fps, median, p99, worst);
-  } else {
-    std::printf("Timedemo: %zu frames, %.3f s, %.1f fps, frame time median %.2f ms, 99th percentile %.2f ms, "
-                "worst %.2f ms\n",
-                frames, seconds, fps, median, p99, worst);
-  }
-}
-
 // Ends the playback: the last match's hash when the recording stops during it, the timedemo line.
 void FinishPlayback(int status) {
   Game& game = Game::Instance();
   if (game.state == GameState::Playing) EndOfMatch(game);
   if (session.options.mode == ReplayMode::Timedemo) {
-    if (session.lastFrame != Clock::time_point()) {
-      session.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - session.lastFrame).count());
-    }
-    PrintTimedemo();
+    std::fputs(TimedemoSummary(session.frameTimes.samplesMs, session.options.json).c_str(), stdout);
   }
   std::fflush(stdout);
   std::exit(session.diverged ? 1 : status);
@@ -221,12 +190,18 @@ void ReplayEvent(const Record& record) {
   const int32_t a = record.a;
   const int32_t b = record.b;
   switch (record.kind) {
-    case RecordKind::KeyDown: Handle([a](Game& g) { g.Keyboard(uint8_t(a)); }); return;
+    case RecordKind::KeyDown:
+      // The recording player's snapshot is not this viewer's: it writes no picture. The key
+      // changes nothing else, so the match replays alike.
+      if (a == kSnapshotKey) return;
+      Handle([a](Game& g) { g.Keyboard(uint8_t(a)); });
+      return;
     case RecordKind::KeyUp: Handle([a](Game& g) { g.KeyUp(uint8_t(a)); }); return;
     case RecordKind::Special: Handle([a](Game& g) { g.SpecialKey(a); }); return;
     case RecordKind::Motion: Handle([a, b](Game& g) { g.PassiveMotion(a, b); }); return;
     case RecordKind::Button: Handle([a, b](Game& g) { g.mouseButton(a, b); }); return;
-    case RecordKind::Reshape: Handle([a, b](Game& g) { g.Reshape(a, b); }); return;
+    // The recorded size steers the match (the pointer look's centre); the live window's is drawn in.
+    case RecordKind::Reshape: Handle([a, b](Game& g) { g.ReshapeMatch(a, b); }); return;
     case RecordKind::Hash: CheckHash(record); return;
     case RecordKind::Look: Handle([a, b](Game& g) { ApplyLook(g, a, b); }); return;
     case RecordKind::Match:
@@ -266,21 +241,20 @@ void KeepPace(const Record& frame) {
   session.lastFrameClock = frame.a;
 }
 
+double NowMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
+
 void PlayFrame(const Record& frame) {
   KeepPace(frame);
-  if (session.options.mode == ReplayMode::Timedemo) {
-    const Clock::time_point now = Clock::now();
-    if (session.lastFrame != Clock::time_point()) {
-      session.frameMs.push_back(std::chrono::duration<double, std::milli>(now - session.lastFrame).count());
-    }
-    session.lastFrame = now;
-  }
   session.clockMs = frame.a;
+  session.frameTimes.FrameStarts(NowMs());
   Handle([](Game& g) { g.Update(); });
+  session.frameTimes.FrameUpdated(Game::Instance().state == GameState::Playing);
 }
 
-// One idle call: the recorded events up to the next frame, then that frame.
+// One idle call: the recorded events up to the next frame, then that frame. The previous frame
+// has been drawn by now.
 void PlaybackIdle() {
+  session.frameTimes.NextIdle(NowMs());
   const std::vector<Record>& records = session.recording.records;
   while (session.next < records.size()) {
     const Record& record = records[session.next];
@@ -313,7 +287,7 @@ void IgnoreKey(unsigned char, int, int) {}
 void IgnoreSpecial(int, int, int) {}
 void IgnoreMotion(int, int) {}
 void IgnoreMouse(int, int, int, int) {}
-void IgnoreReshape(int, int) {}
+void PlaybackReshape(int width, int height) { Game::Instance().ReshapeView(width, height); }
 void NoWarp(int, int) {}
 
 bool Refuse(const std::string& reason) {
@@ -438,7 +412,7 @@ void StartReplay(Game& game) {
   game.host.exitProcess = FinishPlayback;
   game.host.warpPointer = NoWarp;
   glutIdleFunc(PlaybackIdle);
-  glutReshapeFunc(IgnoreReshape);
+  glutReshapeFunc(PlaybackReshape);
   glutKeyboardFunc(PlaybackKeyboard);
   glutKeyboardUpFunc(IgnoreKey);
   glutSpecialFunc(IgnoreSpecial);

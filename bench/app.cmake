@@ -7,7 +7,10 @@ add_library(first_frame_probe MODULE EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR
 target_link_libraries(first_frame_probe PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(bench first_frame_probe)
 
-# The bare window that start-up and memory are judged against.
+# The floors that start-up and memory are judged against: the bare window, and the menu floor
+# (audio device, a full-window picture, a lit and textured model).
 add_executable(bare_window EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/app/bare_window.cpp)
 target_link_libraries(bare_window PRIVATE OpenGL::GL GLUT::GLUT)
-add_dependencies(bench bare_window)
+add_executable(menu_floor EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/app/menu_floor.cpp)
+target_link_libraries(menu_floor PRIVATE OpenGL::GL OpenGL::GLU GLUT::GLUT PkgConfig::OPENAL)
+add_dependencies(bench bare_window menu_floor)

@@ -42,13 +42,32 @@ void Game::UpdateCamera() {
   camera.shake *= 0.9f;
 }
 
+namespace {
+
+// A window of 5 pixels or less either way is refused with a line; the previous size stays.
+bool WindowSizeOk(int width, int height) {
+  if (width > 5 && height > 5) return true;
+  std::cerr << "Game::Reshape - bad window size: " << width << ", " << height << std::endl;
+  return false;
+}
+
+}  // namespace
+
 void Game::Reshape(int width, int height) {
-  if (width <= 5 || height <= 5) {
-    std::cerr << "Game::Reshape - bad window size: " << width << ", " << height << std::endl;
-    return;
-  }
+  if (ReshapeMatch(width, height)) ReshapeView(width, height);
+}
+
+bool Game::ReshapeMatch(int width, int height) {
+  if (!WindowSizeOk(width, height)) return false;
   windowWidth = uint16_t(width);
   windowHeight = uint16_t(height);
+  return true;
+}
+
+void Game::ReshapeView(int width, int height) {
+  if (!WindowSizeOk(width, height)) return;
+  viewWidth = uint16_t(width);
+  viewHeight = uint16_t(height);
   camera.aspect = float(width) / float(height);
   assert(camera.aspect > 0 && "aspect > 0");
 }

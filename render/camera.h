@@ -29,7 +29,7 @@ class Camera {
   float fovY = 60.0f;   // degrees
   float zNear = 1.0f;
   float zFar = 500.0f;
-  float aspect = 800.0f / 600.0f;  // set by Game::Reshape; always > 0
+  float aspect = 800.0f / 600.0f;  // of the picture drawn; set by Game::ReshapeView; always > 0
   Vec3 eye{0, 10, 30};
   Vec3 center{0, 0, 0};  // look-at point: eye + unit look direction
   Vec3 up{0, 1, 0};

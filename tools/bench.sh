@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Prints the game's figures on the sample arena beside their targets: start-up time, simulation
-# time per frame, frames drawn per second, the timedemo of the recorded long fight, the 3DS
+# Prints the game's figures on the sample arena beside their targets: start-up time and match
+# memory against two floors (a bare window; the menu floor: audio device, a full-window picture and
+# a lit, textured model, nothing of the game), simulation time per frame, frames drawn per second, the timedemo of the recorded long fight, the 3DS
 # reader's speed beside its peers, and the peak memory of a match. Builds what it needs in the
 # build folder (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
 #   tools/bench.sh            every figure
@@ -109,31 +110,40 @@ memory_by_cause() {
 }
 
 echo "== Start-up (process start to the first frame shown, $STARTUP_RUNS runs of each, interleaved)"
-game_draws=() game_cpus=() bare_draws=() bare_cpus=()
+game_draws=() game_cpus=() bare_draws=() bare_cpus=() menu_draws=() menu_cpus=()
 for _ in $(seq 1 "$STARTUP_RUNS"); do
   read -r d c < <(first_frame_once "$BUILD/bench/bare_window")
   bare_draws+=("$d") bare_cpus+=("$c")
+  read -r d c < <(first_frame_once "$BUILD/bench/menu_floor")
+  menu_draws+=("$d") menu_cpus+=("$c")
   read -r d c < <(first_frame_once "$BUILD/vexbolt" sample.level)
   game_draws+=("$d") game_cpus+=("$c")
 done
 startup=$(median "${game_draws[@]}")
 bare_startup=$(median "${bare_draws[@]}")
+menu_startup=$(median "${menu_draws[@]}")
 startup_ratio=$(ratio_of "$startup" "$bare_startup")
+menu_ratio=$(ratio_of "$startup" "$menu_startup")
 echo "bare window: first frame after $bare_startup ms (median; runs: ${bare_draws[*]} ms; CPU $(median "${bare_cpus[@]}") ms)"
+echo "menu floor: first frame after $menu_startup ms (median; runs: ${menu_draws[*]} ms; CPU $(median "${menu_cpus[@]}") ms)"
 echo "game: first menu frame after $startup ms (median; runs: ${game_draws[*]} ms; CPU $(median "${game_cpus[@]}") ms)"
-echo "game / bare window: ${startup_ratio}x"
+echo "game / bare window: ${startup_ratio}x; game / menu floor: ${menu_ratio}x"
 echo "target: at most 1.4x the bare window -> $(judge "$startup_ratio" 1.4001 below)"
+echo "target: at most 1.15x the menu floor -> $(judge "$menu_ratio" 1.1501 below)"
 # The runs above find Mesa's on-disk shader cache warm (the software renderer caches what it
 # compiles); without it the first frame compiles every shader anew. Shown for the record.
-cold_game=() cold_bare=()
+cold_game=() cold_bare=() cold_menu=()
 for _ in $(seq 1 "$STARTUP_RUNS"); do
   read -r d _ < <(MESA_SHADER_CACHE_DISABLE=true first_frame_once "$BUILD/bench/bare_window")
   cold_bare+=("$d")
+  read -r d _ < <(MESA_SHADER_CACHE_DISABLE=true first_frame_once "$BUILD/bench/menu_floor")
+  cold_menu+=("$d")
   read -r d _ < <(MESA_SHADER_CACHE_DISABLE=true first_frame_once "$BUILD/vexbolt" sample.level)
   cold_game+=("$d")
 done
-echo "without the shader cache: bare window $(median "${cold_bare[@]}") ms, game $(median "${cold_game[@]}") ms" \
-  "($(ratio_of "$(median "${cold_game[@]}")" "$(median "${cold_bare[@]}")")x; not judged)"
+echo "without the shader cache: bare window $(median "${cold_bare[@]}") ms, menu floor $(median "${cold_menu[@]}") ms," \
+  "game $(median "${cold_game[@]}") ms ($(ratio_of "$(median "${cold_game[@]}")" "$(median "${cold_bare[@]}")")x and" \
+  "$(ratio_of "$(median "${cold_game[@]}")" "$(median "${cold_menu[@]}")")x; not judged)"
 
 echo
 echo "== Simulation time per frame"
@@ -154,11 +164,17 @@ echo "== Frames drawn per second at 800x600 (Mesa software renderer), update tim
 fps_out=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/frame_rate_bench" sample.level "$FPS_SECONDS" 2>/dev/null |
   grep -E "^(frames per second|frame update|peak resident)")
 echo "$fps_out"
-bare_peak=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/bare_window" | awk '/^peak resident memory:/ {print $4}')
+floor_peak() { (cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/$1" | awk '/^peak resident memory:/ {print $4}'); }
+bare_peak=$(floor_peak bare_window)
+menu_peak=$(floor_peak menu_floor)
 game_peak=$(echo "$fps_out" | awk '/^peak resident memory:/ {print $4}')
-extra_peak=$(awk -v g="${game_peak:-0}" -v b="${bare_peak:-0}" 'BEGIN { printf "%.1f", g - b }')
-echo "bare window (300 frames): peak resident memory $bare_peak MB; the game's match: +$extra_peak MB"
+over() { awk -v g="${game_peak:-0}" -v b="${1:-0}" 'BEGIN { printf "%+.1f", g - b }'; }
+extra_peak=$(over "$bare_peak")
+menu_extra=$(over "$menu_peak")
+echo "bare window (300 frames): peak resident memory $bare_peak MB; the game's match: $extra_peak MB"
+echo "menu floor (300 frames): peak resident memory $menu_peak MB; the game's match: $menu_extra MB"
 echo "target: at most the bare window + 30 MB -> $(judge "$extra_peak" 30.0001 below)"
+echo "target: at most the menu floor + 12 MB -> $(judge "$menu_extra" 12.0001 below)"
 match_fps=$(echo "$fps_out" | awk '/^frames per second, match:/ {print $5}')
 echo "target: at least 60 frames per second in a match -> $(judge "${match_fps:-0}" 60 above)"
 echo "(the game filters without anisotropy on Mesa's software renderers, which sample without bound"
@@ -183,12 +199,13 @@ timedemo_fps=$(median "${timedemo_runs[@]}")
 echo "timedemo: $timedemo_fps frames per second (median of 3: ${timedemo_runs[*]})"
 echo "beside the frame-rate bench's match: $timedemo_fps / ${match_fps:-?} = $(awk -v a="$timedemo_fps" -v b="${match_fps:-0}" \
   'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')"
-# The longest frame is the match's first, where the software renderer compiles the shaders that
-# the arena, the robots and the HUD need.
+# The timedemo times playing frames only (not the match's start nor the end screen's first
+# drawing). The longest is the match's first, where the software renderer compiles the shaders
+# that the arena, the robots and the HUD need.
 worst_ms=$(median "${worst_runs[@]}")
-echo "longest frame: $worst_ms ms (median of 3: ${worst_runs[*]}); the mean frame at $timedemo_fps fps:" \
+echo "longest playing frame: $worst_ms ms (median of 3: ${worst_runs[*]}); the mean frame at $timedemo_fps fps:" \
   "$(awk -v f="$timedemo_fps" 'BEGIN { if (f > 0) printf "%.1f", 1000 / f; else print "?" }') ms"
-echo "target: no frame of the recorded match over 50 ms -> $(judge "${worst_ms:-999}" 50.0001 below)"
+echo "target: no playing frame of the recorded match over 50 ms -> $(judge "${worst_ms:-999}" 50.0001 below)"
 
 echo
 echo "== 3DS reader beside its peers (each file loaded once per fresh process, median of 9, readers interleaved)"

@@ -200,6 +200,29 @@ TEST_F(GameShell, ReshapeRefusesTinyWindows) {
   EXPECT_FLOAT_EQ(game.camera.aspect, 640.0f / 480.0f);
 }
 
+// A recording played back: its sizes steer the match, the live window's is drawn in.
+TEST_F(GameShell, MatchAndViewSizesApart) {
+  game.Reshape(800, 600);
+  game.ReshapeMatch(200, 150);
+  game.ReshapeView(1280, 720);
+  EXPECT_EQ(game.windowWidth, 200);
+  EXPECT_EQ(game.windowHeight, 150);
+  EXPECT_EQ(game.viewWidth, 1280);
+  EXPECT_EQ(game.viewHeight, 720);
+  EXPECT_FLOAT_EQ(game.camera.aspect, 1280.0f / 720.0f);
+  // The pointer look turns about the recorded window's centre.
+  game.PassiveMotion(100 + 15, 75);
+  EXPECT_EQ(game.camera.yaw, float(15 * (1.0 / 150.0)));
+  EXPECT_EQ(game.camera.pitch, 0.0f);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(game.ReshapeMatch(640, 3));
+  game.ReshapeView(2, 480);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Game::Reshape - bad window size: 640, 3\nGame::Reshape - bad window size: 2, 480\n");
+  EXPECT_EQ(game.windowWidth, 200);
+  EXPECT_EQ(game.viewWidth, 1280);
+}
+
 TEST_F(GameShell, MouseButtonsInEveryState) {
   StartMatchFromMenu();
   game.Update();

@@ -11,6 +11,20 @@ NAME=match.vxr
 cp "$RECORDINGS/$NAME" "$WORK/$NAME"
 e2e_start --play "$NAME"
 
+# The match was recorded in a 200x150 window; played back it fills this 800x600 one. A robot is
+# first damaged seconds before the death, so the picture taken then shows the match: outside the
+# bottom-left 200x150 corner it shows the arena and the HUD, not the blue the window is cleared to.
+e2e_wait_line "$OUT" "^robot damaged from" 120
+e2e_screen "$E2E_DIR/match.png"
+clear_share() {
+  /usr/bin/convert "$E2E_DIR/match.png" -crop "$1" +repage -fuzz 10% -fill white -opaque 'rgb(0,0,255)' \
+    -fill black +opaque white -format '%[fx:mean]' info:
+}
+for area in 800x450+0+0 600x150+200+450; do
+  share=$(clear_share $area)
+  awk -v s="$share" 'BEGIN { exit !(s < 0.02) }' || e2e_fail "the match is not drawn over the window ($area: $share cleared)"
+done
+
 # The death shows the end screen, with the kills, the time and the prompt in white.
 e2e_wait_end_screen 120
 # The picture that showed it: the recorded Enter may already have left it.

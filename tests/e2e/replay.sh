@@ -65,11 +65,14 @@ echo "recorded match: $recorded"
 
 # ---- Played back at its pace, and as a timedemo ------------------------------------------------------
 mv "$OUT" "$E2E_DIR/record.out"
+# The recording holds the snapshot keys pressed above: played back they save no picture.
+rm -f "$WORK/snapshot.jpg"
 e2e_start --play short.vxr
 e2e_wait_exit 120
 [ "$EXIT_STATUS" = 0 ] || e2e_fail "--play ended with status $EXIT_STATUS"
 [ "$(printed_hashes "$OUT")" = "$recorded" ] || e2e_fail "--play ended with hash $(printed_hashes "$OUT"), recorded $recorded"
-grep -q "^Saving screen snapshot" "$ERR" || e2e_fail "--play did not replay the snapshot keys"
+[ ! -e "$WORK/snapshot.jpg" ] && ! grep -q "Saving screen snapshot" "$ERR" ||
+  e2e_fail "--play saved the recording's snapshots"
 
 (cd "$WORK" && "$GAME" --timedemo short.vxr >"$OUT" 2>"$ERR") || e2e_fail "--timedemo ended with status $?"
 [ "$(printed_hashes "$OUT")" = "$recorded" ] || e2e_fail "--timedemo ended with hash $(printed_hashes "$OUT"), recorded $recorded"
