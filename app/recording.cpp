@@ -91,6 +91,14 @@ bool ParseHeader(Reader& in, Recording* out, std::string* error) {
   return true;
 }
 
+// What the window system can report: anything else would be a garbled file, and would overflow
+// or run away in the handlers it is fed to.
+bool InWindowRange(const Record& record) {
+  const int32_t low = record.kind == RecordKind::Motion ? -kMaxWindowCoordinate : 0;
+  auto inRange = [low](int32_t v) { return v >= low && v <= kMaxWindowCoordinate; };
+  return inRange(record.a) && inRange(record.b);
+}
+
 bool ParseRandomState(Reader& in, RandomState* state) {
   for (uint32_t& word : state->words) word = in.U32();
   state->front = uint8_t(in.U8());
@@ -141,6 +149,9 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::strin
       case RecordKind::Reshape:
         record.a = int32_t(in.U32());
         record.b = int32_t(in.U32());
+        if (!InWindowRange(record)) {
+          return Fail(error, record.kind == RecordKind::Motion ? "bad pointer position" : "bad window size", start);
+        }
         break;
       case RecordKind::Button:
         record.a = int32_t(in.U8());

@@ -15,6 +15,9 @@
 #include "gameplay/random.h"
 
 constexpr uint16_t kRecordingVersion = 1;
+// The window system's sizes and pointer positions are 16-bit: a recorded window side lies in
+// 0..kMaxWindowCoordinate and a pointer coordinate within +-kMaxWindowCoordinate.
+constexpr int32_t kMaxWindowCoordinate = 32767;
 
 enum class RecordKind : uint8_t {
   Match = 'M',    // generator state (31 x u32, u8 front, u8 rear) from before the previous record's

@@ -212,26 +212,38 @@ void ApplyLook(Game& game, int32_t sensitivityBits, int32_t invert) {
   game.settings.invertMouse = invert != 0;
 }
 
+}  // namespace
+
+void FeedEvent(Game& game, const Record& record) {
+  const int32_t a = record.a;
+  const int32_t b = record.b;
+  switch (record.kind) {
+    case RecordKind::KeyDown: game.Keyboard(uint8_t(a)); return;
+    case RecordKind::KeyUp: game.KeyUp(uint8_t(a)); return;
+    case RecordKind::Special: game.SpecialKey(a); return;
+    case RecordKind::Motion: game.PassiveMotion(a, b); return;
+    case RecordKind::Button: game.mouseButton(a, b); return;
+    case RecordKind::Reshape: game.Reshape(a, b); return;
+    case RecordKind::Look: ApplyLook(game, a, b); return;
+    case RecordKind::Match:
+    case RecordKind::Frame:
+    case RecordKind::Tick:
+    case RecordKind::Hash: return;
+  }
+}
+
+namespace {
+
 void ReplayEvent(const Record& record) {
   const std::vector<Record>& records = session.recording.records;
   // The event that started a match is followed by the generator's state from before it.
   if (session.next < records.size() && records[session.next].kind == RecordKind::Match) {
     RestoreRandom(session.recording.matchStarts[size_t(records[session.next].a)]);
   }
-  const int32_t a = record.a;
-  const int32_t b = record.b;
-  switch (record.kind) {
-    case RecordKind::KeyDown: Handle([a](Game& g) { g.Keyboard(uint8_t(a)); }); return;
-    case RecordKind::KeyUp: Handle([a](Game& g) { g.KeyUp(uint8_t(a)); }); return;
-    case RecordKind::Special: Handle([a](Game& g) { g.SpecialKey(a); }); return;
-    case RecordKind::Motion: Handle([a, b](Game& g) { g.PassiveMotion(a, b); }); return;
-    case RecordKind::Button: Handle([a, b](Game& g) { g.mouseButton(a, b); }); return;
-    case RecordKind::Reshape: Handle([a, b](Game& g) { g.Reshape(a, b); }); return;
-    case RecordKind::Hash: CheckHash(record); return;
-    case RecordKind::Look: Handle([a, b](Game& g) { ApplyLook(g, a, b); }); return;
-    case RecordKind::Match:
-    case RecordKind::Frame:
-    case RecordKind::Tick: return;
+  if (record.kind == RecordKind::Hash) {
+    CheckHash(record);
+  } else {
+    Handle([&record](Game& g) { FeedEvent(g, record); });
   }
 }
 

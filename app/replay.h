@@ -6,6 +6,7 @@
 #include <string>
 
 class Game;
+struct Record;
 
 enum class ReplayMode { None, Record, Play, Timedemo };
 
@@ -29,6 +30,10 @@ bool PrepareReplay(const ReplayOptions& options, const char* levelFile);
 
 // The level the recording was made on (play and timedemo, after PrepareReplay).
 const char* RecordedLevelFile();
+
+// Hands one recorded event (key, special key, pointer, button, window size, look settings) to the
+// game's handler for it, as playback does; the other records are not events and do nothing.
+void FeedEvent(Game& game, const Record& record);
 
 // After Game::Init: puts the recorder or the player between the toolkit and the game.
 void StartReplay(Game& game);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ int32_t FloatBits(float value) {
 std::vector<Record> EveryKind() {
   return {Make(RecordKind::Reshape, 800, 600),   Make(RecordKind::Special, 101),
           Make(RecordKind::KeyDown, 13),         Make(RecordKind::Match, 0),
-          Make(RecordKind::Frame, 2500),         Make(RecordKind::Motion, -3, 70000),
+          Make(RecordKind::Frame, 2500),         Make(RecordKind::Motion, -32767, 32767),
           Make(RecordKind::Button, 2, 1),        Make(RecordKind::KeyUp, 255),
           Make(RecordKind::Frame, 2522),         Make(RecordKind::Hash, 0, 0, 0xfedcba9876543210ull),
           Make(RecordKind::Tick, 2600),          Make(RecordKind::KeyDown, 'q'),
@@ -127,6 +128,15 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
   std::vector<uint8_t> backwards = good;
   const size_t secondFrame = matchAt + 127 + 5 + 9 + 3 + 2;
   backwards[secondFrame + 2] = 0;  // its clock 2522 (0x09da) becomes 218, before the first frame's
+  // Pointer positions and window sizes beyond what the window system reports.
+  auto afterReshape = [](Record event) {
+    std::vector<uint8_t> b;
+    EncodeHeader("sample.level", 1, &b);
+    EncodeRecord(Make(RecordKind::Reshape, 800, 600), nullptr, &b);
+    EncodeRecord(event, nullptr, &b);
+    return b;
+  };
+  const std::string secondRecord = "at byte 36";
   const Case cases[] = {
       {"empty", {}, "not a Vexbolt recording"},
       {"garbage", {'G', 'I', 'F', '8', '9', 'a'}, "not a Vexbolt recording"},
@@ -141,6 +151,13 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
       {"bad generator state", badState, "bad generator state at byte " + std::to_string(matchAt)},
       {"frame outside a match", frameFirst, "frame outside a match at byte 27"},
       {"clock running backwards", backwards, "bad clock reading at byte " + std::to_string(secondFrame)},
+      {"pointer x at INT32_MIN", afterReshape(Make(RecordKind::Motion, INT32_MIN, 300)),
+       "bad pointer position " + secondRecord},
+      {"pointer y past 16 bits", afterReshape(Make(RecordKind::Motion, 400, 32768)),
+       "bad pointer position " + secondRecord},
+      {"negative window width", afterReshape(Make(RecordKind::Reshape, -1, 600)), "bad window size " + secondRecord},
+      {"window height past 16 bits", afterReshape(Make(RecordKind::Reshape, 800, 32768)),
+       "bad window size " + secondRecord},
   };
   for (const Case& c : cases) {
     Recording got;
