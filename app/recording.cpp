@@ -75,11 +75,12 @@ bool ParseHeader(Reader& in, Recording* out, std::string* error) {
   in.at = sizeof(kMagic);
   if (!in.Has(2)) return Fail(error, "truncated header", in.at);
   const uint32_t version = in.U16();
-  if (version != kRecordingVersion) {
-    *error = "recording version " + std::to_string(version) + ", this program plays version " +
-             std::to_string(kRecordingVersion);
+  if (version < kOldestRecordingVersion || version > kRecordingVersion) {
+    *error = "recording version " + std::to_string(version) + ", this program plays versions " +
+             std::to_string(kOldestRecordingVersion) + " to " + std::to_string(kRecordingVersion);
     return false;
   }
+  out->version = uint16_t(version);
   if (!in.Has(1)) return Fail(error, "truncated header", in.at);
   const size_t nameLength = in.U8();
   if (nameLength == 0 || nameLength > kMaxLevelName) return Fail(error, "bad level name length", in.at - 1);
@@ -87,7 +88,7 @@ bool ParseHeader(Reader& in, Recording* out, std::string* error) {
   out->levelFileName.assign(reinterpret_cast<const char*>(in.data + in.at), nameLength);
   if (out->levelFileName.find('\0') != std::string::npos) return Fail(error, "NUL in the level name", in.at);
   in.at += nameLength;
-  out->arenaChecksum = in.U64();
+  out->checksum = in.U64();
   return true;
 }
 
@@ -208,12 +209,13 @@ bool ReadRecordingFile(const char* path, Recording* out, std::string* error) {
   return ParseRecording(bytes.data(), bytes.size(), out, error);
 }
 
-void EncodeHeader(const std::string& levelFileName, uint64_t arenaChecksum, std::vector<uint8_t>* out) {
+void EncodeHeader(const std::string& levelFileName, uint64_t checksum, std::vector<uint8_t>* out,
+                  uint16_t version) {
   out->insert(out->end(), kMagic, kMagic + sizeof(kMagic));
-  PutU16(out, kRecordingVersion);
+  PutU16(out, version);
   out->push_back(uint8_t(levelFileName.size()));
   out->insert(out->end(), levelFileName.begin(), levelFileName.end());
-  PutU64(out, arenaChecksum);
+  PutU64(out, checksum);
 }
 
 void EncodeRecord(const Record& record, const RandomState* matchStart, std::vector<uint8_t>* out) {
@@ -250,11 +252,11 @@ RecordingWriter::~RecordingWriter() {
   if (file != nullptr) std::fclose(file);
 }
 
-bool RecordingWriter::Open(const char* path, const std::string& levelFileName, uint64_t arenaChecksum) {
+bool RecordingWriter::Open(const char* path, const std::string& levelFileName, uint64_t checksum) {
   file = std::fopen(path, "wb");
   if (file == nullptr) return false;
   std::vector<uint8_t> header;
-  EncodeHeader(levelFileName, arenaChecksum, &header);
+  EncodeHeader(levelFileName, checksum, &header);
   std::fwrite(header.data(), 1, header.size(), file);
   Flush();
   return true;

@@ -15,6 +15,7 @@
 #include "app/game.h"
 #include "app/match_hash.h"
 #include "app/recording.h"
+#include "app/simulation_files.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 
@@ -353,6 +354,35 @@ bool TakeFile(int* i, int argc, char** argv, ReplayMode mode, ReplayOptions* opt
   return true;
 }
 
+// The checksum a recording of `version` carries for the level.
+bool ChecksumFor(uint16_t version, const char* levelPath, uint64_t* checksum, std::string* error) {
+  if (version == 1) return ArenaChecksum(levelPath, checksum, error);
+  return SimulationChecksum(levelPath, checksum, error);
+}
+
+bool PrepareRecord(const char* levelFile) {
+  std::string error;
+  uint64_t checksum = 0;
+  if (!ChecksumFor(kRecordingVersion, levelFile, &checksum, &error)) return Refuse(error);
+  if (std::strlen(levelFile) >= kLevelFileNameSize) return Refuse("level file name too long");
+  if (!session.writer.Open(session.options.path.c_str(), levelFile, checksum)) return Refuse("cannot create the file");
+  return true;
+}
+
+bool PreparePlayback() {
+  Recording& recording = session.recording;
+  std::string error;
+  if (!ReadRecordingFile(session.options.path.c_str(), &recording, &error)) return Refuse(error);
+  uint64_t checksum = 0;
+  if (!ChecksumFor(recording.version, recording.levelFileName.c_str(), &checksum, &error)) return Refuse(error);
+  if (checksum == recording.checksum) return true;
+  if (recording.version == 1) {
+    return Refuse("the arena of " + recording.levelFileName + " differs from the one it was recorded on");
+  }
+  return Refuse("the arena of " + recording.levelFileName + " or a bomb model differs from the ones it was"
+                " recorded with");
+}
+
 }  // namespace
 
 bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options) {
@@ -382,43 +412,10 @@ bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options) {
   return true;
 }
 
-bool ArenaChecksum(const char* levelFile, uint64_t* checksum, std::string* error) {
-  char arena[256];
-  if (!ReadArenaFileName(levelFile, arena, sizeof(arena))) {
-    *error = std::string("cannot read level file ") + levelFile;
-    return false;
-  }
-  FILE* file = std::fopen(arena, "rb");
-  if (file == nullptr) {
-    *error = std::string("cannot read arena ") + arena;
-    return false;
-  }
-  uint64_t sum = Fnv1a(nullptr, 0);
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) sum = Fnv1a(chunk, n, sum);
-  std::fclose(file);
-  *checksum = sum;
-  return true;
-}
-
 bool PrepareReplay(const ReplayOptions& options, const char* levelFile) {
   session.options = options;
-  std::string error;
-  uint64_t checksum = 0;
-  if (options.mode == ReplayMode::Record) {
-    if (!ArenaChecksum(levelFile, &checksum, &error)) return Refuse(error);
-    if (std::strlen(levelFile) >= kLevelFileNameSize) return Refuse("level file name too long");
-    if (!session.writer.Open(options.path.c_str(), levelFile, checksum)) return Refuse("cannot create the file");
-    return true;
-  }
-  Recording& recording = session.recording;
-  if (!ReadRecordingFile(options.path.c_str(), &recording, &error)) return Refuse(error);
-  if (!ArenaChecksum(recording.levelFileName.c_str(), &checksum, &error)) return Refuse(error);
-  if (checksum != recording.arenaChecksum) {
-    return Refuse("the arena of " + recording.levelFileName + " differs from the one it was recorded on");
-  }
-  return true;
+  if (options.mode == ReplayMode::Record) return PrepareRecord(levelFile);
+  return PreparePlayback();
 }
 
 const char* RecordedLevelFile() { return session.recording.levelFileName.c_str(); }

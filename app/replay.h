@@ -24,8 +24,8 @@ struct ReplayOptions {
 bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options);
 
 // Before the window: for play and timedemo reads the whole recording and checks it against its
-// level and arena; for record opens the file and writes its header for `levelFile`. False after
-// one line on the standard error stream (the caller ends with status 2).
+// level, arena and bomb models; for record opens the file and writes its header for `levelFile`.
+// False after one line on the standard error stream (the caller ends with status 2).
 bool PrepareReplay(const ReplayOptions& options, const char* levelFile);
 
 // The level the recording was made on (play and timedemo, after PrepareReplay).
@@ -37,6 +37,3 @@ void FeedEvent(Game& game, const Record& record);
 
 // After Game::Init: puts the recorder or the player between the toolkit and the game.
 void StartReplay(Game& game);
-
-// FNV-1a 64 of the arena file named by the level file; false with a reason when either is unreadable.
-bool ArenaChecksum(const char* levelFile, uint64_t* checksum, std::string* error);

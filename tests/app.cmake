@@ -1,4 +1,5 @@
-vexbolt_test(app_tests app/game_test.cpp app/recording_test.cpp app/settings_test.cpp)
+vexbolt_test(app_tests app/game_test.cpp app/recording_test.cpp app/settings_test.cpp
+             app/simulation_files_test.cpp)
 vexbolt_e2e(app_shell app_shell.sh)
 vexbolt_e2e(settings settings.sh)
 # Recording a live match, playing it back, the committed long fight and bad recordings.

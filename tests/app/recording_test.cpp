@@ -55,8 +55,9 @@ std::vector<uint8_t> Encode(const std::vector<Record>& records, const RandomStat
 }
 
 void ExpectSame(const Recording& got, const std::vector<Record>& records, const RandomState& state) {
+  EXPECT_EQ(got.version, kRecordingVersion);
   EXPECT_EQ(got.levelFileName, "sample.level");
-  EXPECT_EQ(got.arenaChecksum, 0x0123456789abcdefull);
+  EXPECT_EQ(got.checksum, 0x0123456789abcdefull);
   ASSERT_EQ(got.records.size(), records.size());
   for (size_t i = 0; i < records.size(); ++i) {
     EXPECT_EQ(got.records[i].kind, records[i].kind) << i;
@@ -85,6 +86,18 @@ TEST(Recording, WrittenFileReadsBackRecordByRecord) {
   unlink(path.c_str());
   EXPECT_FALSE(ReadRecordingFile(path.c_str(), &got, &error));
   EXPECT_EQ(error, "cannot open the file");
+}
+
+// Version 1 (the checksum of the arena alone) is still read, and says so.
+TEST(Recording, VersionOneIsRead) {
+  std::vector<uint8_t> bytes;
+  EncodeHeader("sample.level", 7, &bytes, 1);
+  EncodeRecord(Make(RecordKind::Tick, 100), nullptr, &bytes);
+  Recording got;
+  std::string error;
+  ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << error;
+  EXPECT_EQ(got.version, 1);
+  EXPECT_EQ(got.checksum, 7u);
 }
 
 // A recording cut off after a whole record (a crash, a kill) is read up to there.
@@ -140,7 +153,8 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
   const Case cases[] = {
       {"empty", {}, "not a Vexbolt recording"},
       {"garbage", {'G', 'I', 'F', '8', '9', 'a'}, "not a Vexbolt recording"},
-      {"wrong version", with(4, {2, 0}), "recording version 2, this program plays version 1"},
+      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 2"},
+      {"later version", with(4, {3, 0}), "recording version 3, this program plays versions 1 to 2"},
       {"header cut in the name", cut(10), "truncated header at byte 7"},
       {"no level name", with(6, {0}), "bad level name length at byte 6"},
       {"NUL in the level name", with(9, {0}), "NUL in the level name at byte 7"},
