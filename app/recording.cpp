@@ -1,5 +1,9 @@
 #include "app/recording.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 namespace {
@@ -98,6 +102,11 @@ bool InWindowRange(const Record& record) {
   const int32_t low = record.kind == RecordKind::Motion ? -kMaxWindowCoordinate : 0;
   auto inRange = [low](int32_t v) { return v >= low && v <= kMaxWindowCoordinate; };
   return inRange(record.a) && inRange(record.b);
+}
+
+bool FailOpen(std::string* error, const char* reason) {
+  *error = reason;
+  return false;
 }
 
 bool ParseRandomState(Reader& in, RandomState* state) {
@@ -252,9 +261,27 @@ RecordingWriter::~RecordingWriter() {
   if (file != nullptr) std::fclose(file);
 }
 
-bool RecordingWriter::Open(const char* path, const std::string& levelFileName, uint64_t checksum) {
-  file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
+bool RecordingWriter::Open(const char* path, const std::string& levelFileName, uint64_t checksum,
+                           std::string* error) {
+  const char* notOurs = "exists and is not a Vexbolt recording; it is left as it is";
+  struct stat st;
+  // A folder, pipe or device is not opened at all: opening some of them blocks or acts.
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return FailOpen(error, notOurs);
+  const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return FailOpen(error, "cannot create the file");
+  // Checked on the file opened, not on the name, so the one judged is the one truncated.
+  char magic[sizeof(kMagic)];
+  const ssize_t got = pread(fd, magic, sizeof(magic), 0);
+  const bool ours = got == ssize_t(sizeof(magic)) && std::memcmp(magic, kMagic, sizeof(magic)) == 0;
+  const bool replaceable = got == 0 || ours;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !replaceable) {
+    close(fd);
+    return FailOpen(error, notOurs);
+  }
+  if (ftruncate(fd, 0) != 0 || (file = fdopen(fd, "wb")) == nullptr) {
+    close(fd);
+    return FailOpen(error, "cannot create the file");
+  }
   std::vector<uint8_t> header;
   EncodeHeader(levelFileName, checksum, &header);
   std::fwrite(header.data(), 1, header.size(), file);

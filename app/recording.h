@@ -71,7 +71,9 @@ void EncodeRecord(const Record& record, const RandomState* matchStart, std::vect
 class RecordingWriter {
  public:
   virtual ~RecordingWriter();
-  bool Open(const char* path, const std::string& levelFileName, uint64_t checksum);
+  // Creates the file, or replaces one that is empty or one of our recordings; any other file is
+  // the player's and is left untouched. False with a one-line reason.
+  bool Open(const char* path, const std::string& levelFileName, uint64_t checksum, std::string* error);
   void Write(const Record& record, const RandomState* matchStart = nullptr);
   void Flush();
 

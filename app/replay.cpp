@@ -1,6 +1,7 @@
 #include "app/replay.h"
 
 #include <GL/freeglut.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -354,6 +355,12 @@ bool TakeFile(int* i, int argc, char** argv, ReplayMode mode, ReplayOptions* opt
   return true;
 }
 
+// True when both names lead to one file.
+bool SameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 // The checksum a recording of `version` carries for the level.
 bool ChecksumFor(uint16_t version, const char* levelPath, uint64_t* checksum, std::string* error) {
   if (version == 1) return ArenaChecksum(levelPath, checksum, error);
@@ -361,11 +368,14 @@ bool ChecksumFor(uint16_t version, const char* levelPath, uint64_t* checksum, st
 }
 
 bool PrepareRecord(const char* levelFile) {
+  const char* path = session.options.path.c_str();
+  // A mistyped flag (`--record my.level`) must not cost the player the level.
+  if (SameFile(path, levelFile)) return Refuse("is the level file; it is left as it is");
   std::string error;
   uint64_t checksum = 0;
   if (!ChecksumFor(kRecordingVersion, levelFile, &checksum, &error)) return Refuse(error);
   if (std::strlen(levelFile) >= kLevelFileNameSize) return Refuse("level file name too long");
-  if (!session.writer.Open(session.options.path.c_str(), levelFile, checksum)) return Refuse("cannot create the file");
+  if (!session.writer.Open(path, levelFile, checksum, &error)) return Refuse(error);
   return true;
 }
 

@@ -24,8 +24,8 @@ struct ReplayOptions {
 bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options);
 
 // Before the window: for play and timedemo reads the whole recording and checks it against its
-// level, arena and bomb models; for record opens the file and writes its header for `levelFile`.
-// False after one line on the standard error stream (the caller ends with status 2).
+// level, arena and bomb models; for record opens the file and writes its header for `levelFile`,
+// never replacing a file that is not one of our recordings, nor the level file. False after one line on the standard error stream (the caller ends with status 2).
 bool PrepareReplay(const ReplayOptions& options, const char* levelFile);
 
 // The level the recording was made on (play and timedemo, after PrepareReplay).

@@ -4,3 +4,5 @@ vexbolt_e2e(app_shell app_shell.sh)
 vexbolt_e2e(settings settings.sh)
 # Recording a live match, playing it back, the committed long fight and bad recordings.
 vexbolt_e2e(replay replay.sh)
+# --record refuses every file that is not one of its recordings, and the level itself.
+vexbolt_e2e(record_guard record_guard.sh)

@@ -3,15 +3,20 @@
 #include "app/recording.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/replay.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -76,7 +81,8 @@ TEST(Recording, WrittenFileReadsBackRecordByRecord) {
   const std::string path = "/tmp/vexbolt-recording-test-" + std::to_string(getpid());
   {
     RecordingWriter writer;
-    ASSERT_TRUE(writer.Open(path.c_str(), "sample.level", 0x0123456789abcdefull));
+    std::string error;
+    ASSERT_TRUE(writer.Open(path.c_str(), "sample.level", 0x0123456789abcdefull, &error)) << error;
     for (const Record& r : EveryKind()) writer.Write(r, &state);
   }
   Recording got;
@@ -98,6 +104,54 @@ TEST(Recording, VersionOneIsRead) {
   ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << error;
   EXPECT_EQ(got.version, 1);
   EXPECT_EQ(got.checksum, 7u);
+}
+
+// The writer replaces nothing but an empty file or one of our recordings; whatever else lies at
+// the path (a level given to the wrong flag, a folder, a pipe) is left exactly as it was.
+TEST(Recording, WriterReplacesOnlyRecordings) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  std::vector<uint8_t> ours;
+  EncodeHeader("old.level", 3, &ours);
+  const std::string level = "resources/arena.3ds\n";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;  // puts the thing at the path
+    bool replaced;
+    std::string keeps;  // the bytes a refused regular file still holds
+  };
+  auto write = [](const std::string& bytes) {
+    return [bytes](const std::string& path) { std::ofstream(path, std::ios::binary) << bytes; };
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&) {}, true, ""},
+      {"an empty file", write(""), true, ""},
+      {"a recording", write(std::string(ours.begin(), ours.end())), true, ""},
+      {"a level file", write(level), false, level},
+      {"three bytes", write("VXR"), false, "VXR"},
+      {"a folder", [](const std::string& path) { mkdir(path.c_str(), 0700); }, false, ""},
+      {"a pipe", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, false, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder.File(std::string("target-") + c.name);
+    c.make(path);
+    RecordingWriter writer;
+    std::string error;
+    EXPECT_EQ(writer.Open(path.c_str(), "sample.level", 9, &error), c.replaced) << c.name;
+    Recording got;
+    std::string readError;
+    if (c.replaced) {
+      ASSERT_TRUE(ReadRecordingFile(path.c_str(), &got, &readError)) << c.name << ": " << readError;
+      EXPECT_EQ(got.levelFileName, "sample.level") << c.name;
+      continue;
+    }
+    EXPECT_EQ(error, "exists and is not a Vexbolt recording; it is left as it is") << c.name;
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << c.name;
+    if (!S_ISREG(st.st_mode)) continue;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.keeps) << c.name;
+  }
 }
 
 // A recording cut off after a whole record (a crash, a kill) is read up to there.
