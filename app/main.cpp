@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   const bool playBack = replay.mode == ReplayMode::Play || replay.mode == ReplayMode::Timedemo;
   const char* levelFile = settings.levelFile.empty() ? "sample.level" : settings.levelFile.c_str();
   // A recording to play is checked whole, with its level and arena, before any window opens.
-  if (replay.mode != ReplayMode::None && !PrepareReplay(replay, playBack ? nullptr : levelFile)) return 2;
+  if (replay.mode != ReplayMode::None && !PrepareReplay(replay, settings, playBack ? nullptr : levelFile)) return 2;
 
   glutInit(&argc, argv);
   if (playBack) {

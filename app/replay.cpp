@@ -367,24 +367,26 @@ bool ChecksumFor(uint16_t version, const char* levelPath, uint64_t* checksum, st
   return SimulationChecksum(levelPath, checksum, error);
 }
 
-bool PrepareRecord(const char* levelFile) {
+bool PrepareRecord(const Settings& settings, const char* levelFile) {
+  const std::string levelPath = LevelPath(settings, levelFile);
   const char* path = session.options.path.c_str();
   // A mistyped flag (`--record my.level`) must not cost the player the level.
-  if (SameFile(path, levelFile)) return Refuse("is the level file; it is left as it is");
+  if (SameFile(path, levelPath.c_str())) return Refuse("is the level file; it is left as it is");
   std::string error;
   uint64_t checksum = 0;
-  if (!ChecksumFor(kRecordingVersion, levelFile, &checksum, &error)) return Refuse(error);
+  if (!ChecksumFor(kRecordingVersion, levelPath.c_str(), &checksum, &error)) return Refuse(error);
   if (std::strlen(levelFile) >= kLevelFileNameSize) return Refuse("level file name too long");
   if (!session.writer.Open(path, levelFile, checksum, &error)) return Refuse(error);
   return true;
 }
 
-bool PreparePlayback() {
+bool PreparePlayback(const Settings& settings) {
   Recording& recording = session.recording;
   std::string error;
   if (!ReadRecordingFile(session.options.path.c_str(), &recording, &error)) return Refuse(error);
   uint64_t checksum = 0;
-  if (!ChecksumFor(recording.version, recording.levelFileName.c_str(), &checksum, &error)) return Refuse(error);
+  const std::string levelPath = LevelPath(settings, recording.levelFileName);
+  if (!ChecksumFor(recording.version, levelPath.c_str(), &checksum, &error)) return Refuse(error);
   if (checksum == recording.checksum) return true;
   if (recording.version == 1) {
     return Refuse("the arena of " + recording.levelFileName + " differs from the one it was recorded on");
@@ -422,10 +424,10 @@ bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options) {
   return true;
 }
 
-bool PrepareReplay(const ReplayOptions& options, const char* levelFile) {
+bool PrepareReplay(const ReplayOptions& options, const Settings& settings, const char* levelFile) {
   session.options = options;
-  if (options.mode == ReplayMode::Record) return PrepareRecord(levelFile);
-  return PreparePlayback();
+  if (options.mode == ReplayMode::Record) return PrepareRecord(settings, levelFile);
+  return PreparePlayback(settings);
 }
 
 const char* RecordedLevelFile() { return session.recording.levelFileName.c_str(); }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/settings.h"
+
 class Game;
 struct Record;
 
@@ -24,9 +26,12 @@ struct ReplayOptions {
 bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options);
 
 // Before the window: for play and timedemo reads the whole recording and checks it against its
-// level, arena and bomb models; for record opens the file and writes its header for `levelFile`,
-// never replacing a file that is not one of our recordings, nor the level file. False after one line on the standard error stream (the caller ends with status 2).
-bool PrepareReplay(const ReplayOptions& options, const char* levelFile);
+// level, arena and bomb models; for record opens the file and writes its header for `levelFile`
+// (the name as the player gave it; null for play and timedemo). Recording never replaces a file
+// that is not one of our recordings, nor the level file. Level names are found as LevelPath finds
+// them with `settings`. False after one line on the standard error stream (the caller ends with
+// status 2).
+bool PrepareReplay(const ReplayOptions& options, const Settings& settings, const char* levelFile);
 
 // The level the recording was made on (play and timedemo, after PrepareReplay).
 const char* RecordedLevelFile();

@@ -6,3 +6,5 @@ vexbolt_e2e(settings settings.sh)
 vexbolt_e2e(replay replay.sh)
 # --record refuses every file that is not one of its recordings, and the level itself.
 vexbolt_e2e(record_guard record_guard.sh)
+# A level named from a deep folder plays, and its recording replays from another folder.
+vexbolt_e2e(level_path level_path.sh)
