@@ -56,10 +56,11 @@ bool Game::Init(const char* levelFile) {
   menuSelection = 0;
   player = nullptr;
 
-  // The name must fit the fixed buffer; a longer one is refused like an unreadable level file.
+  // The name as the player gave it must fit the fixed buffer (a longer one is refused like an
+  // unreadable level file); the path it is found at may be longer.
   if (std::strlen(levelFile) < sizeof(levelFileName)) {
     std::strcpy(levelFileName, levelFile);
-    level.Load(levelFileName);
+    level.Load(LevelPath(settings, levelFileName).c_str());
   } else {
     levelFileName[0] = '\0';
     std::cerr << "Level file name too long (at most " << sizeof(levelFileName) - 1

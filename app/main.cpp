@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   const bool playBack = replay.mode == ReplayMode::Play || replay.mode == ReplayMode::Timedemo;
   const char* levelFile = settings.levelFile.empty() ? "sample.level" : settings.levelFile.c_str();
-  // A recording to play is checked whole, with its level and arena, before any window opens.
-  if (replay.mode != ReplayMode::None && !PrepareReplay(replay, playBack ? nullptr : levelFile)) return 2;
+  // A recording to play is checked whole, with its level, arena and bomb models, before any window opens.
+  if (replay.mode != ReplayMode::None && !PrepareReplay(replay, settings, playBack ? nullptr : levelFile)) return 2;
 
   glutInit(&argc, argv);
   if (playBack) {

@@ -1,5 +1,9 @@
 #include "app/recording.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 namespace {
@@ -75,11 +79,12 @@ bool ParseHeader(Reader& in, Recording* out, std::string* error) {
   in.at = sizeof(kMagic);
   if (!in.Has(2)) return Fail(error, "truncated header", in.at);
   const uint32_t version = in.U16();
-  if (version != kRecordingVersion) {
-    *error = "recording version " + std::to_string(version) + ", this program plays version " +
-             std::to_string(kRecordingVersion);
+  if (version < kOldestRecordingVersion || version > kRecordingVersion) {
+    *error = "recording version " + std::to_string(version) + ", this program plays versions " +
+             std::to_string(kOldestRecordingVersion) + " to " + std::to_string(kRecordingVersion);
     return false;
   }
+  out->version = uint16_t(version);
   if (!in.Has(1)) return Fail(error, "truncated header", in.at);
   const size_t nameLength = in.U8();
   if (nameLength == 0 || nameLength > kMaxLevelName) return Fail(error, "bad level name length", in.at - 1);
@@ -87,8 +92,21 @@ bool ParseHeader(Reader& in, Recording* out, std::string* error) {
   out->levelFileName.assign(reinterpret_cast<const char*>(in.data + in.at), nameLength);
   if (out->levelFileName.find('\0') != std::string::npos) return Fail(error, "NUL in the level name", in.at);
   in.at += nameLength;
-  out->arenaChecksum = in.U64();
+  out->checksum = in.U64();
   return true;
+}
+
+// What the window system can report: anything else would be a garbled file, and would overflow
+// or run away in the handlers it is fed to.
+bool InWindowRange(const Record& record) {
+  const int32_t low = record.kind == RecordKind::Motion ? -kMaxWindowCoordinate : 0;
+  auto inRange = [low](int32_t v) { return v >= low && v <= kMaxWindowCoordinate; };
+  return inRange(record.a) && inRange(record.b);
+}
+
+bool FailOpen(std::string* error, const char* reason) {
+  *error = reason;
+  return false;
 }
 
 bool ParseRandomState(Reader& in, RandomState* state) {
@@ -141,6 +159,9 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::strin
       case RecordKind::Reshape:
         record.a = int32_t(in.U32());
         record.b = int32_t(in.U32());
+        if (!InWindowRange(record)) {
+          return Fail(error, record.kind == RecordKind::Motion ? "bad pointer position" : "bad window size", start);
+        }
         break;
       case RecordKind::Button:
         record.a = int32_t(in.U8());
@@ -197,12 +218,13 @@ bool ReadRecordingFile(const char* path, Recording* out, std::string* error) {
   return ParseRecording(bytes.data(), bytes.size(), out, error);
 }
 
-void EncodeHeader(const std::string& levelFileName, uint64_t arenaChecksum, std::vector<uint8_t>* out) {
+void EncodeHeader(const std::string& levelFileName, uint64_t checksum, std::vector<uint8_t>* out,
+                  uint16_t version) {
   out->insert(out->end(), kMagic, kMagic + sizeof(kMagic));
-  PutU16(out, kRecordingVersion);
+  PutU16(out, version);
   out->push_back(uint8_t(levelFileName.size()));
   out->insert(out->end(), levelFileName.begin(), levelFileName.end());
-  PutU64(out, arenaChecksum);
+  PutU64(out, checksum);
 }
 
 void EncodeRecord(const Record& record, const RandomState* matchStart, std::vector<uint8_t>* out) {
@@ -239,11 +261,29 @@ RecordingWriter::~RecordingWriter() {
   if (file != nullptr) std::fclose(file);
 }
 
-bool RecordingWriter::Open(const char* path, const std::string& levelFileName, uint64_t arenaChecksum) {
-  file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
+bool RecordingWriter::Open(const char* path, const std::string& levelFileName, uint64_t checksum,
+                           std::string* error) {
+  const char* notOurs = "exists and is not a Vexbolt recording; it is left as it is";
+  struct stat st;
+  // A folder, pipe or device is not opened at all: opening some of them blocks or acts.
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return FailOpen(error, notOurs);
+  const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return FailOpen(error, "cannot create the file");
+  // Checked on the file opened, not on the name, so the one judged is the one truncated.
+  char magic[sizeof(kMagic)];
+  const ssize_t got = pread(fd, magic, sizeof(magic), 0);
+  const bool ours = got == ssize_t(sizeof(magic)) && std::memcmp(magic, kMagic, sizeof(magic)) == 0;
+  const bool replaceable = got == 0 || ours;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !replaceable) {
+    close(fd);
+    return FailOpen(error, notOurs);
+  }
+  if (ftruncate(fd, 0) != 0 || (file = fdopen(fd, "wb")) == nullptr) {
+    close(fd);
+    return FailOpen(error, "cannot create the file");
+  }
   std::vector<uint8_t> header;
-  EncodeHeader(levelFileName, arenaChecksum, &header);
+  EncodeHeader(levelFileName, checksum, &header);
   std::fwrite(header.data(), 1, header.size(), file);
   Flush();
   return true;

@@ -5,8 +5,9 @@
 // match's start; replayed through the same handlers it gives the same matches.
 //
 // Little-endian binary. Header: "VXRC", version (u16), level name length (u8, 1..99), the name,
-// arena checksum (u64, FNV-1a of the arena's 3DS file). Then records, each a tag byte and its
-// payload; the file may end after any whole record (a recording cut short by a crash).
+// checksum (u64): version 2 of the files that steer the simulation (SimulationChecksum), version 1
+// of the arena's 3DS file alone. Then records, each a tag byte and its payload; the file may end
+// after any whole record (a recording cut short by a crash).
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,7 +15,11 @@
 
 #include "gameplay/random.h"
 
-constexpr uint16_t kRecordingVersion = 1;
+constexpr uint16_t kRecordingVersion = 2;        // the version written
+constexpr uint16_t kOldestRecordingVersion = 1;  // still played: its checksum covers the arena alone
+// The window system's sizes and pointer positions are 16-bit: a recorded window side lies in
+// 0..kMaxWindowCoordinate and a pointer coordinate within +-kMaxWindowCoordinate.
+constexpr int32_t kMaxWindowCoordinate = 32767;
 
 enum class RecordKind : uint8_t {
   Match = 'M',    // generator state (31 x u32, u8 front, u8 rear) from before the previous record's
@@ -41,8 +46,9 @@ struct Record {
 };
 
 struct Recording {
+  uint16_t version = kRecordingVersion;
   std::string levelFileName;
-  uint64_t arenaChecksum = 0;
+  uint64_t checksum = 0;  // of the files the version covers (see the header above)
   std::vector<RandomState> matchStarts;  // one per Match record, in file order
   std::vector<Record> records;
 };
@@ -56,7 +62,8 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::strin
 bool ReadRecordingFile(const char* path, Recording* out, std::string* error);
 
 // The bytes of the header and of one record, as the writer puts them in the file.
-void EncodeHeader(const std::string& levelFileName, uint64_t arenaChecksum, std::vector<uint8_t>* out);
+void EncodeHeader(const std::string& levelFileName, uint64_t checksum, std::vector<uint8_t>* out,
+                  uint16_t version = kRecordingVersion);
 void EncodeRecord(const Record& record, const RandomState* matchStart, std::vector<uint8_t>* out);
 
 // Appends records to a file as they come; flushed at every frame, tick and hash, so a killed game
@@ -64,7 +71,9 @@ void EncodeRecord(const Record& record, const RandomState* matchStart, std::vect
 class RecordingWriter {
  public:
   virtual ~RecordingWriter();
-  bool Open(const char* path, const std::string& levelFileName, uint64_t arenaChecksum);
+  // Creates the file, or replaces one that is empty or one of our recordings; any other file is
+  // the player's and is left untouched. False with a one-line reason.
+  bool Open(const char* path, const std::string& levelFileName, uint64_t checksum, std::string* error);
   void Write(const Record& record, const RandomState* matchStart = nullptr);
   void Flush();
 

@@ -1,6 +1,7 @@
 #include "app/replay.h"
 
 #include <GL/freeglut.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "app/game.h"
 #include "app/match_hash.h"
 #include "app/recording.h"
+#include "app/simulation_files.h"
 #include "app/timedemo.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
@@ -181,12 +183,9 @@ void ApplyLook(Game& game, int32_t sensitivityBits, int32_t invert) {
   game.settings.invertMouse = invert != 0;
 }
 
-void ReplayEvent(const Record& record) {
-  const std::vector<Record>& records = session.recording.records;
-  // The event that started a match is followed by the generator's state from before it.
-  if (session.next < records.size() && records[session.next].kind == RecordKind::Match) {
-    RestoreRandom(session.recording.matchStarts[size_t(records[session.next].a)]);
-  }
+}  // namespace
+
+void FeedEvent(Game& game, const Record& record) {
   const int32_t a = record.a;
   const int32_t b = record.b;
   switch (record.kind) {
@@ -194,19 +193,34 @@ void ReplayEvent(const Record& record) {
       // The recording player's snapshot is not this viewer's: it writes no picture. The key
       // changes nothing else, so the match replays alike.
       if (a == kSnapshotKey) return;
-      Handle([a](Game& g) { g.Keyboard(uint8_t(a)); });
+      game.Keyboard(uint8_t(a));
       return;
-    case RecordKind::KeyUp: Handle([a](Game& g) { g.KeyUp(uint8_t(a)); }); return;
-    case RecordKind::Special: Handle([a](Game& g) { g.SpecialKey(a); }); return;
-    case RecordKind::Motion: Handle([a, b](Game& g) { g.PassiveMotion(a, b); }); return;
-    case RecordKind::Button: Handle([a, b](Game& g) { g.mouseButton(a, b); }); return;
+    case RecordKind::KeyUp: game.KeyUp(uint8_t(a)); return;
+    case RecordKind::Special: game.SpecialKey(a); return;
+    case RecordKind::Motion: game.PassiveMotion(a, b); return;
+    case RecordKind::Button: game.mouseButton(a, b); return;
     // The recorded size steers the match (the pointer look's centre); the live window's is drawn in.
-    case RecordKind::Reshape: Handle([a, b](Game& g) { g.ReshapeMatch(a, b); }); return;
-    case RecordKind::Hash: CheckHash(record); return;
-    case RecordKind::Look: Handle([a, b](Game& g) { ApplyLook(g, a, b); }); return;
+    case RecordKind::Reshape: game.ReshapeMatch(a, b); return;
+    case RecordKind::Look: ApplyLook(game, a, b); return;
     case RecordKind::Match:
     case RecordKind::Frame:
-    case RecordKind::Tick: return;
+    case RecordKind::Tick:
+    case RecordKind::Hash: return;
+  }
+}
+
+namespace {
+
+void ReplayEvent(const Record& record) {
+  const std::vector<Record>& records = session.recording.records;
+  // The event that started a match is followed by the generator's state from before it.
+  if (session.next < records.size() && records[session.next].kind == RecordKind::Match) {
+    RestoreRandom(session.recording.matchStarts[size_t(records[session.next].a)]);
+  }
+  if (record.kind == RecordKind::Hash) {
+    CheckHash(record);
+  } else {
+    Handle([&record](Game& g) { FeedEvent(g, record); });
   }
 }
 
@@ -315,6 +329,46 @@ bool TakeFile(int* i, int argc, char** argv, ReplayMode mode, ReplayOptions* opt
   return true;
 }
 
+// True when both names lead to one file.
+bool SameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The checksum a recording of `version` carries for the level.
+bool ChecksumFor(uint16_t version, const char* levelPath, uint64_t* checksum, std::string* error) {
+  if (version == 1) return ArenaChecksum(levelPath, checksum, error);
+  return SimulationChecksum(levelPath, checksum, error);
+}
+
+bool PrepareRecord(const Settings& settings, const char* levelFile) {
+  const std::string levelPath = LevelPath(settings, levelFile);
+  const char* path = session.options.path.c_str();
+  // A mistyped flag (`--record my.level`) must not cost the player the level.
+  if (SameFile(path, levelPath.c_str())) return Refuse("is the level file; it is left as it is");
+  std::string error;
+  uint64_t checksum = 0;
+  if (!ChecksumFor(kRecordingVersion, levelPath.c_str(), &checksum, &error)) return Refuse(error);
+  if (std::strlen(levelFile) >= kLevelFileNameSize) return Refuse("level file name too long");
+  if (!session.writer.Open(path, levelFile, checksum, &error)) return Refuse(error);
+  return true;
+}
+
+bool PreparePlayback(const Settings& settings) {
+  Recording& recording = session.recording;
+  std::string error;
+  if (!ReadRecordingFile(session.options.path.c_str(), &recording, &error)) return Refuse(error);
+  uint64_t checksum = 0;
+  const std::string levelPath = LevelPath(settings, recording.levelFileName);
+  if (!ChecksumFor(recording.version, levelPath.c_str(), &checksum, &error)) return Refuse(error);
+  if (checksum == recording.checksum) return true;
+  if (recording.version == 1) {
+    return Refuse("the arena of " + recording.levelFileName + " differs from the one it was recorded on");
+  }
+  return Refuse("the arena of " + recording.levelFileName + " or a bomb model differs from the ones it was"
+                " recorded with");
+}
+
 }  // namespace
 
 bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options) {
@@ -344,43 +398,10 @@ bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options) {
   return true;
 }
 
-bool ArenaChecksum(const char* levelFile, uint64_t* checksum, std::string* error) {
-  char arena[256];
-  if (!ReadArenaFileName(levelFile, arena, sizeof(arena))) {
-    *error = std::string("cannot read level file ") + levelFile;
-    return false;
-  }
-  FILE* file = std::fopen(arena, "rb");
-  if (file == nullptr) {
-    *error = std::string("cannot read arena ") + arena;
-    return false;
-  }
-  uint64_t sum = Fnv1a(nullptr, 0);
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) sum = Fnv1a(chunk, n, sum);
-  std::fclose(file);
-  *checksum = sum;
-  return true;
-}
-
-bool PrepareReplay(const ReplayOptions& options, const char* levelFile) {
+bool PrepareReplay(const ReplayOptions& options, const Settings& settings, const char* levelFile) {
   session.options = options;
-  std::string error;
-  uint64_t checksum = 0;
-  if (options.mode == ReplayMode::Record) {
-    if (!ArenaChecksum(levelFile, &checksum, &error)) return Refuse(error);
-    if (std::strlen(levelFile) >= kLevelFileNameSize) return Refuse("level file name too long");
-    if (!session.writer.Open(options.path.c_str(), levelFile, checksum)) return Refuse("cannot create the file");
-    return true;
-  }
-  Recording& recording = session.recording;
-  if (!ReadRecordingFile(options.path.c_str(), &recording, &error)) return Refuse(error);
-  if (!ArenaChecksum(recording.levelFileName.c_str(), &checksum, &error)) return Refuse(error);
-  if (checksum != recording.arenaChecksum) {
-    return Refuse("the arena of " + recording.levelFileName + " differs from the one it was recorded on");
-  }
-  return true;
+  if (options.mode == ReplayMode::Record) return PrepareRecord(settings, levelFile);
+  return PreparePlayback(settings);
 }
 
 const char* RecordedLevelFile() { return session.recording.levelFileName.c_str(); }

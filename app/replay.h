@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/settings.h"
+
 class Game;
+struct Record;
 
 enum class ReplayMode { None, Record, Play, Timedemo };
 
@@ -23,15 +26,19 @@ struct ReplayOptions {
 bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options);
 
 // Before the window: for play and timedemo reads the whole recording and checks it against its
-// level and arena; for record opens the file and writes its header for `levelFile`. False after
-// one line on the standard error stream (the caller ends with status 2).
-bool PrepareReplay(const ReplayOptions& options, const char* levelFile);
+// level, arena and bomb models; for record opens the file and writes its header for `levelFile`
+// (the name as the player gave it; null for play and timedemo). Recording never replaces a file
+// that is not one of our recordings, nor the level file. Level names are found as LevelPath finds
+// them with `settings`. False after one line on the standard error stream (the caller ends with
+// status 2).
+bool PrepareReplay(const ReplayOptions& options, const Settings& settings, const char* levelFile);
 
 // The level the recording was made on (play and timedemo, after PrepareReplay).
 const char* RecordedLevelFile();
 
+// Hands one recorded event (key, special key, pointer, button, window size, look settings) to the
+// game's handler for it, as playback does; the other records are not events and do nothing.
+void FeedEvent(Game& game, const Record& record);
+
 // After Game::Init: puts the recorder or the player between the toolkit and the game.
 void StartReplay(Game& game);
-
-// FNV-1a 64 of the arena file named by the level file; false with a reason when either is unreadable.
-bool ArenaChecksum(const char* levelFile, uint64_t* checksum, std::string* error);

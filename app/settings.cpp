@@ -249,12 +249,8 @@ void ReadSettingsFile(const std::string& path, Settings& settings) {
 
 bool EnterDataFolder(Settings& settings) {
   if (settings.dataFolder.empty()) return true;
-  // A level named relative to where the player started, and found there, keeps meaning that file.
   char here[PATH_MAX];
-  std::string& level = settings.levelFile;
-  if (!level.empty() && level[0] != '/' && access(level.c_str(), F_OK) == 0 && getcwd(here, sizeof(here))) {
-    level = std::string(here) + "/" + level;
-  }
+  if (getcwd(here, sizeof(here)) != nullptr) settings.startFolder = here;
   char resolved[PATH_MAX];
   if (realpath(settings.dataFolder.c_str(), resolved) == nullptr || chdir(resolved) != 0) {
     std::cerr << "vexbolt: cannot play in the data folder " << settings.dataFolder << ": " << std::strerror(errno)
@@ -263,6 +259,12 @@ bool EnterDataFolder(Settings& settings) {
   }
   settings.dataFolder = resolved;
   return true;
+}
+
+std::string LevelPath(const Settings& settings, const std::string& levelName) {
+  if (settings.startFolder.empty() || levelName.empty() || levelName[0] == '/') return levelName;
+  const std::string started = settings.startFolder + "/" + levelName;
+  return access(started.c_str(), F_OK) == 0 ? started : levelName;
 }
 
 std::string SettingsFilePath() {

@@ -10,6 +10,8 @@ struct Settings {
   bool invertMouse = false;       // moving the pointer up looks down
   int volume = 100;               // percent of full volume, 0..100
   std::string dataFolder;         // folder to play in (--data); empty: the working directory
+  std::string startFolder;        // where the player started, once the game has changed into the
+                                  // data folder; empty: the game plays where it started
   std::string levelFile;          // the first plain argument; empty: none given
   bool help = false;              // print the usage and end
   bool version = false;           // print the version and end
@@ -49,9 +51,14 @@ std::string UsageText();
 int MasterVolume(const Settings& settings);
 
 // With a data folder: makes it absolute and changes into it, the game's working directory from
-// then on. A relative level file found in the folder the player started in is made absolute first.
-// False, with a line on the error stream, when the folder cannot be entered.
+// then on, and keeps the folder the player started in. False, with a line on the error stream,
+// when the folder cannot be entered.
 bool EnterDataFolder(Settings& settings);
+
+// The file a level name opens: a relative name found where the player started means that file,
+// whatever the length of its full path; any other name is opened as it is, from the data folder.
+// So the name as the player gave it stays short and plays from wherever it is found.
+std::string LevelPath(const Settings& settings, const std::string& levelName);
 
 // Everything main needs before the window: the settings file, then the command line over it,
 // then the data folder. Returns -1 to play on, else the exit status once the help, the version or

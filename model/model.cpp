@@ -164,3 +164,5 @@ Model& ModelLibrary::GetModel(int slot) {
   if (slot < 0 || slot >= 4) slot = 0;
   return models[slot];
 }
+
+const char* ModelLibrary::FileName(int slot) { return kLibraryFiles[slot]; }

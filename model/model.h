@@ -39,6 +39,8 @@ class ModelLibrary {
   void LoadAll();
   // The model in `slot`, or slot 0's for a number outside 0..3.
   Model& GetModel(int slot);
+  // The file the model of `slot` (0..3) is built from, relative to the working directory.
+  static const char* FileName(int slot);
 
   Model models[4];
 };

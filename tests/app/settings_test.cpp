@@ -277,7 +277,8 @@ TEST_F(SettingsFiles, DataFolderBecomesTheWorkingDirectoryAndKeepsTheLevelFound)
     settings.levelFile = c.level;
     ASSERT_TRUE(EnterDataFolder(settings));
     EXPECT_EQ(settings.dataFolder, realDir + "/data");
-    EXPECT_EQ(settings.levelFile, c.wantLevel);
+    EXPECT_EQ(settings.levelFile, c.level);  // kept as given: a recording names it so
+    EXPECT_EQ(LevelPath(settings, settings.levelFile), c.wantLevel);
     ASSERT_NE(getcwd(real, sizeof(real)), nullptr);
     EXPECT_EQ(std::string(real), realDir + "/data");
   }

@@ -2,7 +2,8 @@
 # Recording and playback. A short match on an arena without robots is played live with xdotool (keys, pointer and buttons reach
 # the game through the toolkit) and recorded; --play and --timedemo replay it to the hash the
 # recorded match ended with. The committed long fight replays to its hashes as a timedemo. Bad
-# recordings are refused with one line and status 2 before any window opens.
+# recordings (another arena or bomb model among them) are refused with one line and status 2
+# before any window opens.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/replay_lib.sh"
 
@@ -94,11 +95,15 @@ grep "^Timedemo:" "$OUT"
 # ---- Bad recordings: one line, status 2, no window (no display either) -------------------------------
 size=$(stat -c %s "$WORK/short.vxr")
 head -c $((size - 1)) "$WORK/short.vxr" >"$WORK/truncated.vxr"    # the last record is "q": 2 bytes
-{ head -c 4 "$WORK/short.vxr"; printf '\x02\x00'; tail -c +7 "$WORK/short.vxr"; } >"$WORK/version.vxr"
+{ head -c 4 "$WORK/short.vxr"; printf '\x03\x00'; tail -c +7 "$WORK/short.vxr"; } >"$WORK/version.vxr"
 head -c 3000 /dev/urandom >"$WORK/garbage.vxr"
 mkdir -p "$WORK/other"
 cp -r "$WORK/resources" "$WORK/calm.level" "$WORK/short.vxr" "$WORK/other/"
 printf '\0' >>"$WORK/other/resources/calm.3ds"
+# The dynamite model sizes the dynamite's collision box: another one is another match.
+mkdir -p "$WORK/bomb"
+cp -r "$WORK/resources" "$WORK/calm.level" "$WORK/short.vxr" "$WORK/bomb/"
+printf '\0' >>"$WORK/bomb/resources/dynamite.3ds"
 while IFS='|' read -r dir file reason; do
   status=0
   (cd "$WORK/$dir" && env -u DISPLAY "$GAME" --play "$file" >"$OUT" 2>"$ERR") || status=$?
@@ -108,8 +113,9 @@ while IFS='|' read -r dir file reason; do
 done <<'CASES'
 .|missing.vxr|cannot open the file
 .|truncated.vxr|truncated record at byte
-.|version.vxr|recording version 2, this program plays version 1
+.|version.vxr|recording version 3, this program plays versions 1 to 2
 .|garbage.vxr|not a Vexbolt recording
-other|short.vxr|the arena of calm.level differs from the one it was recorded on
+other|short.vxr|the arena of calm.level or a bomb model differs from the ones it was recorded with
+bomb|short.vxr|the arena of calm.level or a bomb model differs from the ones it was recorded with
 CASES
 echo "PASS"
