@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kFaultStatus = 2;
 constexpr size_t kMaxSourceBytes = 1 << 20;
+constexpr size_t kMaxArenaName = 255;  // the level file's first token
 
 void Report(const std::string& file, std::vector<ArenaError> errors) {
   std::stable_sort(errors.begin(), errors.end(), [](const ArenaError& a, const ArenaError& b) {
@@ -145,10 +146,17 @@ int main(int argc, char** argv) {
     return kFaultStatus;
   }
 
+  // The game reads a level's arena from its working folder, the data folder: an arena compiled
+  // there is named relative to it, a player's own arena by its full path.
   const std::string outDir = argc == 3 ? argv[2] : PlayerArenaFolder();
   const std::string arenaFile = "resources/" + stem + ".3ds";
+  const std::string named = argc == 3 ? arenaFile : outDir + "/" + arenaFile;
+  if (named.size() > kMaxArenaName) {
+    std::fprintf(stderr, "vexbolt-arena: %s is longer than a level file can name\n", named.c_str());
+    return 1;
+  }
   if (!MakeFolders(outDir + "/resources") || !WriteBytes(outDir + "/" + arenaFile, bytes) ||
-      !WriteLevelFile(outDir + "/" + stem + ".level", arenaFile, source.name)) {
+      !WriteLevelFile(outDir + "/" + stem + ".level", named, source.name)) {
     std::fprintf(stderr, "vexbolt-arena: cannot write into %s\n", outDir.c_str());
     return 1;
   }
