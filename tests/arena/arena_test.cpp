@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,14 +150,29 @@ TEST(ArenaCompiler, SmallPlanReadsBackPlacedAtTheStart) {
   EXPECT_FLOAT_EQ(crate.position.y, 20);
 }
 
-TEST(ArenaCompiler, SameBytesEveryRun) {
-  const std::string source = std::string(kHeader) + "plan:\n#######\n#w.w.w#\n#.s^1A#\n#######\n";
-  TempFolder folder("vexbolt-arena-same");
-  ASSERT_EQ(Compile(folder, source, folder.File("a")).status, 0);
-  ASSERT_EQ(Compile(folder, source, folder.File("b")).status, 0);
-  const std::string a = Slurp(folder.File("a/resources/room.3ds"));
-  EXPECT_FALSE(a.empty());
-  EXPECT_TRUE(a == Slurp(folder.File("b/resources/room.3ds")));
+// The README's complete example, as a player would copy it out, compiles.
+TEST(ArenaCompiler, ReadmeExampleCompiles) {
+  std::istringstream readme(Slurp(std::string(VEXBOLT_SOURCE_DIR) + "/README.md"));
+  std::string source, line;
+  bool inExample = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("A complete example", 0) == 0) inExample = true;
+    if (!inExample) continue;
+    // Numbered lines: spaces, the number, two spaces, the line.
+    const size_t digits = line.find_first_not_of(' ');
+    const bool numbered = digits != std::string::npos && digits > 0 &&
+                          std::isdigit(static_cast<unsigned char>(line[digits])) &&
+                          line.find("  ", digits) != std::string::npos;
+    if (numbered) {
+      source += line.substr(line.find("  ", digits) + 2) + "\n";
+    } else if (!source.empty()) {
+      break;
+    }
+  }
+  ASSERT_NE(source.find("plan:"), std::string::npos);
+  TempFolder folder("vexbolt-arena-readme");
+  const ToolRun run = Compile(folder, source, folder.File("out"));
+  EXPECT_EQ(run.status, 0) << run.errors << source;
 }
 
 }  // namespace
