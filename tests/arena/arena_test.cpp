@@ -73,6 +73,10 @@ TEST(ArenaCompiler, EveryFaultIsOneLineWithItsPlaceAndNothingIsWritten) {
        {"8:6: light B has no colour: add 'light B = R G B' to the header"}},
       {"a crate inside a wall", "name = T\ncell = 12\nheight = 60\nlight A = 1 1 1\nplan:\n#########\n#w.w.w.c#\n#..s...A#\n#########\n",
        {"7:8: marker inside a wall: crate 0 at"}},
+      {"a second start in a pocket of wall",
+       "name = T\ncell = 8\nheight = 60\nlight A = 1 1 1\nplan:\n###########\n#.........#\n#.w..w..w.#\n#.........#\n"
+       "#..s...A..#\n#.........#\n#####p#####\n###########\n",
+       {"12:6: marker inside a wall: the second player's start ("}},
       {"a plan beyond the view", h + "plan:\n" + std::string(28, '#') + "\n#w.w.w.s" + std::string(18, '.') + "A#\n" +
                                      std::string(28, '#') + "\n",
        {"7:27: the open plan spans 524 units corner to corner, beyond the view's 500-unit reach"}},
