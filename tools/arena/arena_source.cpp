@@ -86,9 +86,8 @@ void HeaderLine(const std::string& line, int number, ArenaSource& source, Reader
     return;
   }
   const std::string key = Trimmed(line.substr(0, eq)), value = Trimmed(line.substr(eq + 1));
-  const int valueColumn = int(line.find_first_not_of(" \t", eq + 1) == std::string::npos
-                                  ? line.size() + 1
-                                  : line.find_first_not_of(" \t", eq + 1) + 1);
+  const size_t valueAt = line.find_first_not_of(" \t", eq + 1);
+  const int valueColumn = int(valueAt == std::string::npos ? line.size() : valueAt) + 1;
   if (key == "name") {
     bool printable = !value.empty() && value.size() <= 40;
     for (unsigned char ch : value) printable = printable && ch >= 0x20 && ch < 0x7f;
@@ -130,15 +129,24 @@ bool Cell(char ch, const ArenaSource& source, PlanCell& cell) {
     char ch;
     CellKind kind;
   };
-  const Symbol symbols[] = {{'#', CellKind::Wall},     {'=', CellKind::Cover},    {'.', CellKind::Floor},
-                            {'>', CellKind::Ramp},     {'<', CellKind::Ramp},     {'v', CellKind::Ramp},
-                            {'^', CellKind::Ramp},     {'c', CellKind::Crate},    {'w', CellKind::WayPoint},
-                            {'s', CellKind::Start},    {'p', CellKind::SecondStart}};
-  const RampDirection rises[] = {RampDirection::East, RampDirection::West, RampDirection::South, RampDirection::North};
+  const Symbol symbols[] = {{'#', CellKind::Wall},     {'=', CellKind::Cover},   {'.', CellKind::Floor},
+                            {'c', CellKind::Crate},    {'w', CellKind::WayPoint}, {'s', CellKind::Start},
+                            {'p', CellKind::SecondStart}};
+  struct Ramp {
+    char ch;
+    RampDirection rise;
+  };
+  const Ramp ramps[] = {{'>', RampDirection::East}, {'<', RampDirection::West}, {'v', RampDirection::South},
+                        {'^', RampDirection::North}};
   for (const Symbol& s : symbols) {
     if (s.ch != ch) continue;
     cell.kind = s.kind;
-    if (s.kind == CellKind::Ramp) cell.rise = rises[&s - &symbols[3]];
+    return true;
+  }
+  for (const Ramp& r : ramps) {
+    if (r.ch != ch) continue;
+    cell.kind = CellKind::Ramp;
+    cell.rise = r.rise;
     return true;
   }
   if (ch >= '1' && ch <= '9') {
