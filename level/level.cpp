@@ -23,6 +23,7 @@ ObjectRole ClassifyObject(const std::string& name, int lightsSetUp) {
   if (name.find("Light") != std::string::npos && lightsSetUp < maxLevelLights) return ObjectRole::Light;
   if (name.find("Box") != std::string::npos) return ObjectRole::Crate;
   if (name.find("WP") != std::string::npos) return ObjectRole::WayPoint;
+  if (name.find(secondStartName) != std::string::npos) return ObjectRole::SecondStart;
   return ObjectRole::None;
 }
 
@@ -89,10 +90,12 @@ void Level::BuildCollision() {
                               static_cast<int>(collisionIndices.size()));
 }
 
-void Level::PlaceObjects() {
-  lightCount = static_cast<int32_t>(model.scene.lights.size());
-  std::printf("*****\n%d lights.\n*****\n", lightCount);
+void Level::PrintLightBanner() const {
+  std::printf("*****\n%d lights.\n*****\n", static_cast<int>(model.scene.lights.size()));
   std::fflush(stdout);
+}
+
+void Level::PlaceObjects() {
   int k = 0;
   for (const SceneLight& light : model.scene.lights) {
     const Vec3& p = light.position;
@@ -115,6 +118,10 @@ void Level::PlaceObjects() {
         break;
       case ObjectRole::WayPoint:
         wayPoints.push_back(new WayPoint{-p.x, p.z, p.y});
+        break;
+      case ObjectRole::SecondStart:
+        if (!hasSecondStart) secondStart = WayPoint{-p.x, p.z, p.y};
+        hasSecondStart = true;
         break;
       case ObjectRole::None:
         break;
@@ -142,6 +149,7 @@ bool Level::Load(const char* levelFileName) {
   // A missing arena leaves an empty scene: no triangles, lights, crates or waypoints.
   model.Build(modelFileName, 1.0f);
   BuildCollision();
+  PrintLightBanner();
   PlaceObjects();
   SetUpLights();
   return true;
@@ -151,6 +159,7 @@ bool Level::LoadWithoutGl(const char* levelFileName) {
   if (!ReadLevelFile(levelFileName)) return false;
   model.scene.Load(modelFileName);
   BuildCollision();
+  PrintLightBanner();
   PlaceObjects();
   return true;
 }

@@ -17,9 +17,13 @@ struct WayPoint {
 constexpr int maxLevelLights = 8;
 
 // What a light object of the arena file stands for, told by its name.
-enum class ObjectRole { None, Light, Crate, WayPoint };
+enum class ObjectRole { None, Light, Crate, WayPoint, SecondStart };
 
-// "Light" (while fewer than eight lights are set up), else "Box", else "WP"; case-sensitive.
+// The object marking where a second player would start; single-player play only records it.
+constexpr const char* secondStartName = "Player2";
+
+// "Light" (while fewer than eight lights are set up), else "Box", else "WP", else "Player2";
+// case-sensitive.
 ObjectRole ClassifyObject(const std::string& name, int lightsSetUp);
 
 // The level file's first token (the arena's 3DS file) into `name` of `size` bytes; false, with
@@ -43,7 +47,8 @@ class Level {
   // The steps of Load.
   bool ReadLevelFile(const char* levelFileName);  // first token into modelFileName
   void BuildCollision();                          // triangles of model.scene for ODE
-  void PlaceObjects();                            // lights, crate places, waypoints; prints the banner
+  void PlaceObjects();                            // lights, crate places, waypoints, second start
+  void PrintLightBanner() const;                  // the count of the arena's light objects
   void SetUpLights() const;                       // GL state of the lights PlaceObjects chose
 
   Model model;
@@ -57,6 +62,8 @@ class Level {
   char modelFileName[256] = {};
   float lightPositions[maxLevelLights][4] = {};  // homogeneous world positions
   int32_t lightCount = 0;                        // GL lights set up, 0..8
+  bool hasSecondStart = false;                   // a "Player2" object was read; the first one counts
+  WayPoint secondStart;                          // its world position when hasSecondStart
   float lightColors[maxLevelLights][4] = {};     // diffuse and specular of each light, alpha 1
   // Collision arrays handed to ODE without copying: they live as long as the level.
   std::vector<dReal> collisionVertices;          // 4 per vertex (x, y, z, unused)

@@ -12,3 +12,6 @@ target_link_libraries(level_match_tests PRIVATE writer3ds)
 
 # The arena checker on the run folder and on broken levels.
 vexbolt_e2e(level_tool level_tool.sh)
+
+# The shipped arenas in a match.
+vexbolt_e2e(arenas arenas.sh)

@@ -465,9 +465,16 @@ std::string Slurp(const std::string& path) {
 
 TEST(ContentGenerator, WritesTheSameBytesEveryRun) {
   TempFolder runA("vexbolt-content-a"), runB("vexbolt-content-b");
+  // The shipped arenas are compiled into the run folder after the generator has laid it out.
+  const char* arenas[] = {"foundry", "crossroads", "pit"};
   for (const std::string& dir : {runA.path, runB.path}) {
     std::string cmd = std::string(VEXBOLT_CONTENT_TOOL) + " " + dir + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (const char* arena : arenas) {
+      cmd = std::string(VEXBOLT_ARENA_TOOL) + " " + VEXBOLT_SOURCE_DIR + "/tools/arena/arenas/" + arena + ".arena " + dir +
+            " > /dev/null";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << arena;
+    }
   }
   const char* files[] = {"sample.level",
                          "resources/arena.3ds",
@@ -488,7 +495,12 @@ TEST(ContentGenerator, WritesTheSameBytesEveryRun) {
                          "sounds/powerup.mp3",
                          "sounds/clock.wav",
                          "sounds/Bounce2.wav"};
-  for (const char* file : files) {
+  std::vector<std::string> all(std::begin(files), std::end(files));
+  for (const char* arena : arenas) {
+    all.push_back(std::string(arena) + ".level");
+    all.push_back(std::string("resources/") + arena + ".3ds");
+  }
+  for (const std::string& file : all) {
     std::string a = Slurp(runA.File(file)), b = Slurp(runB.File(file));
     EXPECT_FALSE(a.empty()) << file;
     EXPECT_TRUE(a == b) << file << " differs between runs";

@@ -127,6 +127,26 @@ TEST(LevelObjects, NamesTellLightsCratesAndWayPointsApart) {
   EXPECT_FLOAT_EQ(points[0]->z, 0);
 }
 
+TEST(LevelObjects, SecondStartIsRecordedAndTakesNoOtherRole) {
+  TempFolder folder;
+  SceneDesc scene;
+  // "WPPlayer2" is a waypoint (the "WP" test comes first); only the first "Player2" counts.
+  scene.lights = {Light("WPPlayer2", 1, 1, 1), Light("Player2", 10, 20, 30), Light("Player2b", 5, 5, 5)};
+  Level level;
+  ASSERT_TRUE(LoadArena(level, folder, scene, nullptr));
+  ASSERT_TRUE(level.hasSecondStart);
+  EXPECT_FLOAT_EQ(level.secondStart.x, -10);
+  EXPECT_FLOAT_EQ(level.secondStart.y, 30);
+  EXPECT_FLOAT_EQ(level.secondStart.z, 20);
+  EXPECT_EQ(level.wayPoints.size(), 1u);
+  EXPECT_EQ(level.lightCount, 0);
+  EXPECT_TRUE(level.crateX.empty());
+
+  Level without;
+  ASSERT_TRUE(LoadArena(without, folder, OneWayPointArena(), nullptr));
+  EXPECT_FALSE(without.hasSecondStart);
+}
+
 TEST(LevelObjects, OnlyEightLightsAndTheRestFallThrough) {
   TempFolder folder;
   SceneDesc scene;

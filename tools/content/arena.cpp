@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/content/arena_parts.h"
 #include "tools/content/content.h"
 #include "tools/content/geometry.h"
 #include "tools/writer3ds.h"
@@ -56,7 +57,6 @@ const Lamp kLamps[] = {
     {"Light05", {-135, 32, 0}, {0.5f, 0.48f, 0.42f}},    // over the platform
     {"Light06", {130, 34, 0}, {0.65f, 0.16f, 0.12f}},    // red, at the far end of the start view
 };
-const float kLampHalf = 1.6f;
 
 // Crate centres: 8 above the floor they stand on (crates are 13 x 16 x 19).
 const V3 kCrates[] = {{88, 8.5f, 92},  {104, 8.5f, 92}, {88, 8.5f, -92},  {104, 8.5f, -92},
@@ -70,46 +70,16 @@ const float kWay[][2] = {{-90, -135}, {-15, -135}, {60, -135},  {135, -135}, {13
                          {-90, 0},     {-90, -67.5f}, {-15, -50}, {60, -50},   {60, 50},     {-15, 50}};
 const float kWayHeight = 15;
 
-MaterialDesc Surface(const char* name, const char* texture, float brightness, float specular, int shininess) {
-  MaterialDesc m;
-  m.name = name;
-  for (int i = 0; i < 3; ++i) {
-    m.diffuse[i] = brightness;
-    m.ambient[i] = brightness;
-    m.specular[i] = specular;
-  }
-  m.shininessPercent = shininess;
-  m.textureFile = texture;
-  return m;
-}
-
-MaterialDesc Coloured(const char* name, float r, float g, float b, float specular) {
-  MaterialDesc m = Surface(name, "", 1, specular, 20);
-  const float c[3] = {r, g, b};
-  for (int i = 0; i < 3; ++i) m.diffuse[i] = m.ambient[i] = c[i];
-  return m;
-}
-
-// A wall facing into the hall: an upper panelled part and a hazard band at its foot.
-void HallWall(MeshBuilder& walls, MeshBuilder& trim, V3 corner, V3 along) {
-  const HallParams& h = kHall;
-  V3 up{0, 1, 0};
-  walls.TiledPatch(corner + up * h.trim, along, up * (h.height - h.trim), h.cell, h.tile);
-  float length = Length(along);
-  int cells = int(length / h.cell);
-  // The band shows the whole stripe image over its height.
-  trim.Patch(corner, along, up * h.trim, cells, 1, 0, 0, length / (h.trim * 2), 1);
-}
-
 void Hall(MeshBuilder& floor, MeshBuilder& ceiling, MeshBuilder& walls, MeshBuilder& trim) {
   const HallParams& h = kHall;
   float s = h.half, w = 2 * s;
   floor.TiledPatch({-s, 0, s}, {w, 0, 0}, {0, 0, -w}, h.cell, h.tile);
   ceiling.TiledPatch({-s, h.height, -s}, {w, 0, 0}, {0, 0, w}, h.cell, h.tile);
-  HallWall(walls, trim, {-s, 0, -s}, {w, 0, 0});   // north, facing +z
-  HallWall(walls, trim, {s, 0, s}, {-w, 0, 0});    // south, facing -z
-  HallWall(walls, trim, {-s, 0, s}, {0, 0, -w});   // west, facing +x
-  HallWall(walls, trim, {s, 0, -s}, {0, 0, w});    // east, facing -x
+  const V3 corners[][2] = {{{-s, 0, -s}, {w, 0, 0}},    // north, facing +z
+                           {{s, 0, s}, {-w, 0, 0}},     // south, facing -z
+                           {{-s, 0, s}, {0, 0, -w}},    // west, facing +x
+                           {{s, 0, -s}, {0, 0, w}}};    // east, facing -x
+  for (const auto& c : corners) HallWall(walls, trim, c[0], c[1], h.height, h.trim, h.cell, h.tile);
 }
 
 void Platform(MeshBuilder& plate, MeshBuilder& trim) {
@@ -135,34 +105,8 @@ void Platform(MeshBuilder& plate, MeshBuilder& trim) {
   trim.Triangle(a, b, c, 1);
 }
 
-// Each lamp is a small shell turned inside out: its inner faces look at the light in its middle,
-// so the lit far side shows through and the lamp glows in its light's colour.
 void Lamps(MeshBuilder& lamps, MeshBuilder& rods) {
-  for (const Lamp& l : kLamps) {
-    V3 half{kLampHalf, kLampHalf * 0.6f, kLampHalf};
-    size_t first = lamps.FaceCount();
-    lamps.Box(l.position - half, l.position + half, 10, 10);
-    lamps.FlipFrom(first);
-    V3 top = l.position + V3{0, half.y, 0};
-    rods.Box(top - V3{0.3f, 0, 0.3f}, V3{top.x + 0.3f, kHall.height, top.z + 0.3f}, 10, 10, 4 | 8);
-  }
-}
-
-LightDesc Marker(const std::string& name, V3 world, const float color[3]) {
-  LightDesc l;
-  l.name = name;
-  V3 f = WorldToFile(world);
-  l.position[0] = f.x;
-  l.position[1] = f.y;
-  l.position[2] = f.z;
-  for (int i = 0; i < 3; ++i) l.color[i] = color[i];
-  return l;
-}
-
-std::string Numbered(const char* prefix, int n) {
-  char name[16];
-  std::snprintf(name, sizeof(name), "%s%02d", prefix, n);
-  return name;
+  for (const Lamp& l : kLamps) AddLamp(lamps, rods, l.position, kHall.height);
 }
 
 }  // namespace
@@ -184,8 +128,8 @@ bool GenerateArena(const std::string& dir) {
                      Surface("HazardTrim", texfile::kTrim, 0.95f, 0.1f, 10),
                      Surface("Concrete", texfile::kConcrete, 0.95f, 0.05f, 5),
                      Surface("DeckPlate", texfile::kPlate, 0.95f, 0.5f, 50),
-                     Coloured("LampGlass", 1.0f, 1.0f, 1.0f, 0.0f),
-                     Coloured("LampRods", 0.15f, 0.15f, 0.17f, 0.3f)};
+                     LampGlass(),
+                     LampRods()};
   for (const MeshBuilder* m : {&floor, &ceiling, &walls, &trim, &concrete, &plate, &lamps, &rods})
     scene.meshes.push_back(m->ToDesc());
   int n = 0;
@@ -202,12 +146,9 @@ bool GenerateArena(const std::string& dir) {
     return false;
   }
   std::string levelPath = dir + "/" + kLevelFile;
-  FILE* f = std::fopen(levelPath.c_str(), "w");
-  if (f == nullptr) {
+  if (!WriteLevelFile(levelPath, kArenaFile, "")) {
     std::fprintf(stderr, "content: cannot write %s\n", levelPath.c_str());
     return false;
   }
-  bool ok = std::fprintf(f, "%s\n", kArenaFile) > 0;
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+  return true;
 }

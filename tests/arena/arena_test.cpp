@@ -1,0 +1,182 @@
+// vexbolt-arena: every fault of a source named by line and column with nothing written, and a
+// small plan compiled and read back through the game's 3DS reader.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/loader3ds.h"
+#include "tests/temp_folder.h"
+
+namespace {
+
+const char* kHeader = "name = Test Room\ncell = 20\nheight = 60\nlight A = 1 0.5 0\n";
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string errors;
+};
+
+ToolRun Compile(const TempFolder& folder, const std::string& source, const std::string& outDir) {
+  const std::string path = folder.File("room.arena"), errors = folder.File("errors.txt");
+  WriteText(path, source);
+  const std::string command = std::string(VEXBOLT_ARENA_TOOL) + " " + path + " " + outDir + " > /dev/null 2> " + errors;
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(errors)};
+}
+
+TEST(ArenaCompiler, EveryFaultIsOneLineWithItsPlaceAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<std::string> lines;  // each the start of one line of the error stream, after "FILE:"
+  };
+  const std::string h = kHeader;  // four lines; "plan:" is line 5, the first row line 6
+  const std::string room = "#######\n#w.w.w#\n#..s.A#\n#######\n";
+  const Case cases[] = {
+      {"unknown character", h + "plan:\n#######\n#w.w.w#\n#..s.x#\n#######\n", {"8:6: unknown character 'x'"}},
+      {"rows of different length", h + "plan:\n#######\n#w.w.w#\n#..s.A\n#######\n",
+       {"8:7: this row has 6 cells, the plan's first row 7"}},
+      {"no start", h + "plan:\n#######\n#w.w.w#\n#....A#\n#######\n", {"5:1: the plan has no start 's'"}},
+      {"two starts", h + "plan:\n#######\n#w.w.w#\n#.ss.A#\n#######\n", {"8:4: a second start 's'"}},
+      {"two second starts", h + "plan:\n#######\n#w.w.w#\n#ps.pA#\n#######\n", {"8:5: a second player's start 'p' again"}},
+      {"fewer than three waypoints", h + "plan:\n#######\n#w.w..#\n#..s.A#\n#######\n",
+       {"5:1: fewer than 3 waypoints 'w'"}},
+      {"more than eight lights", h + "plan:\n###########\n#w.w.w.AAA#\n#..sAAAAAA#\n###########\n",
+       {"8:10: more than 8 lights"}},
+      {"a light without a colour", h + "plan:\n#######\n#w.w.w#\n#..s.B#\n#######\n",
+       {"8:6: light B has no colour: add 'light B = R G B' to the header"}},
+      {"a crate inside a wall", "name = T\ncell = 12\nheight = 60\nlight A = 1 1 1\nplan:\n#########\n#w.w.w.c#\n#..s...A#\n#########\n",
+       {"7:8: marker inside a wall: crate 0 at"}},
+      {"a second start in a pocket of wall",
+       "name = T\ncell = 8\nheight = 60\nlight A = 1 1 1\nplan:\n###########\n#.........#\n#.w..w..w.#\n#.........#\n"
+       "#..s...A..#\n#.........#\n#####p#####\n###########\n",
+       {"12:6: marker inside a wall: the second player's start ("}},
+      {"a plan beyond the view", h + "plan:\n" + std::string(28, '#') + "\n#w.w.w.s" + std::string(18, '.') + "A#\n" +
+                                     std::string(28, '#') + "\n",
+       {"7:27: the open plan spans 524 units corner to corner, beyond the view's 500-unit reach"}},
+      {"no lights", "name = T\nplan:\n#######\n#w.w.w#\n#..s..#\n#######\n",
+       {"2:1: no lights: the arena is lit by the dim ambient light only"}},
+      {"raised floor at the ceiling", h + "plan:\n#######\n#w.w.w#\n#4.s.A#\n#######\n",
+       {"8:2: raised floor too close to the ceiling"}},
+      {"header faults", "name = T\ncell = 2\nfloor = marble.tif\ncolour = red\nlight C = 1 2 3\nno equals\nplan:\n" + room,
+       {"2:8: cell must be a number from 4 to 64", "3:9: unknown texture 'marble.tif'", "4:1: unknown key 'colour'",
+        "5:11: a light's colour is three numbers from 0 to 1", "6:1: expected 'key = value' or 'plan:'",
+        "10:6: light A has no colour"}},
+      {"no name", "cell = 20\nlight A = 1 1 1\nplan:\n" + room, {"3:1: no 'name = ...' line before the plan"}},
+      {"no plan", h, {"5:1: no 'plan:' line"}},
+      {"an empty plan", h + "plan:\n\n\n", {"6:1: the plan is empty"}},
+  };
+  TempFolder folder("vexbolt-arena-faults");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = folder.File("out");
+    const ToolRun run = Compile(folder, c.source, out);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    const std::vector<std::string> lines = SplitLines(run.errors);
+    ASSERT_EQ(lines.size(), c.lines.size()) << run.errors;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string expected = folder.File("room.arena") + ":" + c.lines[i];
+      EXPECT_EQ(lines[i].compare(0, expected.size(), expected), 0) << lines[i] << "\nexpected " << expected;
+    }
+  }
+}
+
+TEST(ArenaCompiler, SmallPlanReadsBackPlacedAtTheStart) {
+  // Open cells three rows by five columns; the start in the second column of the middle row.
+  const std::string source = std::string(kHeader) +
+                             "plan:\n"
+                             "#######\n"
+                             "#w.=.w#\n"
+                             "#.s.1>#\n"
+                             "#wc.pA#\n"
+                             "#######\n";
+  TempFolder folder("vexbolt-arena-small");
+  const std::string out = folder.File("out");
+  const ToolRun run = Compile(folder, source, out);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(Slurp(out + "/room.level"), "resources/room.3ds Test Room\n");
+
+  Loader3ds scene;
+  ASSERT_TRUE(scene.Load((out + "/resources/room.3ds").c_str()));
+  // Floor, ceiling, walls, trim, deck, concrete, lamp glass and rods.
+  EXPECT_EQ(scene.meshes.size(), 8u);
+  // World x = -file x, world y = file z, world z = file y.
+  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+  for (const Mesh& m : scene.meshes)
+    for (const Position& p : m.positions) {
+      const float w[3] = {-p.x, p.z, p.y};
+      for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], w[i]), hi[i] = std::max(hi[i], w[i]);
+    }
+  // The start cell's centre is (30, 0); cells are 20 wide.
+  EXPECT_FLOAT_EQ(lo[0], 0);
+  EXPECT_FLOAT_EQ(hi[0], 100);
+  EXPECT_FLOAT_EQ(lo[1], 0);
+  EXPECT_FLOAT_EQ(hi[1], 60);
+  EXPECT_FLOAT_EQ(lo[2], -30);
+  EXPECT_FLOAT_EQ(hi[2], 30);
+
+  std::vector<std::string> names;
+  for (const SceneLight& l : scene.lights) names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Light01", "Box01", "WP01", "WP02", "WP03", "Player2"}));
+  const SceneLight& player2 = scene.lights.back();
+  EXPECT_FLOAT_EQ(-player2.position.x, 70);  // two cells east of the start
+  EXPECT_FLOAT_EQ(player2.position.z, 15);
+  EXPECT_FLOAT_EQ(player2.position.y, 20);   // one row south
+  const SceneLight& crate = scene.lights[1];
+  EXPECT_FLOAT_EQ(-crate.position.x, 30);
+  EXPECT_FLOAT_EQ(crate.position.y, 20);
+}
+
+// The README's complete example, as a player would copy it out, compiles.
+TEST(ArenaCompiler, ReadmeExampleCompiles) {
+  std::istringstream readme(Slurp(std::string(VEXBOLT_SOURCE_DIR) + "/README.md"));
+  std::string source, line;
+  bool inExample = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("A complete example", 0) == 0) inExample = true;
+    if (!inExample) continue;
+    // Numbered lines: spaces, the number, two spaces, the line.
+    const size_t digits = line.find_first_not_of(' ');
+    const bool numbered = digits != std::string::npos && digits > 0 &&
+                          std::isdigit(static_cast<unsigned char>(line[digits])) &&
+                          line.find("  ", digits) != std::string::npos;
+    if (numbered) {
+      source += line.substr(line.find("  ", digits) + 2) + "\n";
+    } else if (!source.empty()) {
+      break;
+    }
+  }
+  ASSERT_NE(source.find("plan:"), std::string::npos);
+  TempFolder folder("vexbolt-arena-readme");
+  const ToolRun run = Compile(folder, source, folder.File("out"));
+  EXPECT_EQ(run.status, 0) << run.errors << source;
+}
+
+}  // namespace
