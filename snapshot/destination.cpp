@@ -108,6 +108,7 @@ std::string NewSnapshotName(const std::string& folder, std::time_t now) {
 }
 
 std::string SnapshotPath(const std::string& dataFolder, std::time_t now) {
+  if (dataFolder.empty() && access(".", W_OK) == 0) return kSnapshotFileName;
   const std::string pictures = PicturesFolder(CurrentPicturesEnvironment());
   if (!dataFolder.empty()) {
     // Never the data folder: no player looks there, and the next install or removal takes it.
@@ -116,7 +117,6 @@ std::string SnapshotPath(const std::string& dataFolder, std::time_t now) {
     MakeFolders(pictures);
     return NewSnapshotName(pictures, now);
   }
-  if (access(".", W_OK) == 0) return kSnapshotFileName;
   if (pictures.empty() || !MakeFolders(pictures) || access(pictures.c_str(), W_OK) != 0) return kSnapshotFileName;
   return Join(pictures, kSnapshotFileName);
 }
