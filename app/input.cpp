@@ -1,6 +1,7 @@
 // Keys, special keys, pointer look and mouse buttons.
 #include <GL/freeglut.h>
 
+#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -69,7 +70,12 @@ void PlayingKey(Game& game, unsigned char key) {
       game.player->SelectWeapon(1);
       return;
     case 'c': {
-      const std::string path = SnapshotPath(game.settings.dataFolder);
+      // The wall clock only names the file; nothing of the match reads it.
+      const std::string path = SnapshotPath(game.settings.dataFolder, std::time(nullptr));
+      if (path.empty()) {
+        std::cerr << "Game: no pictures folder for the snapshot (set XDG_PICTURES_DIR or HOME)" << std::endl;
+        return;
+      }
       std::cerr << "Saving screen snapshot to: " << path << std::endl;
       game._CaptureImage(path.c_str());
       return;

@@ -281,12 +281,22 @@ std::string UsageText() {
       "Usage: vexbolt [OPTION]... [LEVELFILE]\n"
       "Plays the arena of LEVELFILE (default sample.level, found in the data folder).\n"
       "\n";
+  // One option per line, its help in a column.
+  auto line = [&text](std::string left, const char* help) {
+    left.resize(left.size() < 26 ? 26 : left.size() + 1, ' ');
+    text += left + help + "\n";
+  };
   for (const SettingOption& option : kOptions) {
     std::string left = std::string("  --") + option.name;
     if (option.valueName != nullptr) left += std::string(" ") + option.valueName;
-    left.resize(left.size() < 26 ? 26 : left.size() + 1, ' ');
-    text += left + option.help + "\n";
+    line(left, option.help);
   }
+  // Taken from the command line before the settings (TakeReplayOptions); at most one FILE flag.
+  text += "\nRecordings:\n";
+  line("  --record FILE", "play as usual and write every match of the run to FILE");
+  line("  --play FILE", "replay FILE in the window at its recorded pace");
+  line("  --timedemo FILE", "replay FILE as fast as frames can be drawn and print the frame times");
+  line("  --timedemo-json", "with --timedemo: print the frame times as a JSON object");
   text +=
       "\n"
       "The same settings (all but --data, --help and --version) may be given one per line as\n"

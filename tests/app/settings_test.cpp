@@ -309,7 +309,8 @@ TEST(SettingsVolume, MasterVolumeFromPercentAndMute) {
 TEST(SettingsUsage, ListsEveryOption) {
   std::string usage = UsageText();
   for (const char* option : {"--fullscreen", "--mute", "--volume 0..100", "--mouse-sensitivity X",
-                             "--invert-mouse", "--data DIR", "--help", "--version", "settings.conf"}) {
+                             "--invert-mouse", "--data DIR", "--help", "--version", "settings.conf",
+                             "--record FILE", "--play FILE", "--timedemo FILE", "--timedemo-json"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -9,7 +9,11 @@ TOOL=$(realpath -m "$3/tools/level/vexbolt-level")
 [ -x "$TOOL" ] || { echo "SKIP: $TOOL is not built"; exit 77; }
 [ -f "$RUN_DIR/sample.level" ] || { echo "SKIP: run folder $RUN_DIR is missing"; exit 77; }
 WORK=$(mktemp -d /tmp/vexbolt-level-tool.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/hold_display.sh"
+trap 'e2e_release_display; rm -rf "$WORK"' EXIT
+if [ -n "${DISPLAY:-}" ] && command -v xprop >/dev/null; then
+  e2e_hold_display "$WORK/display-holder.log" || { cat "$WORK/display-holder.log" >&2; exit 1; }
+fi
 cp -r "$RUN_DIR"/. "$WORK"/
 cd "$WORK"
 

@@ -15,12 +15,14 @@ ERR=$E2E_DIR/stderr.log
 GAME_PID=
 WID=
 EXIT_STATUS=
+source "$(dirname "${BASH_SOURCE[0]}")/hold_display.sh"
 
 e2e_cleanup() {
   if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
     kill "$GAME_PID" 2>/dev/null || true
     wait "$GAME_PID" 2>/dev/null || true
   fi
+  e2e_release_display
   if [ -n "${E2E_KEEP:-}" ]; then echo "kept $E2E_DIR"; else rm -rf "$E2E_DIR"; fi
 }
 trap e2e_cleanup EXIT
@@ -40,6 +42,8 @@ e2e_fail() {
 
 [ -n "${DISPLAY:-}" ] || e2e_skip "no X display (the test command starts Xvfb)"
 command -v xdotool >/dev/null || e2e_skip "xdotool is not installed"
+command -v xprop >/dev/null || e2e_skip "xprop is not installed (x11-utils)"
+e2e_hold_display "$E2E_DIR/display-holder.log" || e2e_fail "cannot connect to the X display $DISPLAY: $(cat "$E2E_DIR/display-holder.log")"
 [ -d "$RUN_DIR" ] || e2e_skip "run folder $RUN_DIR is missing (build target run_folder)"
 mkdir -p "$WORK"
 cp -r "$RUN_DIR"/. "$WORK"/
