@@ -26,9 +26,12 @@ e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || e2e_fail "Enter on Quit ended with $EXIT_STATUS"
 
 # Enter on Start begins a match; Escape returns to the menu, which looks as it did before. The
-# menu's dynamite spins, so the menu is told by a corner away from it.
+# menu's dynamite spins, so the menu is told by a corner away from it. The arena has no robots: on a
+# busy machine the wait for the match's picture can outlast a player the robots kill, and the end
+# screen does not answer Escape.
 corner=300x200+480+0
-e2e_start sample.level
+e2e_calm_level
+e2e_start calm.level
 e2e_screen "$E2E_DIR/menu.png"
 e2e_key Return
 e2e_wait_for 60 "the match in place of the menu" e2e_region_differs "$E2E_DIR/menu.png" $corner

@@ -198,9 +198,12 @@ e2e_wait_end_screen() {
 # e2e_wait_for SECONDS WHAT COMMAND...: runs COMMAND every 0.2 s until it succeeds, while the game
 # runs; fails saying WHAT did not come within SECONDS.
 e2e_wait_for() {
-  local seconds=$1 what=$2 i
+  local seconds=$1 what=$2 deadline
   shift 2
-  for i in $(seq 1 $((seconds * 5))); do
+  # Bounded on the clock: on a busy machine one round (a window grab and a compare) can take
+  # longer than its pause.
+  deadline=$((SECONDS + seconds))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     "$@" && return 0
     e2e_expect_running
     sleep 0.2
