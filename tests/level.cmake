@@ -1,4 +1,4 @@
-vexbolt_test(level_tests level/level_test.cpp)
+vexbolt_test(level_tests level/level_test.cpp level/arena_list_test.cpp)
 target_link_libraries(level_tests PRIVATE writer3ds)
 
 # Needs an X display (skips without one): drawing read back from a hidden window, and the crates'
