@@ -15,3 +15,6 @@ vexbolt_e2e(level_tool level_tool.sh)
 
 # The shipped arenas in a match.
 vexbolt_e2e(arenas arenas.sh)
+
+# The arena chosen in the menu.
+vexbolt_e2e(menu_arenas menu_arenas.sh)
