@@ -68,6 +68,23 @@ play_chosen Right Right Right Right
 e2e_key q
 e2e_wait_exit
 
+# While recording, the menu keeps to the recording's level: Right chooses nothing, the match is on
+# pit.level, and the recording replays to the hash it ended with.
+e2e_start --record pit.vxr pit.level
+e2e_key Right Return
+sleep 2
+e2e_key p
+e2e_wait_line "$OUT" "^Match hash:" 30
+e2e_wait_end_screen 30
+e2e_key Return q
+e2e_wait_exit 30
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "the recording game ended with status $EXIT_STATUS"
+grep -q '^Level: ' "$OUT" && e2e_fail "Right chose another arena while recording: $(level_line)"
+recorded=$(grep '^Match hash:' "$OUT")
+(cd "$WORK" && "$GAME" --timedemo pit.vxr >"$OUT" 2>"$ERR") || e2e_fail "--timedemo ended with status $?"
+[ "$(grep '^Match hash:' "$OUT")" = "$recorded" ] || e2e_fail "pit.vxr replayed to $(grep '^Match hash:' "$OUT"), recorded $recorded"
+grep -q '^Level: ' "$OUT" && e2e_fail "Right chose another arena in the replay: $(level_line)"
+
 # One arena: the name's strip shows the picture alone, and Left and Right change nothing.
 rm -rf "$OWN"
 find "$WORK" -maxdepth 1 -name '*.level' ! -name sample.level -delete
