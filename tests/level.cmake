@@ -18,3 +18,6 @@ vexbolt_e2e(arenas arenas.sh)
 
 # The arena chosen in the menu.
 vexbolt_e2e(menu_arenas menu_arenas.sh)
+
+# A player's own arena in the menu of the installed game.
+vexbolt_e2e(install_arena install_arena.sh)
