@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -57,18 +58,44 @@ bool Game::Init(const char* levelFile) {
   player = nullptr;
 
   // The name as the player gave it must fit the fixed buffer (a longer one is refused like an
-  // unreadable level file); the path it is found at may be longer.
+  // unreadable level file, and stays refused when chosen again in the menu); the path it is found
+  // at may be longer.
+  arenas.assign(1, ArenaEntry{levelFile, "", ""});
+  arenaChoice = 0;
+  loadedArena = 0;
   if (std::strlen(levelFile) < sizeof(levelFileName)) {
     std::strcpy(levelFileName, levelFile);
-    level.Load(LevelPath(settings, levelFileName).c_str());
+    arenas[0].path = LevelPath(settings, levelFileName);
+    LoadLevel(arenas[0].path.c_str());
   } else {
     levelFileName[0] = '\0';
     std::cerr << "Level file name too long (at most " << sizeof(levelFileName) - 1
               << " characters): " << std::string(levelFile, 40) << "..." << std::endl;
     std::cerr << "Error reading level file" << std::endl;
+    maxPickups = 0;
   }
-  maxPickups = uint32_t(level.GetWayPoints().size() / 3);
   return windowOk;
+}
+
+void Game::FindArenas() {
+  const ArenaEntry first = arenas.empty() ? ArenaEntry{levelFileName, levelFileName, ""} : arenas[0];
+  arenas = ListArenas(first.levelName, first.path, ".", PlayerArenaFolder());
+  arenaChoice = 0;
+  loadedArena = 0;
+}
+
+void Game::LoadLevel(const char* path) {
+  level.Load(path);
+  maxPickups = uint32_t(level.GetWayPoints().size() / 3);
+}
+
+void Game::LoadChosenArena() {
+  if (arenaChoice == loadedArena || arenaChoice >= arenas.size()) return;
+  const ArenaEntry& arena = arenas[arenaChoice];
+  std::printf("Level: %s (%s)\n", arena.levelName.c_str(), arena.title.c_str());
+  std::fflush(stdout);
+  LoadLevel(arena.path.c_str());
+  loadedArena = arenaChoice;
 }
 
 bool Game::InitWindow() {
@@ -132,6 +159,8 @@ void Game::ClearMatch() {
 
 void Game::StartMatch() {
   ClearMatch();
+  // The old arena's collision data and crates are gone with the match: the level may change now.
+  LoadChosenArena();
   CreateWorld();
   hud.ReadyForMatch();
 
@@ -154,7 +183,8 @@ void Game::DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   switch (state) {
     case GameState::Menu:
-      hud.DrawMenu(viewWidth, viewHeight, menuSelection);
+      hud.DrawMenu(viewWidth, viewHeight, menuSelection,
+                   arenas.size() > 1 ? arenas[arenaChoice].title.c_str() : nullptr);
       return;
     case GameState::End:
       hud.DrawEnd(viewWidth, viewHeight, timeSurvived, robotsKilled);

@@ -7,6 +7,7 @@
 
 #include "app/host.h"
 #include "app/settings.h"
+#include "level/arena_list.h"
 #include "level/level.h"
 #include "render/camera.h"
 #include "render/hud.h"
@@ -26,6 +27,12 @@ class Game {
   static Game& Instance();
 
   bool Init(const char* levelFile);
+  // The menu's arenas: the level of Init first, then the data folder's and the player's own.
+  void FindArenas();
+  // Level::Load and what depends on the level outside a match (the pickup cap).
+  void LoadLevel(const char* path);
+  // Loads the arena chosen in the menu unless it is the one loaded; between matches only.
+  void LoadChosenArena();
   bool InitWindow();
   // Makes the physics world, hash space and contact group with gravity and CFM.
   void CreateWorld();
@@ -90,4 +97,9 @@ class Game {
   Settings settings;              // the player's; read by the pointer look and the snapshot
   uint16_t viewWidth = 0;         // pixels drawn in: the live window's width; written by ReshapeView
   uint16_t viewHeight = 0;        // (windowWidth and windowHeight are the match's, maybe recorded)
+  // The menu's arenas; one (the level of Init) unless FindArenas ran. Recording and playback keep
+  // the one, so that a recording's level is the arena it was played on.
+  std::vector<ArenaEntry> arenas;
+  size_t arenaChoice = 0;         // index into arenas; Left and Right in the menu move it
+  size_t loadedArena = 0;         // the entry the level was loaded from
 };

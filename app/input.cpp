@@ -121,6 +121,11 @@ void Game::SpecialKey(int key) {
     menuSelection -= 1;
     PlayMenuSound();
     if (menuSelection < 0) menuSelection = 1;
+  } else if ((key == GLUT_KEY_LEFT || key == GLUT_KEY_RIGHT) && arenas.size() > 1) {
+    // With one arena there is nothing to choose: the keys do nothing, as before there were more.
+    const size_t count = arenas.size();
+    arenaChoice = (arenaChoice + (key == GLUT_KEY_RIGHT ? 1 : count - 1)) % count;
+    PlayMenuSound();
   }
 }
 

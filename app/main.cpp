@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     std::cerr << "Error Initializing game." << std::endl;
     return 1;
   }
+  // A recording's matches are played on the level it names: its menu offers no other.
+  if (replay.mode == ReplayMode::None) game.FindArenas();
   if (settings.fullscreen) game.host.fullScreen();
   if (replay.mode != ReplayMode::None) StartReplay(game);
   glutMainLoop();

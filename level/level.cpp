@@ -10,14 +10,8 @@
 #include "app/game.h"
 #include "gameplay/crate.h"
 
-Level::~Level() {
-  DestroyCrates();
-  for (WayPoint* point : wayPoints) delete point;
-  wayPoints.clear();
-  // Only reached when the level itself goes away (tests, tools); the game keeps it to the end.
-  if (triMeshData) dGeomTriMeshDataDestroy(triMeshData);
-  triMeshData = nullptr;
-}
+// Only reached when the level itself goes away (tests, tools); the game keeps it to the end.
+Level::~Level() { Clear(); }
 
 ObjectRole ClassifyObject(const std::string& name, int lightsSetUp) {
   if (name.find("Light") != std::string::npos && lightsSetUp < maxLevelLights) return ObjectRole::Light;
@@ -51,6 +45,23 @@ bool ReadArenaFileName(const char* levelFileName, char* name, size_t size) {
     return false;
   }
   return true;
+}
+
+void Level::Clear() {
+  DestroyCrates();
+  for (WayPoint* point : wayPoints) delete point;
+  wayPoints.clear();
+  crateX.clear();
+  crateY.clear();
+  crateZ.clear();
+  if (triMeshData) dGeomTriMeshDataDestroy(triMeshData);
+  triMeshData = nullptr;
+  collisionVertices.clear();
+  collisionIndices.clear();
+  model.Clear();
+  modelFileName[0] = '\0';
+  lightCount = 0;
+  hasSecondStart = false;
 }
 
 bool Level::ReadLevelFile(const char* levelFileName) {
@@ -142,9 +153,12 @@ void Level::SetUpLights() const {
     glLighti(unit, GL_CONSTANT_ATTENUATION, 1);
     glLightf(unit, GL_LINEAR_ATTENUATION, 0.01f);
   }
+  // Lights of an arena loaded before stay off.
+  for (int k = lightCount; k < maxLevelLights; ++k) glDisable(GL_LIGHT0 + k);
 }
 
 bool Level::Load(const char* levelFileName) {
+  Clear();
   if (!ReadLevelFile(levelFileName)) return false;
   // A missing arena leaves an empty scene: no triangles, lights, crates or waypoints.
   model.Build(modelFileName, 1.0f);
@@ -156,6 +170,7 @@ bool Level::Load(const char* levelFileName) {
 }
 
 bool Level::LoadWithoutGl(const char* levelFileName) {
+  Clear();
   if (!ReadLevelFile(levelFileName)) return false;
   model.scene.Load(modelFileName);
   BuildCollision();

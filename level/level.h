@@ -33,7 +33,8 @@ bool ReadArenaFileName(const char* levelFileName, char* name, size_t size);
 class Level {
  public:
   virtual ~Level();
-  // Reads the level file and builds everything from its arena; needs the GL context.
+  // Reads the level file and builds everything from its arena, in place of what an earlier load
+  // built; needs the GL context.
   bool Load(const char* levelFileName);
   // Load without a GL context: reads the arena's scene directly; no textures, list or GL lights.
   bool LoadWithoutGl(const char* levelFileName);
@@ -45,6 +46,7 @@ class Level {
   void DestroyCrates();
 
   // The steps of Load.
+  void Clear();                                   // empty again, as constructed; no match may hold it
   bool ReadLevelFile(const char* levelFileName);  // first token into modelFileName
   void BuildCollision();                          // triangles of model.scene for ODE
   void PlaceObjects();                            // lights, crate places, waypoints, second start

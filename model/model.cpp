@@ -52,6 +52,18 @@ bool Model::Build(const char* fileName, float newScale) {
   return true;
 }
 
+void Model::Clear() {
+  scene.Clear();
+  if (displayList != 0) glDeleteLists(displayList, 1);
+  displayList = 0;
+  for (Texture& texture : textures) {
+    if (texture.textureId != 0) glDeleteTextures(1, &texture.textureId);
+    texture.textureId = 0;
+    texture.ReleasePixels();
+  }
+  extentX = extentY = extentZ = 0;
+}
+
 bool Model::LoadTextures() {
   int slot = 0;
   for (Material& material : scene.materials) {

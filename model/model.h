@@ -12,6 +12,8 @@ class Model {
   virtual ~Model() = default;
   // Reads the file, loads its material textures and compiles the list; needs a GL context.
   bool Build(const char* fileName, float scale);
+  // Back to an empty model: the scene, the GL list and textures of an earlier build are dropped.
+  void Clear();
 
   GLuint displayList = 0;                 // 0 until a successful build (draws nothing)
   Texture textures[kModelTextureSlots];   // slot i: texture of the i-th textured material

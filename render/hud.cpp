@@ -22,6 +22,7 @@ struct ScreenTexture {
 
 const char* const kHudFile = "textures/512ui.tif";
 const char* const kEndScreenFile = "textures/endscreen.tif";
+constexpr int kMenuArenaLineSize = 64;  // the arena's name (at most 40 characters) and its arrows
 
 const ScreenTexture kScreenTextures[] = {
     {&Hud::hudTexture, kHudFile, "Loading HUD Texture...\n", ScreenTexture::DecodeOnly},
@@ -189,8 +190,15 @@ void Hud::Draw(int w, int h) {
   glPopMatrix();
 }
 
-void Hud::DrawMenu(int w, int h, int selection) {
+void Hud::DrawMenu(int w, int h, int selection, const char* arena) {
   BeginScreen(w, h, menuTexture);
+  if (arena != nullptr) {
+    // Below the quit entry, above the keys' help line of the picture.
+    char line[kMenuArenaLineSize];
+    std::snprintf(line, sizeof line, "<  %s  >", arena);
+    glColor3f(1.0f, 0.8f, 0.45f);
+    DrawText(90, 145, line);
+  }
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   if (selection == 0) {

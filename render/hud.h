@@ -28,7 +28,8 @@ class Hud {
   // Uploads the HUD sheet when the first match starts, so that its first frame need not.
   void ReadyForMatch();
   void Draw(int w, int h);
-  void DrawMenu(int w, int h, int selection);
+  // `arena`: the chosen arena's name, shown under the entries; null shows none (a single arena).
+  void DrawMenu(int w, int h, int selection, const char* arena = nullptr);
   void DrawEnd(int w, int h, float seconds, int kills);
 
   int32_t targetHealth = 100;   // the player's health as last reported

@@ -1,4 +1,4 @@
-vexbolt_test(level_tests level/level_test.cpp)
+vexbolt_test(level_tests level/level_test.cpp level/arena_list_test.cpp)
 target_link_libraries(level_tests PRIVATE writer3ds)
 
 # Needs an X display (skips without one): drawing read back from a hidden window, and the crates'
@@ -15,3 +15,9 @@ vexbolt_e2e(level_tool level_tool.sh)
 
 # The shipped arenas in a match.
 vexbolt_e2e(arenas arenas.sh)
+
+# The arena chosen in the menu.
+vexbolt_e2e(menu_arenas menu_arenas.sh)
+
+# A player's own arena in the menu of the installed game.
+vexbolt_e2e(install_arena install_arena.sh)

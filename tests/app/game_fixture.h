@@ -79,6 +79,8 @@ class GameTest : public testing::Test {
     game.lastTickMs = 0;
     game.state = GameState::Playing;
     game.menuSelection = 0;
+    game.arenas.clear();
+    game.arenaChoice = game.loadedArena = 0;
     game.robotsKilled = 0;
     game.pendingRobotSpawns = 0;
     game.settings = Settings();

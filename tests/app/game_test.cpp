@@ -141,6 +141,39 @@ TEST_F(GameShell, ArrowsToggleTheMenuOnlyInTheMenu) {
   EXPECT_EQ(game.menuSelection, 1);
 }
 
+TEST_F(GameShell, LeftAndRightChooseTheArenaOnlyWithSeveral) {
+  struct Case {
+    const char* what;
+    size_t arenas;
+    std::vector<int> keys;
+    std::vector<size_t> choices;  // arenaChoice after each key
+  };
+  const Case cases[] = {
+      {"one arena: nothing to choose", 1, {GLUT_KEY_RIGHT, GLUT_KEY_LEFT}, {0, 0}},
+      {"Right goes forward and wraps", 3, {GLUT_KEY_RIGHT, GLUT_KEY_RIGHT, GLUT_KEY_RIGHT}, {1, 2, 0}},
+      {"Left wraps to the last", 3, {GLUT_KEY_LEFT, GLUT_KEY_LEFT, GLUT_KEY_RIGHT}, {2, 1, 2}},
+      {"Up and Down leave the arena", 2, {GLUT_KEY_RIGHT, GLUT_KEY_UP, GLUT_KEY_DOWN}, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.state = GameState::Menu;
+    game.arenas.assign(c.arenas, ArenaEntry{"a.level", "a.level", "A"});
+    game.arenaChoice = 0;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      game.SpecialKey(c.keys[i]);
+      EXPECT_EQ(game.arenaChoice, c.choices[i]) << "after key " << i;
+    }
+    EXPECT_EQ(game.menuSelection, 0);
+  }
+  // Outside the menu the arrows choose nothing.
+  game.arenaChoice = 0;
+  game.state = GameState::End;
+  game.SpecialKey(GLUT_KEY_RIGHT);
+  game.state = GameState::Playing;
+  game.SpecialKey(GLUT_KEY_LEFT);
+  EXPECT_EQ(game.arenaChoice, 0u);
+}
+
 TEST_F(GameShell, PointerLook) {
   game.PassiveMotion(400, 300);  // the warp's own event
   EXPECT_EQ(FakeHost::warps, 0);

@@ -90,6 +90,50 @@ TEST(LevelFile, MissingArenaLoadsAnEmptyLevel) {
   EXPECT_TRUE(level.wayPoints.empty());
 }
 
+// The menu loads another arena into the same level: nothing of the one before may remain, whether
+// the next one loads, has no arena file, or has no level file at all.
+TEST(LevelFile, LoadingAgainReplacesTheArenaBefore) {
+  TempFolder first;
+  SceneDesc full;
+  full.meshes.push_back(Floor(100));
+  full.lights = {Light("Light01", 1, 2, 3), Light("Light02", 4, 5, 6), Light("Box01", 10, 20, 30),
+                 Light("WP1", 0, 0, 0), Light("WP2", 1, 0, 0), Light("WP3", 2, 0, 0), Light("Player2", 3, 4, 5)};
+  TempFolder second;
+  struct Case {
+    const char* what;
+    std::string levelFile;
+    bool loads;
+    size_t wayPoints;
+    int lights;
+  };
+  const std::string missingArena = second.File("missing-arena.level");
+  WriteText(missingArena, second.File("absent.3ds"));
+  const Case cases[] = {
+      {"another arena", WriteLevel(second, OneWayPointArena()), true, 1, 0},
+      {"a level whose arena is missing", missingArena, true, 0, 0},
+      {"a level file that is missing", second.File("absent.level"), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Level level;
+    ASSERT_TRUE(LoadArena(level, first, full));
+    ASSERT_EQ(level.wayPoints.size(), 3u);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(level.LoadWithoutGl(c.levelFile.c_str()), c.loads);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(level.wayPoints.size(), c.wayPoints);
+    EXPECT_EQ(level.lightCount, c.lights);
+    EXPECT_TRUE(level.crateX.empty() && level.crateY.empty() && level.crateZ.empty());
+    EXPECT_FALSE(level.hasSecondStart);
+    // Only the new arena's floor, or nothing: the old triangles must not collide any more.
+    EXPECT_EQ(level.collisionIndices.size(), c.wayPoints == 1 ? 6u : 0u);
+    EXPECT_EQ(level.triMeshData == nullptr, c.wayPoints == 0);
+    EXPECT_EQ(level.model.scene.lights.size(), c.wayPoints);
+  }
+}
+
 TEST(LevelObjects, NamesTellLightsCratesAndWayPointsApart) {
   TempFolder folder;
   SceneDesc scene;

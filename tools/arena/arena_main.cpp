@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "level/arena_list.h"
 #include "level/level.h"
 #include "tools/arena/arena_build.h"
 #include "tools/arena/arena_source.h"
@@ -60,14 +60,6 @@ bool MakeFolders(const std::string& path) {
     if (mkdir(part.c_str(), 0755) != 0 && !(stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return false;
   }
   return true;
-}
-
-// The player's own arenas: $XDG_DATA_HOME/vexbolt/arenas, else ~/.local/share/vexbolt/arenas.
-std::string PlayerArenaFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return std::string(data) + "/vexbolt/arenas";
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.local/share/vexbolt/arenas";
 }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -149,6 +141,10 @@ int main(int argc, char** argv) {
   // The game reads a level's arena from its working folder, the data folder: an arena compiled
   // there is named relative to it, a player's own arena by its full path.
   const std::string outDir = argc == 3 ? argv[2] : PlayerArenaFolder();
+  if (outDir.empty()) {
+    std::fprintf(stderr, "vexbolt-arena: no OUTDIR given and neither XDG_DATA_HOME nor HOME is set\n");
+    return 1;
+  }
   const std::string arenaFile = "resources/" + stem + ".3ds";
   const std::string named = argc == 3 ? arenaFile : outDir + "/" + arenaFile;
   if (named.size() > kMaxArenaName) {
