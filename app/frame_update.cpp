@@ -103,8 +103,12 @@ void Game::Update() {
   }
 
   UpdateCamera();
-  const int32_t healthStep = int32_t(double(frameTime) * kHealthDisplaySpeed);
+  // The part of a point each frame moves is carried over: truncated alone, frames of 10 ms or
+  // less would never move the display at all.
+  const double healthMove = double(frameTime) * kHealthDisplaySpeed + hud.healthStepCarry;
+  const int32_t healthStep = int32_t(healthMove);
   hud.displayedHealth = Approach(hud.displayedHealth, hud.targetHealth, healthStep);
+  hud.healthStepCarry = hud.displayedHealth == hud.targetHealth ? 0 : healthMove - healthStep;
   hud.spinAngle += kSpinStep;
 
   const dReal* eye = dBodyGetPosition(player->body);

@@ -34,6 +34,7 @@ class Hud {
 
   int32_t targetHealth = 100;   // the player's health as last reported
   int32_t displayedHealth = 0;  // moves toward targetHealth at 100 per second
+  double healthStepCarry = 0;   // health points of display movement not yet whole, 0 to 1
   int32_t displayedAmmo = 0;
   int32_t displayedWeapon = 0;  // 0 pipe bomb, 1 dynamite
   float spinAngle = 0;          // degrees, grows without wrapping

@@ -71,6 +71,7 @@ class GameTest : public testing::Test {
     game.camera.yaw = game.camera.pitch = game.camera.shake = 0;
     game.hud.targetHealth = 100;
     game.hud.displayedHealth = 0;
+    game.hud.healthStepCarry = 0;
     game.hud.displayedAmmo = 0;
     game.hud.displayedWeapon = 0;
     game.hud.spinAngle = 0;

@@ -82,9 +82,11 @@ TEST_F(FrameUpdateTest, HealthDisplayMovesAHundredPointsPerSecond) {
     game.lastFrameTime = c.previous;
     game.hud.targetHealth = 100;
     game.hud.displayedHealth = 50;
+    game.hud.healthStepCarry = 0;
     Frame(c.ms);
     EXPECT_EQ(game.hud.displayedHealth, 50 + c.change);
     game.hud.targetHealth = 0;
+    game.hud.healthStepCarry = 0;
     game.lastFrameTime = c.previous;
     Frame(c.ms);
     EXPECT_EQ(game.hud.displayedHealth, 50);
@@ -94,6 +96,26 @@ TEST_F(FrameUpdateTest, HealthDisplayMovesAHundredPointsPerSecond) {
   game.hud.displayedHealth = 50;
   Frame(30);
   EXPECT_EQ(game.hud.displayedHealth, 51);
+}
+
+TEST_F(FrameUpdateTest, HealthDisplayClimbsWithShortFramesToo) {
+  // Frames of 10 ms or less move it less than a point each: the parts add up instead of being
+  // dropped, so a fast machine shows the health climbing like a slow one.
+  const struct {
+    int ms;
+    int frames;
+    int climbed;  // points after that many frames, give or take one for float rounding
+  } cases[] = {{5, 100, 50}, {10, 100, 100}, {4, 250, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ms << " ms");
+    game.hud.targetHealth = 100;
+    game.hud.displayedHealth = 0;
+    game.hud.healthStepCarry = 0;
+    game.lastFrameTime = c.ms / 1000.0f;
+    game.lastTickMs = FakeHost::nowMs;
+    for (int i = 0; i < c.frames; ++i) Frame(c.ms);
+    EXPECT_NEAR(game.hud.displayedHealth, c.climbed, 1);
+  }
 }
 
 TEST_F(FrameUpdateTest, SpinsAdvanceTwoDegreesAFrame) {
