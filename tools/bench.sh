@@ -14,7 +14,7 @@ BUILD=${VEXBOLT_BUILD_DIR:-build}
 STARTUP_RUNS=${STARTUP_RUNS:-5}
 FPS_SECONDS=${FPS_SECONDS:-5}
 cmake -S . -B "$BUILD" -DVEXBOLT_WERROR=ON >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target vexbolt run_folder bench >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target vexbolt run_folder arenas vexbolt-arena bench >/dev/null
 BUILD=$(cd "$BUILD" && pwd)
 RUN=$BUILD/run
 source tools/xvfb.sh :96
@@ -177,6 +177,16 @@ echo "target: at most the bare window + 30 MB -> $(judge "$extra_peak" 30.0001 b
 echo "target: at most the menu floor + 12 MB -> $(judge "$menu_extra" 12.0001 below)"
 match_fps=$(echo "$fps_out" | awk '/^frames per second, match:/ {print $5}')
 echo "target: at least 60 frames per second in a match -> $(judge "${match_fps:-0}" 60 above)"
+# The compiled arenas beside the sample, each timed right after it in the same way.
+for level in "$RUN"/*.level; do
+  name=$(basename "$level")
+  [ "$name" = sample.level ] && continue
+  arena_fps=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/frame_rate_bench" "$name" "$FPS_SECONDS" 2>/dev/null |
+    awk '/^frames per second, match:/ {print $5}')
+  ratio=$(awk -v a="${arena_fps:-0}" -v b="${match_fps:-0}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print 0 }')
+  echo "$name: ${arena_fps:-?} frames per second in a match, $ratio of the sample's;" \
+    "target: at least 0.8 -> $(judge "$ratio" 0.8 above)"
+done
 echo "(the game filters without anisotropy on Mesa's software renderers, which sample without bound"
 echo " when it is on; the line with the maximum anisotropy everywhere shows what that would cost)"
 if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
@@ -222,3 +232,35 @@ for n in 1 2; do
     echo "target ($arena): at least 6x faster than Assimp -> $(judge "$(ratio fresh assimp $n)" 6 above)"
   fi
 done
+
+echo
+echo "== Arena compiler (vexbolt-arena, whole process, median of 5)"
+# A 64 x 64 plan (the largest side a plan within the view's reach can have at 5 units a cell),
+# beside the smallest shipped arena compiled in the same way.
+python3 - "$BENCH_TMP/big.arena" <<'PY'
+import sys
+rows = [list("#" * 64)] + [list("#" + "." * 62 + "#") for _ in range(62)] + [list("#" * 64)]
+for y in range(5, 60, 6):
+    for x in range(5, 60, 7):
+        rows[y][x] = "1"
+for y, x, c in [(32, 32, "s"), (10, 10, "w"), (50, 50, "w"), (10, 50, "w"), (50, 10, "w"),
+                (20, 20, "A"), (40, 40, "A"), (30, 45, "c")]:
+    rows[y][x] = c
+header = ["name = Bench", "cell = 5", "height = 48", "floor = concrete.tif", "walls = metal_plate.tif",
+          "ceiling = ceiling.tif", "trim = hazard_trim.tif", "light A = 0.7 0.7 0.7", "plan:"]
+open(sys.argv[1], "w").write("\n".join(header + ["".join(r) for r in rows]) + "\n")
+PY
+compile_ms() {
+  local runs=() i start
+  for i in 1 2 3 4 5; do
+    start=$(now_ms)
+    "$BUILD/tools/arena/vexbolt-arena" "$1" "$BENCH_TMP/arena-out" >/dev/null
+    runs+=($(($(now_ms) - start)))
+  done
+  median "${runs[@]}"
+}
+big_ms=$(compile_ms "$BENCH_TMP/big.arena")
+small_ms=$(compile_ms tools/arena/arenas/pit.arena)
+echo "64 x 64 plan: $big_ms ms; pit.arena (16 x 10): $small_ms ms;" \
+  "ratio $(awk -v a="$big_ms" -v b="$small_ms" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')"
+echo "target: a 64 x 64 plan well under a second (250 ms) -> $(judge "$big_ms" 250 below)"
