@@ -17,18 +17,7 @@ export HOME=$PLAYER_HOME
 unset XDG_DATA_HOME XDG_CONFIG_HOME
 OWN=$PLAYER_HOME/.local/share/vexbolt/arenas
 
-cat >"$E2E_DIR/alley.arena" <<'ARENA'
-name = Back Alley
-light A = 0.6 0.5 0.4
-plan:
-##########
-#s..w...w#
-#...A....#
-#.w....c.#
-##########
-ARENA
-"$PREFIX/bin/vexbolt-arena" "$E2E_DIR/alley.arena" >/dev/null || e2e_fail "vexbolt-arena without OUTDIR failed"
-[ -f "$OWN/alley.level" ] || e2e_fail "the own arena is not in $OWN"
+e2e_compile_own_arena "$PREFIX/bin/vexbolt-arena" "$OWN"
 
 # The installed arenas after the sample: alley (the player's), crossroads, foundry, pit.
 GAME=$PREFIX/bin/vexbolt

@@ -225,3 +225,31 @@ e2e_region_differs() { ! e2e_region_same "$@"; }
 e2e_pixel() {
   /usr/bin/convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
 }
+
+# e2e_compile_own_arena TOOL OWN_FOLDER: compiles a small arena, "Back Alley", with TOOL and no
+# OUTDIR, which puts it in the player's own folder OWN_FOLDER (alley.level).
+e2e_compile_own_arena() {
+  cat >"$E2E_DIR/alley.arena" <<'ARENA'
+name = Back Alley
+light A = 0.6 0.5 0.4
+plan:
+##########
+#s..w...w#
+#...A....#
+#.w....c.#
+##########
+ARENA
+  "$1" "$E2E_DIR/alley.arena" >/dev/null || e2e_fail "vexbolt-arena without OUTDIR failed"
+  [ -f "$2/alley.level" ] || e2e_fail "the own arena is not in $2"
+}
+
+# e2e_end_recorded_match: ends the match under way with "p" (the player dies), waits for its hash
+# and the end screen, returns to the menu and quits; the game must end with status 0.
+e2e_end_recorded_match() {
+  e2e_key p
+  e2e_wait_line "$OUT" "^Match hash:" 30
+  e2e_wait_end_screen 30
+  e2e_key Return q
+  e2e_wait_exit 30
+  [ "$EXIT_STATUS" = 0 ] || e2e_fail "the recording game ended with status $EXIT_STATUS"
+}

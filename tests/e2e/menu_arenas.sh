@@ -48,18 +48,7 @@ e2e_wait_exit
 # A level from the command line comes first (and is not listed again); a player's own arena,
 # compiled without OUTDIR, is listed by its file name among the others: foundry, alley, crossroads,
 # pit, sample.
-cat >"$E2E_DIR/alley.arena" <<'ARENA'
-name = Back Alley
-light A = 0.6 0.5 0.4
-plan:
-##########
-#s..w...w#
-#...A....#
-#.w....c.#
-##########
-ARENA
-"$ARENA_TOOL" "$E2E_DIR/alley.arena" >/dev/null || e2e_fail "vexbolt-arena without OUTDIR failed"
-[ -f "$OWN/alley.level" ] || e2e_fail "the own arena is not in $OWN"
+e2e_compile_own_arena "$ARENA_TOOL" "$OWN"
 e2e_start foundry.level
 play_chosen Right
 [ "$(level_line)" = "Level: $OWN/alley.level (Back Alley)" ] || e2e_fail "Right from foundry played: $(level_line)"
@@ -73,12 +62,7 @@ e2e_wait_exit
 e2e_start --record pit.vxr pit.level
 e2e_key Right Return
 sleep 2
-e2e_key p
-e2e_wait_line "$OUT" "^Match hash:" 30
-e2e_wait_end_screen 30
-e2e_key Return q
-e2e_wait_exit 30
-[ "$EXIT_STATUS" = 0 ] || e2e_fail "the recording game ended with status $EXIT_STATUS"
+e2e_end_recorded_match
 grep -q '^Level: ' "$OUT" && e2e_fail "Right chose another arena while recording: $(level_line)"
 recorded=$(grep '^Match hash:' "$OUT")
 (cd "$WORK" && "$GAME" --timedemo pit.vxr >"$OUT" 2>"$ERR") || e2e_fail "--timedemo ended with status $?"

@@ -53,12 +53,7 @@ press_until_ammo_changes 1 "$SHOTS/dynamite.jpg" "the left button threw no dynam
 e2e_keydown w
 fresh_snapshot "$SHOTS/moving.jpg"
 e2e_keyup w
-e2e_key p
-e2e_wait_line "$OUT" "^Match hash:" 30
-e2e_wait_end_screen 30
-e2e_key Return q
-e2e_wait_exit 30
-[ "$EXIT_STATUS" = 0 ] || e2e_fail "the recording game ended with status $EXIT_STATUS"
+e2e_end_recorded_match
 recorded=$(printed_hashes "$OUT")
 grep "^Match summary:" "$OUT" | grep -Eq ": 0 kills, [0-9]+ pickups, 1 pipe bombs and 1 dynamite thrown, died after" ||
   e2e_fail "the recorded match is not the one played: $(grep "^Match summary:" "$OUT")"

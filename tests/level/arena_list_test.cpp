@@ -10,38 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/scoped_env.h"
 #include "tests/temp_folder.h"
 
 namespace {
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-// Sets an environment variable for the scope, or unsets it for a null value; restores it after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 TEST(ArenaList, OrderFirstEntryAndDuplicates) {
   TempFolder data("vexbolt-data");
