@@ -3,9 +3,11 @@
 #include <ode/ode.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/host.h"
+#include "app/player_input.h"
 #include "app/settings.h"
 #include "level/arena_list.h"
 #include "level/level.h"
@@ -63,6 +65,17 @@ class Game {
   // Stops every sound channel of the match (leaving it, replacing it, or the player's death).
   void SilenceMatch();
 
+  // Lockstep matches (two players over the network, or their recording played back): the match
+  // advances only by RunTick, with every player's input, at tick clock times.
+  // Starts a match of `playerCount` players named `names`, the local one at `localIndex`; the
+  // generator's state at the start is the caller's to set.
+  void StartLockstepMatch(int playerCount, int localIndex, const std::string names[]);
+  // Tick `tick`: each player's input in players order, then the frame update at TickClockMs(tick).
+  void RunTick(uint32_t tick, const PlayerInput inputs[]);
+  // The local player's input for the next tick: the movement keys held, the camera's look and the
+  // actions taken since the last call, which it clears.
+  PlayerInput TakeLocalInput();
+
   dWorldID world = nullptr;
   dSpaceID space = nullptr;
   dJointGroupID contactGroup = nullptr;
@@ -102,4 +115,10 @@ class Game {
   std::vector<ArenaEntry> arenas;
   size_t arenaChoice = 0;         // index into arenas; Left and Right in the menu move it
   size_t loadedArena = 0;         // the entry the level was loaded from
+
+  bool lockstep = false;          // the match is a lockstep one: the handlers gather the local input
+  int32_t localPlayer = 0;        // index into players of the local player
+  uint8_t localActions = 0;       // ActionBit set gathered since the last TakeLocalInput
+  std::string lobbyLine;          // the network session's state, drawn in the menu under the arena
+  std::string notice;             // drawn over a match while not empty ("waiting for the other player")
 };

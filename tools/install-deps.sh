@@ -9,6 +9,8 @@ PACKAGES=(
   freeglut3-dev libglu1-mesa-dev libgl-dev
   libtiff-dev libjpeg-dev libpng-dev
   libopenal-dev libopenal1 libsndfile1-dev
+  # Two players over a LAN.
+  libenet-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
   xvfb xdotool x11-utils xauth imagemagick
