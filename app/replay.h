@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/player_input.h"
 #include "app/settings.h"
+#include "gameplay/random.h"
 
 class Game;
 struct Record;
@@ -42,3 +44,12 @@ void FeedEvent(Game& game, const Record& record);
 
 // After Game::Init: puts the recorder or the player between the toolkit and the game.
 void StartReplay(Game& game);
+
+// A network match recorded (--record with --host or --join): the network session calls these in
+// place of StartReplay, which is not called; each does nothing unless a recording is being written.
+// The match's start: player count, the local index, the names and the generator's state.
+void RecordLockstepStart(const Game& game, const RandomState& start);
+// One tick with every player's input, in players order.
+void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
+// The match hash once the match has ended, or stopped (a desync, a player who quit).
+void RecordLockstepEnd(uint64_t hash);
