@@ -47,8 +47,8 @@ void StartReplay(Game& game);
 
 // A network match recorded (--record with --host or --join): the network session calls these in
 // place of StartReplay, which is not called; each does nothing unless a recording is being written.
-// The match's start: player count, the local index, the names and the generator's state.
-void RecordLockstepStart(const Game& game, const RandomState& start);
+// The match's start: player count, the local player's index, the names and the generator's state.
+void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start);
 // One tick with every player's input, in players order.
 void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
 // The match hash once the match has ended, or stopped (a desync, a player who quit).
