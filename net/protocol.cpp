@@ -1,0 +1,266 @@
+#include "net/protocol.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+// Reads a packet front to back. Every read returns false past the end, and the caller drops the
+// packet; nothing is read that has not been checked to be there.
+class PacketReader {
+ public:
+  PacketReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  bool Bytes(uint8_t* out, size_t count) {
+    if (count > size_ - at_) return false;
+    std::memcpy(out, data_ + at_, count);
+    at_ += count;
+    return true;
+  }
+  bool U8(uint8_t* out) { return Bytes(out, 1); }
+  bool U16(uint16_t* out) { return Unsigned(out, 2); }
+  bool U32(uint32_t* out) { return Unsigned(out, 4); }
+  bool U64(uint64_t* out) { return Unsigned(out, 8); }
+  // A text field of `fieldSize` bytes: printable ASCII, then zero bytes to the end.
+  bool Text(size_t fieldSize, std::string* out) {
+    if (fieldSize > size_ - at_) return false;
+    const uint8_t* field = data_ + at_;
+    size_t length = 0;
+    while (length < fieldSize && field[length] != 0) {
+      if (field[length] < 0x20 || field[length] > 0x7e) return false;
+      ++length;
+    }
+    if (length == fieldSize) return false;
+    for (size_t i = length; i < fieldSize; ++i) {
+      if (field[i] != 0) return false;
+    }
+    out->assign(reinterpret_cast<const char*>(field), length);
+    at_ += fieldSize;
+    return true;
+  }
+  bool AtEnd() const { return at_ == size_; }
+
+ private:
+  template <typename T>
+  bool Unsigned(T* out, size_t count) {
+    uint8_t bytes[8];
+    if (!Bytes(bytes, count)) return false;
+    uint64_t value = 0;
+    for (size_t i = 0; i < count; ++i) value |= uint64_t(bytes[i]) << (8 * i);
+    *out = T(value);
+    return true;
+  }
+
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+class PacketWriter {
+ public:
+  void U8(uint8_t value) { bytes.push_back(value); }
+  void U16(uint16_t value) { Unsigned(value, 2); }
+  void U32(uint32_t value) { Unsigned(value, 4); }
+  void U64(uint64_t value) { Unsigned(value, 8); }
+  void Bytes(const uint8_t* data, size_t count) { bytes.insert(bytes.end(), data, data + count); }
+  void Text(const std::string& text, size_t fieldSize) {
+    assert(text.size() < fieldSize);
+    Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    bytes.insert(bytes.end(), fieldSize - text.size(), 0);
+  }
+
+  std::vector<uint8_t> bytes;
+
+ private:
+  void Unsigned(uint64_t value, size_t count) {
+    for (size_t i = 0; i < count; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
+  }
+};
+
+// True when `tick` lies within kTickWindow of `current`, on either side.
+bool TickInWindow(uint32_t tick, uint32_t current) {
+  const uint32_t low = current > kTickWindow ? current - kTickWindow : 0;
+  return tick >= low && uint64_t(tick) <= uint64_t(current) + kTickWindow;
+}
+
+bool ReadHello(PacketReader& in, uint32_t, Packet* packet) {
+  HelloPacket& hello = packet->hello;
+  return in.U16(&hello.protocolVersion) && in.Text(kVersionFieldSize, &hello.programVersion) &&
+         in.Text(kLevelFieldSize, &hello.levelFile) && in.U64(&hello.checksum) &&
+         in.Text(kNameFieldSize, &hello.name) && !hello.levelFile.empty();
+}
+
+void WriteHello(PacketWriter& out, const Packet& packet) {
+  const HelloPacket& hello = packet.hello;
+  out.U16(hello.protocolVersion);
+  out.Text(hello.programVersion, kVersionFieldSize);
+  out.Text(hello.levelFile, kLevelFieldSize);
+  out.U64(hello.checksum);
+  out.Text(hello.name, kNameFieldSize);
+}
+
+bool ReadWelcome(PacketReader& in, uint32_t, Packet* packet) {
+  return in.Text(kNameFieldSize, &packet->welcomeName);
+}
+
+void WriteWelcome(PacketWriter& out, const Packet& packet) { out.Text(packet.welcomeName, kNameFieldSize); }
+
+bool ReadRefuse(PacketReader& in, uint32_t, Packet* packet) {
+  uint8_t reason = 0;
+  if (!in.U8(&reason) || reason < 1 || reason > kLastRefuseReason) return false;
+  packet->refuse = RefuseReason(reason);
+  return true;
+}
+
+void WriteRefuse(PacketWriter& out, const Packet& packet) { out.U8(uint8_t(packet.refuse)); }
+
+bool ReadStart(PacketReader& in, uint32_t, Packet* packet) {
+  StartPacket& start = packet->start;
+  for (uint32_t& word : start.random.words) {
+    if (!in.U32(&word)) return false;
+  }
+  if (!in.U8(&start.random.front) || !in.U8(&start.random.rear) || !ValidRandomState(start.random)) return false;
+  if (!in.U8(&start.playerCount) || start.playerCount != kMaxPlayers) return false;
+  for (std::string& name : start.names) {
+    if (!in.Text(kNameFieldSize, &name)) return false;
+  }
+  return true;
+}
+
+void WriteStart(PacketWriter& out, const Packet& packet) {
+  const StartPacket& start = packet.start;
+  for (uint32_t word : start.random.words) out.U32(word);
+  out.U8(start.random.front);
+  out.U8(start.random.rear);
+  out.U8(start.playerCount);
+  for (const std::string& name : start.names) out.Text(name, kNameFieldSize);
+}
+
+bool ReadInput(PacketReader& in, uint32_t currentTick, Packet* packet) {
+  InputPacket& input = packet->input;
+  uint8_t count = 0;
+  if (!in.U32(&input.ack) || !in.U32(&input.firstTick) || !in.U8(&count)) return false;
+  if (count < 1 || count > kMaxInputRun) return false;
+  const uint64_t lastTick = uint64_t(input.firstTick) + count - 1;
+  if (!TickInWindow(input.ack, currentTick) || !TickInWindow(input.firstTick, currentTick) ||
+      lastTick > UINT32_MAX || !TickInWindow(uint32_t(lastTick), currentTick)) {
+    return false;
+  }
+  input.inputs.resize(count);
+  for (PlayerInput& one : input.inputs) {
+    uint8_t bytes[kPlayerInputSize];
+    if (!in.Bytes(bytes, kPlayerInputSize) || !DecodePlayerInput(bytes, &one)) return false;
+  }
+  return true;
+}
+
+void WriteInput(PacketWriter& out, const Packet& packet) {
+  const InputPacket& input = packet.input;
+  assert(!input.inputs.empty() && input.inputs.size() <= kMaxInputRun);
+  out.U32(input.ack);
+  out.U32(input.firstTick);
+  out.U8(uint8_t(input.inputs.size()));
+  for (const PlayerInput& one : input.inputs) {
+    uint8_t bytes[kPlayerInputSize];
+    EncodePlayerInput(one, bytes);
+    out.Bytes(bytes, kPlayerInputSize);
+  }
+}
+
+bool ReadHash(PacketReader& in, uint32_t currentTick, Packet* packet) {
+  return in.U32(&packet->hash.tick) && in.U64(&packet->hash.hash) && TickInWindow(packet->hash.tick, currentTick);
+}
+
+void WriteHash(PacketWriter& out, const Packet& packet) {
+  out.U32(packet.hash.tick);
+  out.U64(packet.hash.hash);
+}
+
+bool ReadQuit(PacketReader&, uint32_t, Packet*) { return true; }
+void WriteQuit(PacketWriter&, const Packet&) {}
+
+struct PacketRow {
+  PacketLayout layout;
+  size_t runCountOffset;  // where the run's count byte lies; 0 when the kind has no run
+  bool (*read)(PacketReader& in, uint32_t currentTick, Packet* packet);
+  void (*write)(PacketWriter& out, const Packet& packet);
+};
+
+constexpr size_t kRandomStateSize = kRandomWords * 4 + 2;
+
+const PacketRow kPacketRows[] = {
+    {{PacketKind::Hello, "hello", 1 + 2 + kVersionFieldSize + kLevelFieldSize + 8 + kNameFieldSize, 0}, 0,
+     ReadHello, WriteHello},
+    {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize, 0}, 0, ReadWelcome, WriteWelcome},
+    {{PacketKind::Refuse, "refuse", 1 + 1, 0}, 0, ReadRefuse, WriteRefuse},
+    {{PacketKind::Start, "start", 1 + kRandomStateSize + 1 + kMaxPlayers * kNameFieldSize, 0}, 0, ReadStart,
+     WriteStart},
+    {{PacketKind::Input, "input", 1 + 4 + 4 + 1, kPlayerInputSize}, 9, ReadInput, WriteInput},
+    {{PacketKind::Hash, "hash", 1 + 4 + 8, 0}, 0, ReadHash, WriteHash},
+    {{PacketKind::Quit, "quit", 1, 0}, 0, ReadQuit, WriteQuit},
+};
+
+const PacketRow* FindRow(uint8_t kind) {
+  for (const PacketRow& row : kPacketRows) {
+    if (uint8_t(row.layout.kind) == kind) return &row;
+  }
+  return nullptr;
+}
+
+// The exact length a packet of this row has, or 0 when its bytes are too few to say.
+size_t ExpectedLength(const PacketRow& row, const uint8_t* data, size_t size) {
+  if (row.layout.runEntrySize == 0) return row.layout.baseLength;
+  if (size <= row.runCountOffset) return 0;
+  return row.layout.baseLength + row.layout.runEntrySize * data[row.runCountOffset];
+}
+
+}  // namespace
+
+const char* RefuseReasonText(RefuseReason reason) {
+  switch (reason) {
+    case RefuseReason::ProtocolVersion: return "another protocol version";
+    case RefuseReason::ProgramVersion: return "another program version";
+    case RefuseReason::LevelFile: return "another level file";
+    case RefuseReason::Checksum: return "different arena or model files";
+    case RefuseReason::HostFull: return "the host already has a player";
+  }
+  return "unknown reason";
+}
+
+std::vector<uint8_t> WritePacket(const Packet& packet) {
+  const PacketRow* row = FindRow(uint8_t(packet.kind));
+  assert(row != nullptr);
+  PacketWriter out;
+  out.U8(uint8_t(packet.kind));
+  row->write(out, packet);
+  return out.bytes;
+}
+
+bool ParsePacket(const uint8_t* data, size_t size, uint32_t currentTick, Packet* packet) {
+  if (size == 0) return false;
+  const PacketRow* row = FindRow(data[0]);
+  if (row == nullptr) return false;
+  const size_t length = ExpectedLength(*row, data, size);
+  if (length == 0 || size != length) return false;
+  Packet read;
+  read.kind = row->layout.kind;
+  PacketReader in(data + 1, size - 1);
+  if (!row->read(in, currentTick, &read) || !in.AtEnd()) return false;
+  *packet = read;
+  return true;
+}
+
+size_t LargestPacketSize() {
+  size_t largest = 0;
+  for (const PacketRow& row : kPacketRows) {
+    const size_t length = row.layout.baseLength + row.layout.runEntrySize * kMaxInputRun;
+    if (length > largest) largest = length;
+  }
+  return largest;
+}
+
+std::vector<PacketLayout> PacketLayouts() {
+  std::vector<PacketLayout> layouts;
+  for (const PacketRow& row : kPacketRows) layouts.push_back(row.layout);
+  return layouts;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The packets two peers of a network match exchange, each kind one row of one table (its kind byte,
+// its exact length, its reader and writer), so the parser and the writer cannot drift apart.
+// Every packet is outside input: it is read through one bounded reader and checked whole before
+// anything of it is used; a packet that fails a check is dropped and counted, never trusted.
+//
+// Every integer is little-endian. A text field is a fixed number of bytes: the text, then zero bytes
+// to the end; it holds printable ASCII only and at least one zero byte.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/player_input.h"
+#include "gameplay/random.h"
+
+// Raised whenever a packet's layout or meaning changes. The hello packet keeps its layout in
+// every version, so that a peer of another version is told so rather than dropped.
+constexpr uint16_t kProtocolVersion = 1;
+
+constexpr size_t kNameFieldSize = 16;        // a player's name: at most 15 characters
+constexpr size_t kVersionFieldSize = 16;     // the program's version text
+constexpr size_t kLevelFieldSize = 100;      // the level file's name, as Game::levelFileName holds it
+constexpr uint32_t kMaxInputRun = 32;        // inputs in one input packet: half a second of ticks
+// A tick in a packet lies within this many ticks of the receiver's current tick; the peers are
+// never more than a few ticks apart, since neither runs a tick without the other's input.
+constexpr uint32_t kTickWindow = 128;
+
+enum class PacketKind : uint8_t {
+  Hello = 1,    // guest to host, first: who it is and what it plays
+  Welcome = 2,  // host to guest: accepted
+  Refuse = 3,   // host to guest: refused, and why; the host then disconnects
+  Start = 4,    // host to guest: the match starts
+  Input = 5,    // either way, every tick: the sender's ack and its unacknowledged inputs
+  Hash = 6,     // either way, every kHashIntervalTicks: the match hash after a tick
+  Quit = 7,     // either way: the sender leaves the session
+};
+
+// Why the host refused a guest, in the order the host checks.
+enum class RefuseReason : uint8_t {
+  ProtocolVersion = 1,
+  ProgramVersion = 2,
+  LevelFile = 3,
+  Checksum = 4,
+  HostFull = 5,
+};
+constexpr uint8_t kLastRefuseReason = 5;
+
+// The words a refusal line uses for `reason` ("another protocol version").
+const char* RefuseReasonText(RefuseReason reason);
+
+struct HelloPacket {
+  uint16_t protocolVersion = kProtocolVersion;
+  std::string programVersion;  // at most kVersionFieldSize - 1 characters
+  std::string levelFile;       // the level file's name as the player gave it
+  uint64_t checksum = 0;       // SimulationChecksum of the level and the bomb models
+  std::string name;            // the guest player's name
+};
+
+struct StartPacket {
+  RandomState random = {};            // the generator's state at the match's start
+  uint8_t playerCount = 0;            // 2
+  std::string names[kMaxPlayers];     // in players order: the host's first
+};
+
+struct InputPacket {
+  uint32_t ack = 0;          // ticks of the receiver's input the sender holds in order (0: none)
+  uint32_t firstTick = 0;    // the tick of inputs[0]
+  std::vector<PlayerInput> inputs;  // the sender's, for firstTick on; 1..kMaxInputRun of them
+};
+
+struct HashPacket {
+  uint32_t tick = 0;
+  uint64_t hash = 0;  // MatchHash after the tick ran
+};
+
+// One packet of any kind; only the member of `kind` is meaningful.
+struct Packet {
+  PacketKind kind = PacketKind::Quit;
+  HelloPacket hello;
+  std::string welcomeName;   // Welcome: the host player's name
+  RefuseReason refuse = RefuseReason::HostFull;
+  StartPacket start;
+  InputPacket input;
+  HashPacket hash;
+};
+
+// The packet's bytes. The packet must hold values the parser accepts (texts that fit, an input
+// run of 1..kMaxInputRun); anything else is a programmer error.
+std::vector<uint8_t> WritePacket(const Packet& packet);
+
+// True with `packet` filled when the bytes are one whole packet of a known kind, of exactly its
+// length, with every value in range and every tick within kTickWindow of `currentTick`.
+bool ParsePacket(const uint8_t* data, size_t size, uint32_t currentTick, Packet* packet);
+
+// The largest packet of any kind, in bytes: the most the transport needs to accept.
+size_t LargestPacketSize();
+
+// For the protocol table in the README and the tests: each kind's name and length. A kind with a
+// run of inputs has the length `baseLength + runEntrySize * count`.
+struct PacketLayout {
+  PacketKind kind;
+  const char* name;
+  size_t baseLength;    // bytes with the kind byte, without the run
+  size_t runEntrySize;  // bytes per input of the run; 0 when the kind has none
+};
+std::vector<PacketLayout> PacketLayouts();

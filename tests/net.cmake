@@ -1,0 +1,1 @@
+vexbolt_test(net_tests net/protocol_test.cpp)

@@ -1,0 +1,137 @@
+#include "net/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+Packet InputAt(uint32_t firstTick, size_t count) {
+  Packet packet;
+  packet.kind = PacketKind::Input;
+  packet.input.ack = firstTick;
+  packet.input.firstTick = firstTick;
+  packet.input.inputs.resize(count);
+  packet.input.inputs[0].held = kHoldForward | kHoldLeft;
+  packet.input.inputs[0].actions = kActionThrow;
+  packet.input.inputs[0].yaw = -1.5f;
+  packet.input.inputs[0].pitch = 0.25f;
+  return packet;
+}
+
+// One good packet of every kind.
+std::vector<Packet> GoodPackets() {
+  std::vector<Packet> packets(7);
+  packets[0].kind = PacketKind::Hello;
+  packets[0].hello.programVersion = "1.0.0";
+  packets[0].hello.levelFile = "sample.level";
+  packets[0].hello.checksum = 0x0123456789abcdefULL;
+  packets[0].hello.name = "Guest";
+  packets[1].kind = PacketKind::Welcome;
+  packets[1].welcomeName = "Host";
+  packets[2].kind = PacketKind::Refuse;
+  packets[2].refuse = RefuseReason::Checksum;
+  packets[3].kind = PacketKind::Start;
+  SeedRandom(7);
+  packets[3].start.random = SaveRandom();
+  packets[3].start.playerCount = 2;
+  packets[3].start.names[0] = "Host";
+  packets[3].start.names[1] = "Guest";
+  packets[4] = InputAt(100, 3);
+  packets[5].kind = PacketKind::Hash;
+  packets[5].hash.tick = 90;
+  packets[5].hash.hash = 0xfedcba9876543210ULL;
+  packets[6].kind = PacketKind::Quit;
+  return packets;
+}
+
+TEST(Protocol, EveryKindReadsBackWhatWasWrittenAtItsTableLength) {
+  const std::vector<PacketLayout> layouts = PacketLayouts();
+  for (const Packet& packet : GoodPackets()) {
+    SCOPED_TRACE(int(packet.kind));
+    const std::vector<uint8_t> bytes = WritePacket(packet);
+    size_t expected = 0;
+    for (const PacketLayout& layout : layouts) {
+      if (layout.kind == packet.kind) expected = layout.baseLength + layout.runEntrySize * packet.input.inputs.size();
+    }
+    EXPECT_EQ(bytes.size(), expected);
+    EXPECT_LE(bytes.size(), LargestPacketSize());
+    Packet read;
+    ASSERT_TRUE(ParsePacket(bytes.data(), bytes.size(), 100, &read));
+    EXPECT_EQ(WritePacket(read), bytes);
+  }
+}
+
+TEST(Protocol, EveryKindRefusesOneByteShortOrLong) {
+  for (const Packet& packet : GoodPackets()) {
+    SCOPED_TRACE(int(packet.kind));
+    std::vector<uint8_t> bytes = WritePacket(packet);
+    Packet read;
+    EXPECT_FALSE(ParsePacket(bytes.data(), bytes.size() - 1, 100, &read));
+    bytes.push_back(0);
+    EXPECT_FALSE(ParsePacket(bytes.data(), bytes.size(), 100, &read));
+  }
+}
+
+// Each case spoils one thing of a good packet's bytes; the parser must drop it.
+struct BadCase {
+  const char* what;
+  Packet packet;
+  std::function<void(std::vector<uint8_t>&)> spoil;
+  uint32_t currentTick;
+};
+
+TEST(Protocol, DropsBadPackets) {
+  const std::vector<Packet> good = GoodPackets();
+  const Packet& hello = good[0];
+  const Packet& start = good[3];
+  const Packet& input = good[4];
+  const Packet& hash = good[5];
+  auto keep = [](std::vector<uint8_t>&) {};
+  const BadCase cases[] = {
+      {"empty", good[6], [](std::vector<uint8_t>& b) { b.clear(); }, 100},
+      {"unknown kind 0", good[6], [](std::vector<uint8_t>& b) { b[0] = 0; }, 100},
+      {"unknown kind 8", good[6], [](std::vector<uint8_t>& b) { b[0] = 8; }, 100},
+      {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[9] = 4; }, 100},
+      {"input run of none", input, [](std::vector<uint8_t>& b) { b[9] = 0; b.resize(10); }, 100},
+      {"input run too long", InputAt(100, kMaxInputRun), [](std::vector<uint8_t>& b) {
+         b[9] = kMaxInputRun + 1; b.resize(b.size() + kPlayerInputSize, 0); }, 100},
+      {"stale input", InputAt(100, 3), keep, 100 + kTickWindow + 1},
+      {"far-future input", InputAt(100 + kTickWindow - 1, 3), keep, 100},
+      {"input run past the last tick", InputAt(UINT32_MAX - 1, 3), keep, UINT32_MAX - 1},
+      {"stale ack", input, [](std::vector<uint8_t>& b) { b[1] = b[2] = b[3] = b[4] = 0; }, 200},
+      {"unknown held bit", input, [](std::vector<uint8_t>& b) { b[10] |= 0x10; }, 100},
+      {"unknown action bit", input, [](std::vector<uint8_t>& b) { b[11] |= 0x20; }, 100},
+      {"look not a number", input, [](std::vector<uint8_t>& b) { b[12] = b[13] = 0xff; b[14] = 0xc0; b[15] = 0x7f; }, 100},
+      {"stale hash", hash, keep, 90 + kTickWindow + 1},
+      {"far-future hash", hash, [](std::vector<uint8_t>& b) { b[2] = 0x10; }, 100},
+      {"refuse reason 0", good[2], [](std::vector<uint8_t>& b) { b[1] = 0; }, 100},
+      {"refuse reason past the last", good[2], [](std::vector<uint8_t>& b) { b[1] = kLastRefuseReason + 1; }, 100},
+      {"name without its zero byte", good[1], [](std::vector<uint8_t>& b) { std::fill(b.begin() + 1, b.end(), 'a'); }, 100},
+      {"name with a control byte", good[1], [](std::vector<uint8_t>& b) { b[2] = '\n'; }, 100},
+      {"name with bytes after its end", good[1], [](std::vector<uint8_t>& b) { b[10] = 'x'; }, 100},
+      {"hello without a level", hello, [](std::vector<uint8_t>& b) { std::fill(b.begin() + 19, b.begin() + 119, 0); }, 100},
+      {"start for three players", start, [](std::vector<uint8_t>& b) { b[1 + 31 * 4 + 2] = 3; }, 100},
+      {"start with a broken generator", start, [](std::vector<uint8_t>& b) { b[1 + 31 * 4] = 40; }, 100},
+  };
+  for (const BadCase& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    std::vector<uint8_t> bytes = WritePacket(bad.packet);
+    bad.spoil(bytes);
+    Packet read;
+    read.kind = PacketKind::Welcome;
+    EXPECT_FALSE(ParsePacket(bytes.data(), bytes.size(), bad.currentTick, &read));
+    EXPECT_EQ(read.kind, PacketKind::Welcome) << "a dropped packet leaves the caller's untouched";
+  }
+}
+
+TEST(Protocol, TicksAtTheWindowsEdgesAreKept) {
+  Packet read;
+  std::vector<uint8_t> bytes = WritePacket(InputAt(0, 1));
+  EXPECT_TRUE(ParsePacket(bytes.data(), bytes.size(), 0, &read)) << "the first tick";
+  EXPECT_TRUE(ParsePacket(bytes.data(), bytes.size(), kTickWindow, &read));
+  bytes = WritePacket(InputAt(100 + kTickWindow - 2, 3));
+  EXPECT_TRUE(ParsePacket(bytes.data(), bytes.size(), 100, &read));
+}
+
+}  // namespace
