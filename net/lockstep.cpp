@@ -1,0 +1,113 @@
+#include "net/lockstep.h"
+
+#include <algorithm>
+#include <cassert>
+
+void Lockstep::Start(int count, int local, int32_t nowMs) {
+  assert(count >= 1 && count <= kMaxPlayers && local >= 0 && local < count);
+  *this = Lockstep();
+  playerCount = count;
+  localIndex = local;
+  startMs = nowMs;
+  lastSentMs = nowMs;
+  for (int player = 0; player < count; ++player) inputs[player].assign(kInputDelayTicks, PlayerInput());
+}
+
+bool Lockstep::HasInput(int player, uint32_t tick) const {
+  return dropped[player] || tick < inputs[player].size();
+}
+
+TickAction Lockstep::NextAction(int32_t nowMs) {
+  if (nowMs - startMs < int32_t(TickClockMs(nextTick))) {
+    waitingSinceMs = -1;
+    return TickAction::None;
+  }
+  if (inputs[localIndex].size() < nextTick + 1 + kInputDelayTicks) return TickAction::TakeLocalInput;
+  for (int player = 0; player < playerCount; ++player) {
+    if (HasInput(player, nextTick)) continue;
+    if (waitingSinceMs < 0) waitingSinceMs = nowMs;
+    return TickAction::Wait;
+  }
+  // Time spent waiting for the other peer is not made up by a burst of ticks: the schedule moves on.
+  if (waitingSinceMs >= 0) startMs += nowMs - waitingSinceMs;
+  waitingSinceMs = -1;
+  return TickAction::Run;
+}
+
+void Lockstep::AddLocalInput(const PlayerInput& input) {
+  inputs[localIndex].push_back(input);
+  unsentInput = true;
+}
+
+uint32_t Lockstep::TakeTick(PlayerInput tickInputs[kMaxPlayers]) {
+  for (int player = 0; player < kMaxPlayers; ++player) {
+    const bool held = player < playerCount && nextTick < inputs[player].size();
+    tickInputs[player] = held ? inputs[player][nextTick] : PlayerInput();
+  }
+  return nextTick++;
+}
+
+void Lockstep::Receive(int player, const InputPacket& packet) {
+  if (player < 0 || player >= playerCount || player == localIndex || dropped[player]) return;
+  std::vector<PlayerInput>& held = inputs[player];
+  for (size_t i = 0; i < packet.inputs.size(); ++i) {
+    const uint64_t tick = uint64_t(packet.firstTick) + i;
+    if (tick > held.size()) break;  // a gap: the missing ones come again
+    if (tick == held.size()) held.push_back(packet.inputs[i]);
+  }
+  const uint32_t sent = uint32_t(inputs[localIndex].size());
+  acked = std::max(acked, std::min(packet.ack, sent));
+}
+
+InputPacket Lockstep::Outgoing() const {
+  const std::vector<PlayerInput>& local = inputs[localIndex];
+  const uint32_t count = uint32_t(local.size());
+  InputPacket packet;
+  const int remote = localIndex == 0 ? 1 : 0;
+  packet.ack = remote < playerCount ? uint32_t(inputs[remote].size()) : 0;
+  packet.firstTick = std::min(acked, count - 1);
+  const uint32_t end = std::min(count, packet.firstTick + kMaxInputRun);
+  packet.inputs.assign(local.begin() + packet.firstTick, local.begin() + end);
+  return packet;
+}
+
+bool Lockstep::SendDue(int32_t nowMs) const { return unsentInput || nowMs - lastSentMs >= kInputResendMs; }
+
+void Lockstep::MarkSent(int32_t nowMs) {
+  unsentInput = false;
+  lastSentMs = nowMs;
+}
+
+void Lockstep::DropPlayer(int player) {
+  if (player < 0 || player >= playerCount || player == localIndex) return;
+  dropped[player] = true;
+  hashes[player].clear();
+}
+
+void Lockstep::AddHash(int player, uint32_t tick, uint64_t hash) {
+  if (player < 0 || player >= playerCount || dropped[player] || !HashTick(tick)) return;
+  hashes[player][tick] = hash;
+}
+
+bool Lockstep::FindDesync(Desync* desync) {
+  std::map<uint32_t, uint64_t>& local = hashes[localIndex];
+  while (!local.empty()) {
+    const uint32_t tick = local.begin()->first;
+    Desync found;
+    found.tick = tick;
+    for (int player = 0; player < playerCount; ++player) {
+      if (dropped[player]) continue;
+      const auto hash = hashes[player].find(tick);
+      if (hash == hashes[player].end()) return false;  // not here yet
+      found.hashes[player] = hash->second;
+    }
+    for (int player = 0; player < playerCount; ++player) {
+      if (found.hashes[player] != found.hashes[localIndex] && !dropped[player]) {
+        *desync = found;
+        return true;
+      }
+    }
+    for (int player = 0; player < playerCount; ++player) hashes[player].erase(hashes[player].begin(), hashes[player].upper_bound(tick));
+  }
+  return false;
+}

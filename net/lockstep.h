@@ -1,0 +1,83 @@
+#pragma once
+// The lockstep schedule of a network match, without the network or the game: which tick may run
+// (every player's input for it is here), when the next one is due by the clock, which local inputs
+// still travel to the other peer, and whether the peers' match hashes agree. A tick never runs
+// on a guessed input: the peer that lacks one waits.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "app/player_input.h"
+#include "net/protocol.h"
+
+constexpr uint32_t kInputDelayTicks = 3;    // a local input is for the tick this many after the one due
+constexpr uint32_t kHashIntervalTicks = 30; // each peer sends the match hash after every such tick
+constexpr int32_t kWaitNoticeMs = 250;      // waiting this long puts the notice on the screen
+constexpr int32_t kInputResendMs = 16;      // the unacknowledged inputs go out at least this often
+
+// What the match does next, in the idle callback; the caller repeats until None or Wait.
+enum class TickAction {
+  None,            // the next tick is not due yet
+  TakeLocalInput,  // take the local player's input (AddLocalInput), then ask again
+  Run,             // run the next tick (TakeTick)
+  Wait,            // the next tick is due, but another player's input for it is not here
+};
+
+// Two peers' hashes differed after `tick`.
+struct Desync {
+  uint32_t tick = 0;
+  uint64_t hashes[kMaxPlayers] = {};  // in players order
+};
+
+class Lockstep {
+ public:
+  // A match of `playerCount` players, the local one at `localIndex`, whose tick 0 is due at
+  // `startMs`. Ticks 0..kInputDelayTicks-1 run with empty input for every player.
+  void Start(int playerCount, int localIndex, int32_t startMs);
+
+  TickAction NextAction(int32_t nowMs);
+  // The local player's input for the first tick that has none.
+  void AddLocalInput(const PlayerInput& input);
+  // The inputs of the next tick, in players order, into `inputs`; returns the tick and moves on.
+  uint32_t TakeTick(PlayerInput inputs[kMaxPlayers]);
+
+  // A received input packet from `player`: its inputs that continue the ones held are kept, the
+  // rest ignored; its ack tells which local inputs need not travel again.
+  void Receive(int player, const InputPacket& packet);
+  // The packet to send: this peer's ack and its local inputs from the oldest the other has not
+  // acknowledged (at least the newest one, at most kMaxInputRun).
+  InputPacket Outgoing() const;
+  // True when an input packet should go out now: a local input was added since the last one, or
+  // kInputResendMs have passed. MarkSent records that one went.
+  bool SendDue(int32_t nowMs) const;
+  void MarkSent(int32_t nowMs);
+
+  // The player left without a word (silent too long): from the first tick it sent no input for,
+  // it plays with empty input, and nobody waits for it.
+  void DropPlayer(int player);
+
+  // True for the ticks after which the match hash is compared.
+  static bool HashTick(uint32_t tick) { return tick % kHashIntervalTicks == 0; }
+  // `player`'s match hash after `tick`; hashes of other ticks are ignored.
+  void AddHash(int player, uint32_t tick, uint64_t hash);
+  // True with the first tick whose hashes differ; agreeing hashes are forgotten.
+  bool FindDesync(Desync* desync);
+
+  // True while the next tick has been due and waiting for kWaitNoticeMs or more.
+  bool WaitNotice(int32_t nowMs) const { return waitingSinceMs >= 0 && nowMs - waitingSinceMs >= kWaitNoticeMs; }
+
+  int playerCount = 0;
+  int localIndex = 0;
+  int32_t startMs = 0;             // host clock at which tick 0 was due; moved on by waits
+  uint32_t nextTick = 0;           // the tick that runs next
+  std::vector<PlayerInput> inputs[kMaxPlayers];  // each player's inputs from tick 0, in order
+  bool dropped[kMaxPlayers] = {};  // the player left: nobody waits for its input
+  uint32_t acked = 0;              // local inputs the other peer holds in order
+  int32_t waitingSinceMs = -1;     // when the due tick began waiting; -1 while not waiting
+  bool unsentInput = false;        // a local input was added since the last packet
+  int32_t lastSentMs = 0;          // host clock of the last input packet
+  std::map<uint32_t, uint64_t> hashes[kMaxPlayers];  // by tick, until compared
+
+ private:
+  bool HasInput(int player, uint32_t tick) const;
+};
