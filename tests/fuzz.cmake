@@ -4,7 +4,8 @@
 # Seeds for the loader targets, written with the same libraries the game reads them with.
 # The recording seeds come from the game's own recording writer.
 add_executable(hardening_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/write_hardening_seeds.cpp
-               ${CMAKE_SOURCE_DIR}/app/recording.cpp ${CMAKE_SOURCE_DIR}/gameplay/random.cpp)
+               ${CMAKE_SOURCE_DIR}/app/recording.cpp ${CMAKE_SOURCE_DIR}/gameplay/random.cpp
+               ${CMAKE_SOURCE_DIR}/net/protocol.cpp ${CMAKE_SOURCE_DIR}/app/player_input.cpp)
 target_include_directories(hardening_fuzz_seeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(hardening_fuzz_seeds PRIVATE writer3ds PkgConfig::TIFF PkgConfig::SNDFILE)
 
@@ -45,3 +46,8 @@ vexbolt_fuzz(texture fuzz_texture.cpp vexbolt_core)
 vexbolt_fuzz(sound fuzz_sound.cpp PkgConfig::OPENAL PkgConfig::SNDFILE)
 # The recording reader is a pure function over bytes.
 vexbolt_fuzz(recording fuzz_recording.cpp vexbolt_core)
+# So are the network packet parser and the lockstep schedule it feeds: they alone are compiled in.
+add_library(fuzz_net_sources OBJECT ${CMAKE_SOURCE_DIR}/net/protocol.cpp ${CMAKE_SOURCE_DIR}/net/lockstep.cpp
+            ${CMAKE_SOURCE_DIR}/app/player_input.cpp ${CMAKE_SOURCE_DIR}/gameplay/random.cpp)
+target_include_directories(fuzz_net_sources PRIVATE ${CMAKE_SOURCE_DIR})
+vexbolt_fuzz(packet fuzz_packet.cpp fuzz_net_sources)

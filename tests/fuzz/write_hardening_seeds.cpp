@@ -1,5 +1,5 @@
-// Writes small seed files for the level, texture, sound and recording fuzz targets:
-//   write_hardening_seeds level|texture|sound|recording FOLDER
+// Writes small seed files for the level, texture, sound, recording and packet fuzz targets:
+//   write_hardening_seeds level|texture|sound|recording|packet FOLDER
 // Each seed reaches a different decoder or branch, so fuzzing starts from variety, not size.
 #include <sndfile.h>
 #include <tiffio.h>
@@ -12,6 +12,7 @@
 
 #include "app/recording.h"
 #include "gameplay/random.h"
+#include "net/protocol.h"
 #include "tools/writer3ds.h"
 
 namespace {
@@ -184,11 +185,44 @@ bool WriteRecordingSeeds(const std::string& dir) {
   return header && WriteBytes(dir + "/match.vxr", bytes);
 }
 
+// A guest's datagrams as the packet target reads them (a length byte, then the packet): its
+// hello, a run of inputs tick after tick, a hash and its quit; and one of each other kind.
+bool WritePacketSeeds(const std::string& dir) {
+  std::vector<Packet> packets(6);
+  packets[0].kind = PacketKind::Hello;
+  packets[0].hello.programVersion = "1.0.0";
+  packets[0].hello.levelFile = "sample.level";
+  packets[0].hello.name = "Guest";
+  for (uint32_t i = 1; i <= 3; ++i) {
+    packets[i].kind = PacketKind::Input;
+    packets[i].input.ack = 2 + i;
+    packets[i].input.firstTick = 1 + i;
+    packets[i].input.inputs.resize(2);
+    packets[i].input.inputs[1].held = kHoldForward;
+    packets[i].input.inputs[1].actions = uint8_t(i == 2 ? kActionThrow : 0);
+  }
+  packets[4].kind = PacketKind::Hash;
+  packets[5].kind = PacketKind::Quit;
+  std::vector<uint8_t> guest;
+  for (const Packet& packet : packets) {
+    const std::vector<uint8_t> bytes = WritePacket(packet);
+    guest.push_back(uint8_t(bytes.size()));
+    guest.insert(guest.end(), bytes.begin(), bytes.end());
+  }
+  Packet start;
+  start.kind = PacketKind::Start;
+  start.start.random = SaveRandom();
+  start.start.playerCount = kMaxPlayers;
+  std::vector<uint8_t> host = WritePacket(start);
+  host.insert(host.begin(), uint8_t(host.size()));
+  return WriteBytes(dir + "/guest.bin", guest) && WriteBytes(dir + "/host.bin", host);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: write_hardening_seeds level|texture|sound|recording FOLDER\n");
+    std::fprintf(stderr, "usage: write_hardening_seeds level|texture|sound|recording|packet FOLDER\n");
     return 2;
   }
   TIFFSetWarningHandler(nullptr);
@@ -198,6 +232,7 @@ int main(int argc, char** argv) {
   if (kind == "texture") ok = WriteTextureSeeds(dir);
   if (kind == "sound") ok = WriteSoundSeeds(dir);
   if (kind == "recording") ok = WriteRecordingSeeds(dir);
+  if (kind == "packet") ok = WritePacketSeeds(dir);
   if (!ok) std::fprintf(stderr, "write_hardening_seeds: could not write the %s seeds\n", kind.c_str());
   return ok ? 0 : 1;
 }

@@ -1,0 +1,52 @@
+// libFuzzer driver: the bytes are datagrams from the other peer of a network match, each a length
+// byte and that many bytes. Each is parsed as the session parses it, at the receiver's current
+// tick, and what the parser lets through is handed to the lockstep schedule as the game hands it,
+// while the match runs on: nothing may read out of bounds, hold more than the window lets through,
+// or send a packet the other side would drop.
+#include <cstdint>
+#include <cstring>
+
+#include "net/lockstep.h"
+#include "net/protocol.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Lockstep lockstep;
+  lockstep.Start(2, 0, 0);
+  int32_t nowMs = 0;
+  size_t at = 0;
+  while (at < size) {
+    const size_t length = data[at++];
+    const size_t take = length < size - at ? length : size - at;
+    Packet packet;
+    if (ParsePacket(data + at, take, lockstep.nextTick, &packet)) {
+      if (packet.kind == PacketKind::Input) {
+        if (packet.input.inputs.empty() || packet.input.inputs.size() > kMaxInputRun) __builtin_trap();
+        lockstep.Receive(1, packet.input);
+      }
+      if (packet.kind == PacketKind::Hash) lockstep.AddHash(1, packet.hash.tick, packet.hash.hash);
+      if (packet.kind == PacketKind::Quit) lockstep.DropPlayer(1);
+    }
+    at += take;
+    // The match goes on a tick's time between datagrams, as far as the inputs allow.
+    nowMs += 17;
+    for (TickAction action = lockstep.NextAction(nowMs); action == TickAction::TakeLocalInput || action == TickAction::Run;
+         action = lockstep.NextAction(nowMs)) {
+      if (action == TickAction::TakeLocalInput) lockstep.AddLocalInput(PlayerInput());
+      if (action == TickAction::Run) {
+        PlayerInput inputs[kMaxPlayers];
+        const uint32_t tick = lockstep.TakeTick(inputs);
+        if (Lockstep::HashTick(tick)) lockstep.AddHash(0, tick, tick);
+      }
+    }
+    Desync desync;
+    lockstep.FindDesync(&desync);
+    // Whatever came in, what goes out is a packet the other peer accepts (none goes to a player
+    // who has gone).
+    if (lockstep.dropped[1]) continue;
+    const std::vector<uint8_t> out = WritePacket(Packet{PacketKind::Input, {}, {}, {}, {}, lockstep.Outgoing(), {}});
+    Packet echo;
+    if (!ParsePacket(out.data(), out.size(), lockstep.nextTick, &echo)) __builtin_trap();
+    if (lockstep.inputs[1].size() > uint64_t(lockstep.nextTick) + kTickWindow + kMaxInputRun) __builtin_trap();
+  }
+  return 0;
+}
