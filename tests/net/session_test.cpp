@@ -1,0 +1,200 @@
+#include "net/session.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "net/lockstep.h"
+
+namespace {
+
+HelloPacket Hello(const char* name) {
+  HelloPacket hello;
+  hello.programVersion = "1.0.0";
+  hello.levelFile = "sample.level";
+  hello.checksum = 42;
+  hello.name = name;
+  return hello;
+}
+
+struct Peer {
+  Session session;
+  std::vector<SessionEvent> events;
+  bool serviced = true;  // false: the peer stalls (its idle callback does not run)
+
+  bool Has(SessionEventKind kind) const {
+    for (const SessionEvent& event : events) {
+      if (event.kind == kind) return true;
+    }
+    return false;
+  }
+};
+
+// Services every peer every millisecond until `done` or `limitMs` pass; true when done.
+bool Pump(std::vector<Peer*> peers, const std::function<bool()>& done, int limitMs = 3000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (std::chrono::steady_clock::now() < until) {
+    for (Peer* peer : peers) {
+      if (peer->serviced) peer->session.Service(0, &peer->events);
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// A host on a free port and a guest joined to it.
+struct Joined : ::testing::Test {
+  Peer host, guest;
+  void SetUp() override {
+    ASSERT_TRUE(host.session.Host(0, Hello("Hosta")));
+    ASSERT_TRUE(guest.session.Join("127.0.0.1", host.session.port, Hello("Guesta")));
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.Has(SessionEventKind::Joined) && guest.Has(SessionEventKind::Joined); }));
+    EXPECT_EQ(host.session.otherName, "Guesta");
+    EXPECT_EQ(guest.session.otherName, "Hosta");
+    host.events.clear();
+    guest.events.clear();
+  }
+};
+
+TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
+  struct Case {
+    const char* what;
+    std::function<void(HelloPacket&)> change;
+    RefuseReason reason;
+  };
+  const Case cases[] = {
+      {"protocol", [](HelloPacket& h) { h.protocolVersion = kProtocolVersion + 1; }, RefuseReason::ProtocolVersion},
+      {"program", [](HelloPacket& h) { h.programVersion = "0.9.0"; }, RefuseReason::ProgramVersion},
+      {"level", [](HelloPacket& h) { h.levelFile = "crossroads.level"; }, RefuseReason::LevelFile},
+      {"checksum", [](HelloPacket& h) { h.checksum = 43; }, RefuseReason::Checksum},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Peer host, guest;
+    ASSERT_TRUE(host.session.Host(0, Hello("Hosta")));
+    HelloPacket hello = Hello("Guesta");
+    c.change(hello);
+    ASSERT_TRUE(guest.session.Join("127.0.0.1", host.session.port, hello));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return guest.Has(SessionEventKind::Refused); }));
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(guest.events.back().reason, c.reason);
+    EXPECT_FALSE(host.Has(SessionEventKind::Joined));
+    EXPECT_EQ(host.session.peer, nullptr) << "the host is free for the next guest";
+    EXPECT_NE(lines.find(std::string("Network: refused Guesta: ") + RefuseReasonText(c.reason)), std::string::npos) << lines;
+    EXPECT_NE(lines.find(std::string("Network: refused by the host: ") + RefuseReasonText(c.reason)), std::string::npos);
+  }
+}
+
+TEST_F(Joined, ASecondGuestIsRefusedAndTheFirstStays) {
+  Peer second;
+  ASSERT_TRUE(second.session.Join("127.0.0.1", host.session.port, Hello("Third")));
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Pump({&host, &guest, &second}, [&] { return second.Has(SessionEventKind::Refused); }));
+  const std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(second.events.back().reason, RefuseReason::HostFull);
+  EXPECT_NE(lines.find("the host already has a player"), std::string::npos);
+  EXPECT_TRUE(host.session.Connected());
+  EXPECT_EQ(host.session.otherName, "Guesta");
+}
+
+TEST(Session, AGuestWithNoHostIsToldSo) {
+  Peer guest;
+  guest.session.timeoutMs = 300;
+  ASSERT_TRUE(guest.session.Join("127.0.0.1", 9, Hello("Guesta")));  // the discard port: nobody answers
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(Pump({&guest}, [&] { return guest.Has(SessionEventKind::Refused); }, 5000));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(guest.events.back().unreachable);
+}
+
+// Two lockstep schedules over the two sessions, each sending only some of its input packets; a
+// datagram of junk reaches the host's port every millisecond. Both run the same inputs.
+TEST_F(Joined, LockstepOverLoopbackWithPacketsWithheldAndJunkOnThePort) {
+  const int junk = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(junk, 0);
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(host.session.port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+  Peer* peers[2] = {&host, &guest};
+  Lockstep steps[2];
+  std::vector<uint32_t> ran[2];  // a digest of each tick's inputs
+  uint32_t sent[2] = {};
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2; ++i) steps[i].Start(2, i, 0);
+  while (std::min(steps[0].nextTick, steps[1].nextTick) < 90) {
+    const int32_t now = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    ASSERT_LT(now, 8000) << "stalled at ticks " << steps[0].nextTick << " and " << steps[1].nextTick;
+    uint8_t bytes[40];
+    for (size_t b = 0; b < sizeof(bytes); ++b) bytes[b] = uint8_t(now * 7 + b * 13);
+    sendto(junk, bytes, 1 + now % sizeof(bytes), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    for (int i = 0; i < 2; ++i) {
+      Lockstep& step = steps[i];
+      peers[i]->events.clear();
+      peers[i]->session.Service(step.nextTick, &peers[i]->events);
+      for (const SessionEvent& event : peers[i]->events) {
+        ASSERT_EQ(event.kind, SessionEventKind::Packet);
+        ASSERT_EQ(event.packet.kind, PacketKind::Input);
+        step.Receive(1 - i, event.packet.input);
+      }
+      for (TickAction action = step.NextAction(now); action == TickAction::TakeLocalInput || action == TickAction::Run;
+           action = step.NextAction(now)) {
+        if (action == TickAction::TakeLocalInput) {
+          PlayerInput input;
+          input.held = uint8_t(step.inputs[i].size() % 16);
+          input.yaw = float(i);
+          step.AddLocalInput(input);
+          continue;
+        }
+        PlayerInput inputs[kMaxPlayers];
+        step.TakeTick(inputs);
+        ran[i].push_back(uint32_t(inputs[0].held) | uint32_t(inputs[1].held) << 8 | uint32_t(inputs[1].yaw) << 16);
+      }
+      if (step.SendDue(now)) {
+        step.MarkSent(now);
+        Packet packet;
+        packet.kind = PacketKind::Input;
+        packet.input = step.Outgoing();
+        if (++sent[i] % 3 != 0) peers[i]->session.Send(packet);  // every third is lost
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close(junk);
+  const size_t ticks = std::min(ran[0].size(), ran[1].size());
+  for (size_t tick = 0; tick < ticks; ++tick) ASSERT_EQ(ran[0][tick], ran[1][tick]) << "tick " << tick;
+  EXPECT_EQ(ran[0][50], (50u % 16) | (50u % 16) << 8 | 1u << 16);
+  EXPECT_TRUE(host.session.Connected());
+}
+
+TEST_F(Joined, QuitIsALeaveAndSilenceADrop) {
+  guest.session.Leave();
+  ASSERT_TRUE(Pump({&host}, [&] { return host.Has(SessionEventKind::Left); }));
+  EXPECT_FALSE(host.session.Connected());
+
+  // A new guest that stalls for less than the timeout stays; one silent longer is dropped.
+  host.events.clear();
+  host.session.timeoutMs = 600;
+  Peer next;
+  next.session.timeoutMs = 600;
+  ASSERT_TRUE(next.session.Join("127.0.0.1", host.session.port, Hello("Next")));
+  ASSERT_TRUE(Pump({&host, &next}, [&] { return next.Has(SessionEventKind::Joined); }));
+  next.serviced = false;
+  Pump({&host, &next}, [] { return false; }, 300);
+  next.serviced = true;
+  Pump({&host, &next}, [] { return false; }, 300);
+  EXPECT_FALSE(host.Has(SessionEventKind::Dropped)) << "a short stall is not a drop";
+  next.serviced = false;
+  EXPECT_TRUE(Pump({&host, &next}, [&] { return host.Has(SessionEventKind::Dropped); }, 3000));
+}
+
+}  // namespace
