@@ -61,6 +61,43 @@ bool SetDataFolder(Settings& s, const char* value) {
   return true;
 }
 
+bool SetHostGame(Settings& s, const char* value) { return ParseSwitch(value, s.hostGame); }
+
+// A port number 1..65535, digits only.
+bool ParsePort(const char* value, uint16_t& out) {
+  char* end = nullptr;
+  errno = 0;
+  long port = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || errno != 0 || port < 1 || port > 65535 || value[0] == '+') return false;
+  out = uint16_t(port);
+  return true;
+}
+
+bool SetPort(Settings& s, const char* value) { return ParsePort(value, s.port); }
+
+// ADDRESS or ADDRESS:PORT; an address holds no colon (names and dotted addresses).
+bool SetJoin(Settings& s, const char* value) {
+  const std::string text = value;
+  const size_t colon = text.find(':');
+  uint16_t port = 0;
+  if (colon != std::string::npos && !ParsePort(value + colon + 1, port)) return false;
+  const std::string address = text.substr(0, colon);
+  if (address.empty()) return false;
+  s.joinAddress = address;
+  s.joinPort = port;
+  return true;
+}
+
+bool SetPlayerName(Settings& s, const char* value) {
+  const size_t length = std::strlen(value);
+  if (length == 0 || length > kMaxPlayerNameLength) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (value[i] < 0x20 || value[i] > 0x7e) return false;
+  }
+  s.playerName = value;
+  return true;
+}
+
 bool SetHelp(Settings& s, const char* value) { return ParseSwitch(value, s.help); }
 bool SetVersion(Settings& s, const char* value) { return ParseSwitch(value, s.version); }
 
@@ -72,6 +109,10 @@ const SettingOption kOptions[] = {
     {"mouse-sensitivity", "X", true, SetMouseSensitivity, "factor on the mouse look, 0.01..100 (default 1)"},
     {"invert-mouse", nullptr, true, SetInvertMouse, "moving the mouse up looks down"},
     {"data", "DIR", false, SetDataFolder, "play in DIR, which holds the game's data (default: here)"},
+    {"host", nullptr, false, SetHostGame, "host a two-player match on LEVELFILE; another player joins"},
+    {"join", "ADDRESS[:PORT]", false, SetJoin, "join the two-player match hosted at ADDRESS"},
+    {"port", "N", true, SetPort, "UDP port to host on or join (default 29517)"},
+    {"name", "NAME", true, SetPlayerName, "your name as the other player sees it (1..15 characters)"},
     {"help", nullptr, false, SetHelp, "print this help and exit"},
     {"version", nullptr, false, SetVersion, "print the version and exit"},
 };
@@ -192,6 +233,10 @@ CommandLine ParseCommandLine(int argc, char** argv, Settings& settings, std::str
   }
   if (settings.help) return CommandLine::Help;
   if (settings.version) return CommandLine::Version;
+  if (settings.hostGame && !settings.joinAddress.empty()) {
+    error = "--host and --join cannot be given together";
+    return CommandLine::Error;
+  }
   return CommandLine::Play;
 }
 
@@ -298,8 +343,11 @@ std::string UsageText() {
   line("  --timedemo FILE", "replay FILE as fast as frames can be drawn and print the frame times");
   line("  --timedemo-json", "with --timedemo: print the frame times as a JSON object");
   text +=
+      "\nTwo players on a network: one runs vexbolt --host, the other vexbolt --join ADDRESS; the\n"
+      "host's UDP port (default 29517) must be open to the other player.\n";
+  text +=
       "\n"
-      "The same settings (all but --data, --help and --version) may be given one per line as\n"
+      "The same settings (all but --data, --host, --join, --help and --version) may be given one per line as\n"
       "\"name = value\" in $XDG_CONFIG_HOME/vexbolt/settings.conf (else ~/.config/vexbolt/settings.conf);\n"
       "switches take true or false there. The command line wins over the file.\n";
   return text;

@@ -1,7 +1,11 @@
 #pragma once
 // The player's settings: the command line and the settings file. None changes the game when not
 // given; the command line wins over the file.
+#include <cstdint>
 #include <string>
+
+constexpr uint16_t kDefaultNetworkPort = 29517;  // the network game's UDP port when none is given
+constexpr size_t kMaxPlayerNameLength = 15;      // what the other player's screen has room for
 
 struct Settings {
   bool fullscreen = false;        // full screen once the window exists
@@ -13,6 +17,11 @@ struct Settings {
   std::string startFolder;        // where the player started, once the game has changed into the
                                   // data folder; empty: the game plays where it started
   std::string levelFile;          // the first plain argument; empty: none given
+  bool hostGame = false;          // --host: wait for a second player on the network
+  std::string joinAddress;        // --join: the host to play with; empty: none
+  uint16_t joinPort = 0;          // the port given with --join ADDRESS:PORT; 0: `port`
+  uint16_t port = kDefaultNetworkPort;  // the UDP port to host on, or to join without one given
+  std::string playerName;         // shown to the other player; empty: "Host" or "Guest"
   bool help = false;              // print the usage and end
   bool version = false;           // print the version and end
 };

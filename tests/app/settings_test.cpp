@@ -26,7 +26,8 @@ std::string Describe(const Settings& s) {
   std::ostringstream out;
   out << "fullscreen=" << s.fullscreen << " mute=" << s.mute << " sensitivity=" << s.mouseSensitivity
       << " invert=" << s.invertMouse << " volume=" << s.volume << " data='" << s.dataFolder << "' level='"
-      << s.levelFile << "' help=" << s.help << " version=" << s.version;
+      << s.levelFile << "' host=" << s.hostGame << " join='" << s.joinAddress << "':" << s.joinPort
+      << " port=" << s.port << " name='" << s.playerName << "' help=" << s.help << " version=" << s.version;
   return out.str();
 }
 
@@ -69,6 +70,10 @@ TEST(SettingsCommandLine, GoodCommandLines) {
       {{"--help", "--bogus-after-help-is-still-checked=no"}, CommandLine::Error, [](Settings& s) { s.help = true; }},
       {{"x.level", "--help"}, CommandLine::Help, [](Settings& s) { s.levelFile = "x.level", s.help = true; }},
       {{"--version"}, CommandLine::Version, [](Settings& s) { s.version = true; }},
+      {{"--host", "arena.level", "--port", "4000", "--name", "Ann B"}, CommandLine::Play,
+       [](Settings& s) { s.hostGame = true, s.levelFile = "arena.level", s.port = 4000, s.playerName = "Ann B"; }},
+      {{"--join", "192.168.1.5"}, CommandLine::Play, [](Settings& s) { s.joinAddress = "192.168.1.5"; }},
+      {{"--join=box.lan:65535"}, CommandLine::Play, [](Settings& s) { s.joinAddress = "box.lan", s.joinPort = 65535; }},
   };
   for (const Case& c : cases) {
     Settings got, want;
@@ -104,6 +109,14 @@ TEST(SettingsCommandLine, BadCommandLinesNameTheProblem) {
       {{"--mouse-sensitivity", "1e9"}, "bad value \"1e9\" for --mouse-sensitivity (X)"},
       {{"--mute=yes"}, "--mute takes no value"},
       {{"--data", ""}, "bad value \"\" for --data (DIR)"},
+      {{"--host", "--join", "h"}, "--host and --join cannot be given together"},
+      {{"--join", "h:0"}, "bad value \"h:0\" for --join (ADDRESS[:PORT])"},
+      {{"--join", "h:"}, "bad value \"h:\" for --join (ADDRESS[:PORT])"},
+      {{"--join", ":5"}, "bad value \":5\" for --join (ADDRESS[:PORT])"},
+      {{"--port", "65536"}, "bad value \"65536\" for --port (N)"},
+      {{"--port", "+80"}, "bad value \"+80\" for --port (N)"},
+      {{"--name", "sixteen letters!"}, "bad value \"sixteen letters!\" for --name (NAME)"},
+      {{"--name", "tab\there"}, "bad value \"tab\there\" for --name (NAME)"},
   };
   for (const Case& c : cases) {
     Settings settings;
@@ -130,6 +143,9 @@ TEST(SettingsFileLines, GoodAndBadLines) {
       {"invert-mouse = on", nullptr, [](Settings& s) { s.invertMouse = true; }},
       {"mute = false", nullptr, [](Settings&) {}},
       {"mouse-sensitivity = 0.5", nullptr, [](Settings& s) { s.mouseSensitivity = 0.5f; }},
+      {"port = 30000", nullptr, [](Settings& s) { s.port = 30000; }},
+      {"name = Zed", nullptr, [](Settings& s) { s.playerName = "Zed"; }},
+      {"host = true", "unknown setting \"host\"", nullptr},
       {"volume", "expected \"name = value\"", nullptr},
       {"volume =", "bad value \"\" for volume (0..100)", nullptr},
       {"volume = 200", "bad value \"200\" for volume (0..100)", nullptr},
@@ -310,7 +326,8 @@ TEST(SettingsUsage, ListsEveryOption) {
   std::string usage = UsageText();
   for (const char* option : {"--fullscreen", "--mute", "--volume 0..100", "--mouse-sensitivity X",
                              "--invert-mouse", "--data DIR", "--help", "--version", "settings.conf",
-                             "--record FILE", "--play FILE", "--timedemo FILE", "--timedemo-json"}) {
+                             "--record FILE", "--play FILE", "--timedemo FILE", "--timedemo-json", "--host",
+                             "--join ADDRESS[:PORT]", "--port N", "--name NAME", "29517"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
