@@ -8,6 +8,7 @@
 #include "app/game.h"
 #include "app/replay.h"
 #include "app/settings.h"
+#include "net/net_game.h"
 #include "sound/sound_bank.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,12 @@ int main(int argc, char** argv) {
   int status = LoadSettings(argc, argv, settings);
   if (status >= 0) return status;
   const bool playBack = replay.mode == ReplayMode::Play || replay.mode == ReplayMode::Timedemo;
+  const bool network = WantsNetworkGame(settings);
+  if (network && playBack) {
+    std::cerr << "vexbolt: a recording plays on one machine: --play and --timedemo go without --host and --join"
+              << std::endl;
+    return 2;
+  }
   const char* levelFile = settings.levelFile.empty() ? "sample.level" : settings.levelFile.c_str();
   // A recording to play is checked whole, with its level, arena and bomb models, before any window opens.
   if (replay.mode != ReplayMode::None && !PrepareReplay(replay, settings, playBack ? nullptr : levelFile)) return 2;
@@ -35,10 +42,15 @@ int main(int argc, char** argv) {
     std::cerr << "Error Initializing game." << std::endl;
     return 1;
   }
-  // A recording's matches are played on the level it names: its menu offers no other.
-  if (replay.mode == ReplayMode::None) game.FindArenas();
+  // A recording's matches are played on the level it names, a network game's on the host's: the
+  // menu offers no other.
+  if (replay.mode == ReplayMode::None && !network) game.FindArenas();
   if (settings.fullscreen) game.host.fullScreen();
-  if (replay.mode != ReplayMode::None) StartReplay(game);
+  if (network) {
+    if (!StartNetworkGame(game, settings)) return 2;
+  } else if (replay.mode != ReplayMode::None) {
+    StartReplay(game);
+  }
   glutMainLoop();
   glutSetCursor(GLUT_CURSOR_INHERIT);  // the loop returned: give the pointer back
   return 0;

@@ -1,5 +1,7 @@
 #include "net/session.h"
 
+#include <enet/time.h>
+
 #include <iostream>
 
 namespace {
@@ -8,6 +10,7 @@ constexpr size_t kChannels = 2;            // 0: reliable, in order; 1: the inpu
 constexpr uint8_t kReliableChannel = 0;
 constexpr uint8_t kInputChannel = 1;
 constexpr int kMaxEventsPerService = 64;   // a flood cannot keep one idle call busy
+constexpr size_t kHostSlots = 4;            // the guest and three being refused at once
 
 // ENet is started once per process, on first use, and stays.
 bool StartEnet() {
@@ -43,8 +46,9 @@ bool Session::Host(uint16_t listenPort, const HelloPacket& hello) {
   ENetAddress bind;
   bind.host = ENET_HOST_ANY;
   bind.port = listenPort;
-  // The second slot is there to tell a second guest that the host is taken.
-  if (!CreateHost(&bind, 2)) {
+  // The slots beyond the first are there to tell further guests that they are refused; a refused
+  // guest's slot is busy until it has said goodbye or gone silent.
+  if (!CreateHost(&bind, kHostSlots)) {
     std::cerr << "Network: cannot listen on port " << listenPort << std::endl;
     return false;
   }
@@ -106,6 +110,14 @@ void Session::Service(uint32_t currentTick, std::vector<SessionEvent>* events) {
         break;
     }
   }
+  // ENet's own timeout only looks when a resend falls due, which with its growing resend times can
+  // be seconds late; ENet pings every half second, so anything heard refreshes this.
+  if (peer != nullptr && joined && ENET_TIME_DIFFERENCE(enet_time_get(), peer->lastReceiveTime) >= timeoutMs) {
+    enet_peer_reset(peer);
+    peer = nullptr;
+    joined = false;
+    events->push_back(EventOf(SessionEventKind::Dropped));
+  }
 }
 
 void Session::Connect(ENetPeer* connected, std::vector<SessionEvent>* events) {
@@ -144,6 +156,8 @@ void Session::Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTi
       SessionEvent refused = EventOf(SessionEventKind::Refused);
       refused.reason = packet.refuse;
       events->push_back(refused);
+      // Said at once, so that the host's slot is free for the next guest without a timeout.
+      enet_peer_disconnect_now(peer, 0);
       Close();
     } else {
       ++droppedPackets;

@@ -1,1 +1,3 @@
 vexbolt_test(net_tests net/lockstep_test.cpp net/protocol_test.cpp net/session_test.cpp)
+# Two and more game processes on one display over loopback.
+vexbolt_e2e(net_lobby net_lobby.sh)

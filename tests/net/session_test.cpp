@@ -194,7 +194,9 @@ TEST_F(Joined, QuitIsALeaveAndSilenceADrop) {
   Pump({&host, &next}, [] { return false; }, 300);
   EXPECT_FALSE(host.Has(SessionEventKind::Dropped)) << "a short stall is not a drop";
   next.serviced = false;
+  const auto silent = std::chrono::steady_clock::now();
   EXPECT_TRUE(Pump({&host, &next}, [&] { return host.Has(SessionEventKind::Dropped); }, 3000));
+  EXPECT_LT(std::chrono::steady_clock::now() - silent, std::chrono::milliseconds(900)) << "dropped soon after 600 ms";
 }
 
 }  // namespace

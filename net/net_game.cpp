@@ -1,0 +1,316 @@
+#include "net/net_game.h"
+
+#include <GL/freeglut.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "app/match_hash.h"
+#include "app/replay.h"
+#include "app/simulation_files.h"
+#include "gameplay/random.h"
+#include "net/lockstep.h"
+#include "net/session.h"
+
+namespace {
+
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEscape = 27;
+constexpr int kMaxTicksPerFrame = 8;        // after a stall the ticks catch up over a few frames
+constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that the other player dropped
+constexpr const char* kWaitingNotice = "waiting for the other player";
+// Tests only: the protocol version this side claims, to see a host refuse another one.
+constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
+
+struct NetGame {
+  Session session;
+  Lockstep lockstep;
+  bool inMatch = false;       // a lockstep match started and not stopped (it may be at its end screen)
+  bool over = false;          // the session ended for good: the game plays alone from here on
+  std::string names[kMaxPlayers];  // of the match, in players order
+  std::string dropNotice;     // shown over the match until dropNoticeUntilMs
+  int32_t dropNoticeUntilMs = 0;
+};
+
+NetGame net;
+
+int RemoteIndex() { return 1 - net.lockstep.localIndex; }
+
+void PrintLine(const std::string& line) { std::cerr << "Network: " << line << std::endl; }
+
+void WaitingLobby(Game& game) {
+  game.lobbyLine = "Waiting for a player on port " + std::to_string(net.session.port);
+}
+
+// The match ends on this side: its hash for the console and the recording.
+void EndMatch(Game& game) {
+  const uint64_t hash = MatchHash(game);
+  std::printf("Match hash: %016" PRIx64 "\n", hash);
+  std::fflush(stdout);
+  RecordLockstepEnd(hash);
+}
+
+// A running match stops (the other player left, the hashes differ, this player quit): back to the
+// menu, the recording kept.
+void StopMatch(Game& game) {
+  if (!net.inMatch) return;
+  net.inMatch = false;
+  game.notice.clear();
+  if (game.state != GameState::Playing) return;  // ended already, its hash printed
+  EndMatch(game);
+  game.state = GameState::Menu;
+  game.SilenceMatch();
+}
+
+void BeginMatch(Game& game, int localIndex, const RandomState& start) {
+  RestoreRandom(start);
+  RecordLockstepStart(kMaxPlayers, localIndex, net.names, start);
+  game.state = GameState::Playing;
+  game.StartLockstepMatch(kMaxPlayers, localIndex, net.names);
+  net.lockstep.Start(kMaxPlayers, localIndex, game.host.elapsedMs());
+  net.inMatch = true;
+  net.dropNotice.clear();
+}
+
+// The host's Start: the generator's state now and both names go to the guest, and both begin.
+void HostStarts(Game& game) {
+  Packet start;
+  start.kind = PacketKind::Start;
+  start.start.random = SaveRandom();
+  start.start.playerCount = kMaxPlayers;
+  net.names[0] = net.session.local.name;
+  net.names[1] = net.session.otherName;
+  for (int i = 0; i < kMaxPlayers; ++i) start.start.names[i] = net.names[i];
+  net.session.Send(start);
+  BeginMatch(game, 0, start.start.random);
+}
+
+// The session is over for this side: what stays is a one-player game.
+void SessionOver(Game& game, const std::string& lobbyLine) {
+  net.session.Close();
+  net.over = true;
+  game.lobbyLine = lobbyLine;
+}
+
+// The other player said quit.
+void OtherLeft(Game& game) {
+  const std::string name = net.session.isHost ? net.session.otherName : "the host";
+  PrintLine((net.session.isHost ? name : std::string("The host")) + " left the game");
+  StopMatch(game);
+  if (net.session.isHost) {
+    WaitingLobby(game);
+  } else {
+    SessionOver(game, "The host left the game");
+  }
+}
+
+// The other player went silent: in a match this side plays on alone, else as if it had left.
+void OtherDropped(Game& game, const std::string& name) {
+  if (!net.inMatch || game.state != GameState::Playing) {
+    PrintLine(name + " is gone");
+    net.inMatch = false;
+    if (net.session.isHost) {
+      WaitingLobby(game);
+    } else {
+      SessionOver(game, "Lost the connection to the host");
+    }
+    return;
+  }
+  PrintLine(name + " dropped out: playing on alone");
+  net.lockstep.DropPlayer(RemoteIndex());
+  net.dropNotice = name + " dropped out";
+  net.dropNoticeUntilMs = game.host.elapsedMs() + kDropNoticeMs;
+}
+
+void ReceivePacket(Game& game, const Packet& packet) {
+  switch (packet.kind) {
+    case PacketKind::Start:
+      if (net.session.isHost || (net.inMatch && game.state == GameState::Playing)) return;
+      for (int i = 0; i < kMaxPlayers; ++i) net.names[i] = packet.start.names[i];
+      BeginMatch(game, 1, packet.start.random);
+      return;
+    case PacketKind::Input:
+      if (net.inMatch) net.lockstep.Receive(RemoteIndex(), packet.input);
+      return;
+    case PacketKind::Hash:
+      if (net.inMatch) net.lockstep.AddHash(RemoteIndex(), packet.hash.tick, packet.hash.hash);
+      return;
+    default:
+      return;  // the session keeps the handshake's and quit's packets to itself
+  }
+}
+
+void HandleEvent(Game& game, const SessionEvent& event) {
+  const std::string otherName = net.session.otherName;
+  switch (event.kind) {
+    case SessionEventKind::Joined:
+      if (net.session.isHost) {
+        PrintLine(otherName + " joined");
+        game.lobbyLine = otherName + " joined";
+      } else {
+        PrintLine("connected to " + otherName);
+        game.lobbyLine = "Connected to " + otherName + ", waiting for the host";
+      }
+      return;
+    case SessionEventKind::Refused:
+      game.host.exitProcess(2);  // the session printed why
+      return;
+    case SessionEventKind::Left:
+      OtherLeft(game);
+      return;
+    case SessionEventKind::Dropped:
+      OtherDropped(game, otherName.empty() ? "the other player" : otherName);
+      return;
+    case SessionEventKind::Packet:
+      ReceivePacket(game, event.packet);
+      return;
+  }
+}
+
+// The hashes of a tick differ: the match stops on this side (the other finds the same).
+void CheckDesync(Game& game) {
+  Desync desync;
+  if (!net.inMatch || !net.lockstep.FindDesync(&desync)) return;
+  char line[160];
+  std::snprintf(line, sizeof(line), "desync at tick %u: host %016" PRIx64 ", guest %016" PRIx64, desync.tick,
+                desync.hashes[0], desync.hashes[1]);
+  PrintLine(line);
+  StopMatch(game);
+}
+
+void SendHash(Game& game, uint32_t tick) {
+  Packet hash;
+  hash.kind = PacketKind::Hash;
+  hash.hash.tick = tick;
+  hash.hash.hash = MatchHash(game);
+  net.lockstep.AddHash(net.lockstep.localIndex, tick, hash.hash.hash);
+  net.session.Send(hash);
+}
+
+// Runs the ticks that are due and have every input, taking the local input as each falls due.
+void RunDueTicks(Game& game, int32_t nowMs) {
+  int ran = 0;
+  while (ran < kMaxTicksPerFrame && game.state == GameState::Playing) {
+    const TickAction action = net.lockstep.NextAction(nowMs);
+    if (action == TickAction::TakeLocalInput) {
+      net.lockstep.AddLocalInput(game.TakeLocalInput());
+      continue;
+    }
+    if (action != TickAction::Run) break;
+    PlayerInput inputs[kMaxPlayers];
+    const uint32_t tick = net.lockstep.TakeTick(inputs);
+    RecordLockstepTick(tick, inputs, kMaxPlayers);
+    game.RunTick(tick, inputs);
+    ++ran;
+    if (Lockstep::HashTick(tick)) SendHash(game, tick);
+    if (game.state != GameState::Playing) EndMatch(game);
+  }
+  if (net.lockstep.SendDue(nowMs) && !net.lockstep.dropped[RemoteIndex()]) {
+    Packet input;
+    input.kind = PacketKind::Input;
+    input.input = net.lockstep.Outgoing();
+    net.session.Send(input);
+    net.lockstep.MarkSent(nowMs);
+  }
+}
+
+void UpdateNotice(Game& game, int32_t nowMs) {
+  if (game.state == GameState::Playing && net.lockstep.WaitNotice(nowMs)) {
+    game.notice = kWaitingNotice;
+  } else if (!net.dropNotice.empty() && nowMs < net.dropNoticeUntilMs) {
+    game.notice = net.dropNotice;
+  } else {
+    game.notice.clear();
+  }
+}
+
+void NetIdle() {
+  Game& game = Game::Instance();
+  const int32_t nowMs = game.host.elapsedMs();
+  if (!net.over) {
+    std::vector<SessionEvent> events;
+    net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
+    for (const SessionEvent& event : events) HandleEvent(game, event);
+  }
+  if (net.inMatch && game.state == GameState::Playing) RunDueTicks(game, nowMs);
+  CheckDesync(game);
+  if (net.inMatch) UpdateNotice(game, nowMs);
+  game.host.postRedisplay();
+}
+
+// Leaving on purpose: the other side is told, and this side plays alone from here on.
+void Leave(Game& game) {
+  if (net.over) return;
+  net.session.Leave();
+  net.over = true;
+  game.lobbyLine = "You left the network game";
+}
+
+void NetKeyboard(unsigned char key, int, int) {
+  Game& game = Game::Instance();
+  if (net.over) {
+    game.Keyboard(key);
+    return;
+  }
+  const bool quitKey = key == kEscape || key == 'q';
+  if (game.state == GameState::Playing && net.inMatch && quitKey) {
+    StopMatch(game);
+    Leave(game);
+    return;
+  }
+  if (game.state == GameState::Menu && key == kEnter && game.menuSelection == 0) {
+    // The host starts once a player has joined; the guest's start comes from the host.
+    if (net.session.isHost && net.session.Connected()) HostStarts(game);
+    return;
+  }
+  if (game.state == GameState::Menu && (quitKey || key == kEnter)) Leave(game);
+  game.Keyboard(key);
+}
+
+// The window closed: the other side hears of it before the process ends.
+void NetClose() {
+  if (!net.over) net.session.Leave();
+}
+
+HelloPacket LocalHello(const Game& game, const Settings& settings, uint64_t checksum, bool host) {
+  HelloPacket hello;
+  const char* version = std::getenv(kProtocolOverride);
+  if (version != nullptr) hello.protocolVersion = uint16_t(std::atoi(version));
+  hello.programVersion = VEXBOLT_VERSION;
+  hello.levelFile = game.levelFileName;
+  hello.checksum = checksum;
+  hello.name = !settings.playerName.empty() ? settings.playerName : host ? "Host" : "Guest";
+  return hello;
+}
+
+}  // namespace
+
+bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
+
+bool StartNetworkGame(Game& game, const Settings& settings) {
+  uint64_t checksum = 0;
+  std::string error;
+  if (game.levelFileName[0] == '\0' || !SimulationChecksum(LevelPath(settings, game.levelFileName).c_str(), &checksum, &error)) {
+    PrintLine("cannot play " + std::string(game.levelFileName) + " with another player: " + error);
+    return false;
+  }
+  const HelloPacket hello = LocalHello(game, settings, checksum, settings.hostGame);
+  if (settings.hostGame) {
+    if (!net.session.Host(settings.port, hello)) return false;
+    WaitingLobby(game);
+    PrintLine("hosting " + std::string(game.levelFileName) + " on port " + std::to_string(net.session.port));
+  } else {
+    const uint16_t port = settings.joinPort != 0 ? settings.joinPort : settings.port;
+    if (!net.session.Join(settings.joinAddress, port, hello)) return false;
+    game.lobbyLine = "Connecting to " + settings.joinAddress + ":" + std::to_string(port);
+  }
+  glutIdleFunc(NetIdle);
+  glutKeyboardFunc(NetKeyboard);
+  glutCloseFunc(NetClose);
+  return true;
+}

@@ -1,0 +1,82 @@
+# Steps of the network tests: several game processes on one display, each in a role (host, guest,
+# second, ...). Source it after lib.sh. net_use ROLE points lib.sh's GAME_PID, WID, OUT and ERR at
+# that role's game, so lib.sh's steps (e2e_key, e2e_wait_line "$ERR", e2e_wait_end_screen, ...)
+# work on it.
+
+NET_ROLES=
+# A port of this test run's own, away from the default and from other runs.
+NET_PORT=$((30000 + $$ % 2000))
+
+net_cleanup() {
+  local role pid
+  for role in $NET_ROLES; do
+    pid=$(net_var "$role" PID)
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  GAME_PID=
+  e2e_cleanup
+}
+trap net_cleanup EXIT
+
+net_var() { eval "echo \${NET_${1}_${2}:-}"; }
+net_set() { eval "NET_${1}_${2}=\$3"; }
+
+# net_launch ROLE [ARGS...]: starts a game in $WORK without waiting for its window; its output goes
+# to $E2E_DIR/ROLE.out and ROLE.err.
+net_launch() {
+  local role=$1
+  shift
+  (cd "$WORK" && exec "$GAME" "$@" >"$E2E_DIR/$role.out" 2>"$E2E_DIR/$role.err") &
+  net_set "$role" PID $!
+  net_set "$role" WID ""
+  NET_ROLES="$NET_ROLES $role"
+  net_use "$role"
+}
+
+# net_use ROLE: the role's game becomes lib.sh's current one.
+net_use() {
+  GAME_PID=$(net_var "$1" PID)
+  WID=$(net_var "$1" WID)
+  OUT=$E2E_DIR/$1.out
+  ERR=$E2E_DIR/$1.err
+}
+
+net_windows() { xdotool search --onlyvisible --name '^Vexbolt$' 2>/dev/null | sort || true; }
+
+# net_start ROLE [ARGS...]: starts a game and waits until its window is mapped: the window that was
+# not there before (the toolkit does not name a window's process).
+net_start() {
+  local role=$1 i wid= before
+  before=$(net_windows)
+  net_launch "$@"
+  for i in $(seq 1 200); do
+    wid=$(comm -13 <(echo "$before") <(net_windows) | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || e2e_fail "the $role game ended before its window appeared"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || e2e_fail "no window of the $role game appeared"
+  net_set "$role" WID "$wid"
+  net_focus "$role"
+}
+
+# net_focus ROLE: the role's game becomes current and its window gets the keyboard.
+net_focus() {
+  net_use "$1"
+  timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
+  sleep 0.3
+}
+
+# net_expect_exit ROLE STATUS SECONDS: the role's game ends within SECONDS with STATUS.
+net_expect_exit() {
+  net_use "$1"
+  e2e_wait_exit "$3"
+  net_set "$1" PID ""
+  [ "$EXIT_STATUS" = "$2" ] || e2e_fail "the $1 game ended with status $EXIT_STATUS, not $2"
+}
+
+# net_count ROLE REGEX: how many lines of the role's error stream match.
+net_count() { grep -Ec -- "$2" "$E2E_DIR/$1.err" || true; }

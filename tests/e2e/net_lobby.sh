@@ -1,0 +1,51 @@
+#!/bin/bash
+# The network game's lobby: a guest joins and sees the host; guests that play another arena or
+# another protocol, and a second guest, are refused with one line on each side and status 2; a
+# guest with nobody to join is told so; the host that quits takes the session with it.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/net_lib.sh"
+
+net_start host --host --port "$NET_PORT" --name Hosta
+e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+
+# Refused at the handshake: the guest prints why and ends with status 2; the host prints one line.
+check_refused() {
+  local role=$1 reason=$2
+  net_expect_exit "$role" 2 15
+  [ "$(net_count "$role" "^Network: refused by the host: $reason$")" = 1 ] ||
+    e2e_fail "the $role guest does not say it was refused for $reason"
+  e2e_wait_line "$E2E_DIR/host.err" "^Network: refused Guesta: $reason" 5
+}
+net_launch arena --join "127.0.0.1:$NET_PORT" --name Guesta crossroads.level
+check_refused arena "another level file"
+VEXBOLT_TEST_PROTOCOL_VERSION=99 net_launch protocol --join "127.0.0.1:$NET_PORT" --name Guesta
+check_refused protocol "another protocol version"
+
+net_start guest --join "127.0.0.1:$NET_PORT" --name Gina
+e2e_wait_line "$ERR" "^Network: connected to Hosta$"
+e2e_wait_line "$E2E_DIR/host.err" "^Network: Gina joined$"
+net_launch second --join "127.0.0.1:$NET_PORT"
+net_expect_exit second 2 15
+[ "$(net_count second "^Network: refused by the host: the host already has a player$")" = 1 ] ||
+  e2e_fail "the second guest does not say the host is taken"
+[ "$(net_count host "^Network: refused a second player")" = 1 ] || e2e_fail "the host does not name the refusal"
+[ "$(net_count host "joined")" = 1 ] || e2e_fail "the second guest was let in"
+
+# Nobody on the port: the guest says so within the silence limit and ends with status 2.
+net_launch lonely --join "127.0.0.1:$((NET_PORT + 1))"
+net_expect_exit lonely 2 15
+[ "$(net_count lonely "^Network: no answer from 127.0.0.1:$((NET_PORT + 1))$")" = 1 ] ||
+  e2e_fail "the guest with no host does not say so"
+
+# The host quits from its menu: the guest hears it in one line, stays in its menu, and its session
+# is over.
+net_focus host
+e2e_key Escape
+net_expect_exit host 0 10
+net_use guest
+e2e_wait_line "$ERR" "^Network: The host left the game$" 10
+e2e_expect_running
+net_focus guest
+e2e_key q
+net_expect_exit guest 0 10
+echo "PASS"
