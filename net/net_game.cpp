@@ -75,6 +75,7 @@ void BeginMatch(Game& game, int localIndex, const RandomState& start) {
   net.lockstep.Start(kMaxPlayers, localIndex, game.host.elapsedMs());
   net.inMatch = true;
   net.dropNotice.clear();
+  PrintLine("match of " + net.names[0] + " and " + net.names[1] + " started");
 }
 
 // The host's Start: the generator's state now and both names go to the guest, and both begin.
@@ -122,6 +123,7 @@ void OtherDropped(Game& game, const std::string& name) {
     return;
   }
   PrintLine(name + " dropped out: playing on alone");
+  if (net.session.isHost) WaitingLobby(game);
   net.lockstep.DropPlayer(RemoteIndex());
   net.dropNotice = name + " dropped out";
   net.dropNoticeUntilMs = game.host.elapsedMs() + kDropNoticeMs;
