@@ -99,6 +99,54 @@ TEST_F(Lockstep, EveryTickHashesAlikeWhicheverPlayerIsLocal) {
   }
 }
 
+// In a lockstep match the handlers gather the local player's actions for the next tick instead of
+// acting; TakeLocalInput hands them over with the keys held and the camera's look.
+TEST_F(Lockstep, HandlersGatherTheLocalInput) {
+  Start(2, 1);
+  Player* local = game.player;
+  ASSERT_EQ(local, game.players[1]);
+  struct Case {
+    const char* what;
+    void (*act)(Game&);
+    uint8_t actions;
+  } cases[] = {
+      {"1", [](Game& g) { g.Keyboard('1'); }, kActionWeapon1},
+      {"2", [](Game& g) { g.Keyboard('2'); }, kActionWeapon2},
+      {"z", [](Game& g) { g.Keyboard('z'); }, kActionHover},
+      {"p", [](Game& g) { g.Keyboard('p'); }, 0},
+      {"left click",
+       [](Game& g) {
+         g.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+         g.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+       },
+       kActionThrow},
+      {"right button", [](Game& g) { g.mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN); }, kActionSwapWeapon},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act(game);
+    EXPECT_EQ(game.TakeLocalInput().actions, c.actions);
+    EXPECT_EQ(game.TakeLocalInput().actions, 0) << "taken once";
+  }
+  // Nothing acted on the player itself.
+  EXPECT_EQ(local->health, 100);
+  EXPECT_EQ(local->weapon, 0);
+  EXPECT_EQ(local->hoverHeight, 15.0f);
+  EXPECT_EQ(local->bombsThrown[0], 0);
+
+  game.Keyboard('w');
+  game.Keyboard('d');
+  game.camera.yaw = 1.25f;
+  game.camera.pitch = -0.5f;
+  const PlayerInput input = game.TakeLocalInput();
+  EXPECT_EQ(input.held, kHoldForward | kHoldRight);
+  EXPECT_EQ(input.yaw, 1.25f);
+  EXPECT_EQ(input.pitch, -0.5f);
+
+  game.Keyboard(27);
+  EXPECT_EQ(game.state, GameState::Menu);
+}
+
 // A lockstep match of one player is the single-player match given the same clock and input.
 TEST_F(Lockstep, OnePlayerPlaysLikeTheSinglePlayerMatch) {
   constexpr uint32_t kTicks = 300;
