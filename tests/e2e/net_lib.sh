@@ -63,9 +63,11 @@ net_start() {
   net_focus "$role"
 }
 
-# net_focus ROLE: the role's game becomes current and its window gets the keyboard.
+# net_focus ROLE: the role's game becomes current and its window comes to the top (the windows
+# overlap, and a window's picture is grabbed from the screen) and gets the keyboard.
 net_focus() {
   net_use "$1"
+  xdotool windowraise "$WID"
   timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
   sleep 0.3
 }
