@@ -35,6 +35,11 @@ struct NetGame {
   std::string names[kMaxPlayers];  // of the match, in players order
   std::string dropNotice;     // shown over the match until dropNoticeUntilMs
   int32_t dropNoticeUntilMs = 0;
+  // The match's traffic and pace, for its closing line.
+  int32_t matchStartMs = 0;
+  uint32_t sentAtStart = 0;     // ENet's byte counters when the match began
+  uint32_t receivedAtStart = 0;
+  uint32_t framesDrawn = 0;     // frames drawn during the match
 };
 
 NetGame net;
@@ -47,12 +52,24 @@ void WaitingLobby(Game& game) {
   game.lobbyLine = "Waiting for a player on port " + std::to_string(net.session.port);
 }
 
+// The match's length, frame rate and traffic each way (ENet's counts, its own headers included).
+void PrintMatchFigures(Game& game) {
+  const double seconds = (game.host.elapsedMs() - net.matchStartMs) / 1000.0;
+  if (seconds <= 0 || net.session.host == nullptr) return;
+  char line[200];
+  std::snprintf(line, sizeof(line), "match of %.1f s: %.1f frames a second, %.0f bytes a second sent, %.0f received",
+                seconds, net.framesDrawn / seconds, (net.session.host->totalSentData - net.sentAtStart) / seconds,
+                (net.session.host->totalReceivedData - net.receivedAtStart) / seconds);
+  PrintLine(line);
+}
+
 // The match ends on this side: its hash for the console and the recording.
 void EndMatch(Game& game) {
   const uint64_t hash = MatchHash(game);
   std::printf("Match hash: %016" PRIx64 "\n", hash);
   std::fflush(stdout);
   RecordLockstepEnd(hash);
+  PrintMatchFigures(game);
 }
 
 // A running match stops (the other player left, the hashes differ, this player quit): back to the
@@ -75,6 +92,10 @@ void BeginMatch(Game& game, int localIndex, const RandomState& start) {
   net.lockstep.Start(kMaxPlayers, localIndex, game.host.elapsedMs());
   net.inMatch = true;
   net.dropNotice.clear();
+  net.matchStartMs = game.host.elapsedMs();
+  net.sentAtStart = net.session.host->totalSentData;
+  net.receivedAtStart = net.session.host->totalReceivedData;
+  net.framesDrawn = 0;
   PrintLine("match of " + net.names[0] + " and " + net.names[1] + " started");
 }
 
@@ -245,6 +266,12 @@ void NetIdle() {
   game.host.postRedisplay();
 }
 
+void NetDisplay() {
+  Game& game = Game::Instance();
+  game.Display();
+  if (net.inMatch && game.state == GameState::Playing) ++net.framesDrawn;
+}
+
 // Leaving on purpose: the other side is told, and this side plays alone from here on.
 void Leave(Game& game) {
   if (net.over) return;
@@ -312,6 +339,7 @@ bool StartNetworkGame(Game& game, const Settings& settings) {
     game.lobbyLine = "Connecting to " + settings.joinAddress + ":" + std::to_string(port);
   }
   glutIdleFunc(NetIdle);
+  glutDisplayFunc(NetDisplay);
   glutKeyboardFunc(NetKeyboard);
   glutCloseFunc(NetClose);
   return true;

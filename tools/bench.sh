@@ -264,3 +264,48 @@ small_ms=$(compile_ms tools/arena/arenas/pit.arena)
 echo "64 x 64 plan: $big_ms ms; pit.arena (16 x 10): $small_ms ms;" \
   "ratio $(awk -v a="$big_ms" -v b="$small_ms" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')"
 echo "target: a 64 x 64 plan well under a second (250 ms) -> $(judge "$big_ms" 250 below)"
+
+echo
+echo "== Two players on loopback (both peers on this machine)"
+net_out=$("$BUILD/bench/net_bench" "$FPS_SECONDS")
+echo "$net_out"
+tick_ms=$(awk 'BEGIN { printf "%.3f", 1000 / 60 }')
+one_way_ticks=$(echo "$net_out" | awk -v t="$tick_ms" '/^round trip:/ { printf "%.2f", $3 / 2 / t }')
+for way in "host to guest" "guest to host"; do
+  line=$(echo "$net_out" | grep "^$way:")
+  bytes=$(echo "$line" | sed -nE 's/.*: ([0-9]+) bytes a second.*/\1/p')
+  ticks=$(echo "$line" | sed -nE 's/.*mean [0-9.]+ ms \(([0-9.]+) ticks\).*/\1/p')
+  latency_target=$(awk -v o="$one_way_ticks" 'BEGIN { printf "%.2f", 3 + o + 0.01 }')
+  echo "$way: $bytes bytes a second, ratio to 8 kB/s $(ratio_of "$bytes" 8000); target: at most 8 kB/s per player -> $(judge "$bytes" 8000.01 below)"
+  echo "$way: input to the other's tick $ticks ticks, ratio $(ratio_of "$ticks" "$latency_target") to 3 ticks plus the one-way delay ($one_way_ticks ticks) -> $(judge "$ticks" "$latency_target" below)"
+done
+# The frame rates: two game processes in one match, both idle, until the host quits; each prints
+# its match's frames a second.
+if command -v xdotool >/dev/null; then
+  net_port=$((30000 + $$ % 2000))
+  (cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" --host --port "$net_port" >/dev/null 2>"$BENCH_TMP/host.err") &
+  host_pid=$!
+  sleep 2
+  host_wid=$(xdotool search --onlyvisible --name '^Vexbolt$' | head -n 1)
+  (cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" --join "127.0.0.1:$net_port" >/dev/null 2>"$BENCH_TMP/guest.err") &
+  guest_pid=$!
+  for _ in $(seq 1 100); do grep -q "joined" "$BENCH_TMP/host.err" && break; sleep 0.1; done
+  # Apart, so that neither window hides the other: a hidden window is not drawn.
+  guest_wid=$(xdotool search --onlyvisible --name '^Vexbolt$' | grep -vx "$host_wid" | head -n 1)
+  xdotool windowmove "$host_wid" 0 0 windowmove "$guest_wid" 480 424
+  xdotool windowraise "$host_wid" windowfocus "$host_wid" key Return
+  sleep "$FPS_SECONDS"
+  xdotool windowraise "$host_wid" windowfocus "$host_wid" key Escape
+  sleep 1
+  xdotool key q
+  for _ in $(seq 1 50); do grep -q "frames a second" "$BENCH_TMP/guest.err" && break; sleep 0.1; done
+  kill "$host_pid" "$guest_pid" 2>/dev/null || true
+  wait "$host_pid" "$guest_pid" 2>/dev/null || true
+  for role in host guest; do
+    fps=$(sed -nE 's/^Network: match of .* s: ([0-9.]+) frames a second.*/\1/p' "$BENCH_TMP/$role.err")
+    grep "^Network: match of" "$BENCH_TMP/$role.err" | sed "s/^/$role: /" || true
+    echo "$role: ${fps:-?} frames a second, ratio $(ratio_of "${fps:-0}" 60) to 60; target: at least 60 -> $(judge "${fps:-0}" 60 above)"
+  done
+else
+  echo "(no frame rates of two peers: xdotool is not installed)"
+fi

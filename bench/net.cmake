@@ -1,0 +1,1 @@
+vexbolt_bench(net_bench net/net_bench.cpp)
