@@ -1,0 +1,59 @@
+#!/bin/bash
+# Two game processes play one scripted match over loopback (with NET_RELAY=1 through the lossy,
+# late relay): the guest flies and throws, the host throws and then idles. Both print the same
+# match hash and show the end screen.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/net_lib.sh"
+
+net_start host --host --port "$NET_PORT" --name Hosta
+e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+join_port=$NET_PORT
+if [ -n "${NET_RELAY:-}" ]; then
+  join_port=$((NET_PORT + 1))
+  "$BUILD_DIR/tests/udp_relay" "$join_port" "$NET_PORT" 22 >"$E2E_DIR/relay.log" 2>&1 &
+  net_set relay PID $!
+  NET_ROLES="$NET_ROLES relay"
+  e2e_wait_line "$E2E_DIR/relay.log" "relay ready" 10
+fi
+net_start guest --join "127.0.0.1:$join_port" --name Gina
+e2e_wait_line "$E2E_DIR/host.err" "^Network: Gina joined$" 15
+
+net_focus host
+e2e_key Return
+for role in host guest; do
+  e2e_wait_line "$E2E_DIR/$role.err" "^Network: match of Hosta and Gina started$" 15
+done
+
+# The guest flies forward and throws both weapons; the host throws twice and then idles until the
+# robots have it.
+net_focus guest
+e2e_keydown w
+sleep 1.5
+e2e_keyup w
+e2e_move 60 -20
+e2e_click 1
+e2e_key 2
+e2e_click 1
+net_focus host
+e2e_click 1
+sleep 0.5
+e2e_click 1
+
+for role in host guest; do
+  e2e_wait_line "$E2E_DIR/$role.out" "^Match hash:" 240
+done
+host_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/host.out")
+guest_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/guest.out")
+[ "$host_hash" = "$guest_hash" ] || e2e_fail "the peers' hashes differ: host '$host_hash', guest '$guest_hash'"
+[ "$(net_count host "desync")$(net_count guest "desync")" = 00 ] || e2e_fail "a desync was reported"
+for role in host guest; do
+  net_focus "$role"
+  e2e_wait_end_screen 30
+done
+
+for role in host guest; do
+  net_focus "$role"
+  e2e_key Return q
+  net_expect_exit "$role" 0 20
+done
+echo "PASS ($host_hash)"
