@@ -16,7 +16,9 @@ check_refused() {
     e2e_fail "the $role guest does not say it was refused for $reason"
   e2e_wait_line "$E2E_DIR/host.err" "^Network: refused Guesta: $reason" 5
 }
-net_launch arena --join "127.0.0.1:$NET_PORT" --name Guesta crossroads.level
+# Another arena: the sample's own under another name is another level file all the same.
+cp "$WORK/sample.level" "$WORK/other.level"
+net_launch arena --join "127.0.0.1:$NET_PORT" --name Guesta other.level
 check_refused arena "another level file"
 VEXBOLT_TEST_PROTOCOL_VERSION=99 net_launch protocol --join "127.0.0.1:$NET_PORT" --name Guesta
 check_refused protocol "another protocol version"
