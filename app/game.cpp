@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
