@@ -205,7 +205,9 @@ void FeedEvent(Game& game, const Record& record) {
     case RecordKind::Match:
     case RecordKind::Frame:
     case RecordKind::Tick:
-    case RecordKind::Hash: return;
+    case RecordKind::Hash:
+    case RecordKind::LockstepMatch:
+    case RecordKind::LockstepTick: return;
   }
 }
 

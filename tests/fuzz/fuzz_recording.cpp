@@ -49,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          !ValidRandomState(recording.matchStarts[size_t(record.a)]))) {
       __builtin_trap();
     }
+    if (record.kind == RecordKind::LockstepMatch &&
+        (record.a < 0 || size_t(record.a) >= recording.lockstepStarts.size())) {
+      __builtin_trap();
+    }
+    if (record.kind == RecordKind::LockstepTick && (record.b < 0 || size_t(record.b) >= recording.inputs.size())) {
+      __builtin_trap();
+    }
   }
   FeedInput(recording);
   return 0;
