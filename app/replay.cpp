@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -54,6 +55,13 @@ Session session;
 
 int SessionClock() { return session.clockMs; }
 
+void WriteHash(uint64_t hash) {
+  Record record;
+  record.kind = RecordKind::Hash;
+  record.hash = hash;
+  session.writer.Write(record);
+}
+
 void EndOfMatch(Game& game) {
   session.lastHash = MatchHash(game);
   session.hashPending = true;
@@ -65,12 +73,7 @@ void EndOfMatch(Game& game) {
               player ? player->bombsThrown[1] : 0, game.state == GameState::End ? "died" : "left",
               double(game.state == GameState::End ? game.timeSurvived : game.gameClock));
   std::fflush(stdout);
-  if (session.options.mode == ReplayMode::Record) {
-    Record record;
-    record.kind = RecordKind::Hash;
-    record.hash = session.lastHash;
-    session.writer.Write(record);
-  }
+  if (session.options.mode == ReplayMode::Record) WriteHash(session.lastHash);
 }
 
 // Runs one of the game's handlers; a pickup it collects gets a line, a match it ends its hash.
@@ -148,6 +151,9 @@ void RecordExit(int status) {
   session.writer.Flush();
   std::exit(status);
 }
+
+// The network match's calls write only while a recording is being made.
+bool Writing() { return session.options.mode == ReplayMode::Record && session.writer.file != nullptr; }
 
 // ---- Playback ------------------------------------------------------------------------------
 
@@ -407,6 +413,25 @@ bool PrepareReplay(const ReplayOptions& options, const Settings& settings, const
 }
 
 const char* RecordedLevelFile() { return session.recording.levelFileName.c_str(); }
+
+void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start) {
+  if (!Writing()) return;
+  assert(playerCount >= 1 && playerCount <= kMaxPlayers && localIndex >= 0 && localIndex < playerCount);
+  LockstepStart record;
+  record.playerCount = playerCount;
+  record.localIndex = localIndex;
+  std::copy(names, names + playerCount, record.names);
+  record.random = start;
+  session.writer.WriteLockstepStart(record);
+}
+
+void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount) {
+  if (Writing()) session.writer.WriteLockstepTick(tick, inputs, playerCount);
+}
+
+void RecordLockstepEnd(uint64_t hash) {
+  if (Writing()) WriteHash(hash);
+}
 
 void StartReplay(Game& game) {
   game.host.elapsedMs = SessionClock;

@@ -1,4 +1,4 @@
-vexbolt_test(app_tests app/game_test.cpp app/recording_test.cpp app/settings_test.cpp
+vexbolt_test(app_tests app/game_test.cpp app/recording_test.cpp app/replay_test.cpp app/settings_test.cpp
              app/simulation_files_test.cpp app/timedemo_test.cpp)
 vexbolt_e2e(app_shell app_shell.sh)
 vexbolt_e2e(settings settings.sh)
