@@ -217,7 +217,30 @@ void FeedEvent(Game& game, const Record& record) {
   }
 }
 
+void FeedLockstep(Game& game, const Recording& recording, const Record& record) {
+  if (record.kind == RecordKind::LockstepMatch) {
+    const LockstepStart& start = recording.lockstepStarts[size_t(record.a)];
+    RestoreRandom(start.random);
+    game.StartLockstepMatch(start.playerCount, start.localIndex, start.names);
+    return;
+  }
+  // A match that has ended takes no more ticks: it ended otherwise than recorded, which its hash
+  // will say.
+  if (record.kind == RecordKind::LockstepTick && game.lockstep && game.state == GameState::Playing) {
+    game.RunTick(uint32_t(record.a), &recording.inputs[size_t(record.b)]);
+  }
+}
+
 namespace {
+
+// A network match ends with its players' deaths, in a tick, or is stopped (a desync, a player who
+// quit), which the recording shows by its hash alone: the match stops there as it did.
+void StopLockstepMatch(Game& game) {
+  if (!game.lockstep || game.state != GameState::Playing) return;
+  EndOfMatch(game);
+  game.state = GameState::Menu;
+  game.SilenceMatch();
+}
 
 void ReplayEvent(const Record& record) {
   const std::vector<Record>& records = session.recording.records;
@@ -226,25 +249,34 @@ void ReplayEvent(const Record& record) {
     RestoreRandom(session.recording.matchStarts[size_t(records[session.next].a)]);
   }
   if (record.kind == RecordKind::Hash) {
+    StopLockstepMatch(Game::Instance());
     CheckHash(record);
+  } else if (record.kind == RecordKind::LockstepMatch) {
+    Handle([&record](Game& g) { FeedLockstep(g, session.recording, record); });
   } else {
     Handle([&record](Game& g) { FeedEvent(g, record); });
   }
 }
 
-// Recorded milliseconds from the previous clock reading to `frame`'s, long pauses shortened.
-int64_t PacedGapMs(const Record& frame) {
-  return std::min<int64_t>(frame.a - session.lastFrameClock, kLongestPausedMs);
+// The clock reading a frame or network tick record runs with.
+int32_t ClockOf(const Record& frame) {
+  return frame.kind == RecordKind::LockstepTick ? int32_t(TickClockMs(uint32_t(frame.a))) : frame.a;
 }
 
-// --play: true when real time has caught up with the recorded time of the frame record `frame`.
-bool FrameIsDue(const Record& frame) {
+// Recorded milliseconds from the previous clock reading to `clockMs`, long pauses shortened. A
+// network match's ticks start again from 0: there the gap is none.
+int64_t PacedGapMs(int32_t clockMs) {
+  return std::clamp<int64_t>(clockMs - session.lastFrameClock, 0, kLongestPausedMs);
+}
+
+// --play: true when real time has caught up with the recorded time `clockMs` of a frame or tick.
+bool FrameIsDue(int32_t clockMs) {
   const Clock::time_point now = Clock::now();
   if (session.lastFrameClock < 0) {
     session.start = now;
     return true;
   }
-  const int64_t due = session.pacedMs + PacedGapMs(frame);
+  const int64_t due = session.pacedMs + PacedGapMs(clockMs);
   const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - session.start).count();
   if (elapsed >= due) {
     // Running late (slow frames): the schedule moves along instead of being caught up, so what
@@ -256,42 +288,47 @@ bool FrameIsDue(const Record& frame) {
   return false;
 }
 
-void KeepPace(const Record& frame) {
+void KeepPace(int32_t clockMs) {
   if (session.lastFrameClock >= 0) {
-    session.pacedMs += PacedGapMs(frame);
+    session.pacedMs += PacedGapMs(clockMs);
   }
-  session.lastFrameClock = frame.a;
+  session.lastFrameClock = clockMs;
 }
 
 double NowMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
 
+// A playing frame, or a network match's tick: the game steps once at its recorded clock reading.
 void PlayFrame(const Record& frame) {
-  KeepPace(frame);
-  session.clockMs = frame.a;
+  KeepPace(ClockOf(frame));
+  session.clockMs = ClockOf(frame);
   session.frameTimes.FrameStarts(NowMs());
-  Handle([](Game& g) { g.Update(); });
+  if (frame.kind == RecordKind::LockstepTick) {
+    Handle([&frame](Game& g) { FeedLockstep(g, session.recording, frame); });
+  } else {
+    Handle([](Game& g) { g.Update(); });
+  }
   session.frameTimes.FrameUpdated(Game::Instance().state == GameState::Playing);
 }
 
-// One idle call: the recorded events up to the next frame, then that frame. The previous frame
-// has been drawn by now.
+// One idle call: the recorded events up to the next frame or tick, then that one. The previous
+// one has been drawn by now.
 void PlaybackIdle() {
   session.frameTimes.NextIdle(NowMs());
   const std::vector<Record>& records = session.recording.records;
   while (session.next < records.size()) {
     const Record& record = records[session.next];
     const bool play = session.options.mode == ReplayMode::Play;
-    if (record.kind == RecordKind::Frame) {
-      if (play && !FrameIsDue(record)) return;
+    if (record.kind == RecordKind::Frame || record.kind == RecordKind::LockstepTick) {
+      if (play && !FrameIsDue(ClockOf(record))) return;
       ++session.next;
       PlayFrame(record);
       return;
     }
     // A pause outside a match: --play shows it for as long as it lasted, the timedemo skips it.
     if (record.kind == RecordKind::Tick && play) {
-      if (!FrameIsDue(record)) return;
+      if (!FrameIsDue(record.a)) return;
       ++session.next;
-      KeepPace(record);
+      KeepPace(record.a);
       Game::Instance().host.postRedisplay();
       return;
     }
