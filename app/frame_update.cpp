@@ -28,6 +28,19 @@ void GiveAmmo(Game& game, Player* player, int slot) {
   if (player->isLocal && player->weapon == slot) game.hud.displayedAmmo = player->ammo[slot];
 }
 
+// The first player in players order within reach of the pickup (horizontally, whatever the
+// height) and still in the match; null for none.
+Player* CollectorOf(const Game& game, const Pickup* pickup) {
+  const dReal* q = dBodyGetPosition(pickup->body);
+  for (Player* each : game.players) {
+    if (each->dead) continue;
+    const dReal* p = dBodyGetPosition(each->body);
+    const dReal d = std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[2] - q[2]) * (p[2] - q[2]));
+    if (d < kPickupReach) return each;
+  }
+  return nullptr;
+}
+
 // Moves toward `target` by at most `step`.
 int32_t Approach(int32_t value, int32_t target, int32_t step) {
   if (value < target) return value + step > target ? target : value + step;
@@ -38,14 +51,22 @@ int32_t Approach(int32_t value, int32_t target, int32_t step) {
 }  // namespace
 
 void Game::Update() {
-  if (state != GameState::Playing || player == nullptr) {
+  // A lockstep match advances by RunTick alone.
+  if (state != GameState::Playing || player == nullptr || lockstep) {
     host.postRedisplay();
     return;
   }
+  // One player, on this machine: its input is what the keys and the pointer hold now.
+  player->held = HeldFromKeys(keyDown);
+  player->yaw = camera.yaw;
+  player->pitch = camera.pitch;
+  AdvanceFrame(host.elapsedMs(), lastTickMs == 0);
+  host.postRedisplay();
+}
 
+void Game::AdvanceFrame(int32_t now, bool firstFrame) {
   // Timing: the clock follows real time; the physics step is smoothed and capped.
-  int32_t now = host.elapsedMs();
-  if (lastTickMs == 0) {
+  if (firstFrame) {
     frameTime = kFirstFrameStep;
     lastFrameTime = 0;
     gameClock = kFirstFrameStep;
@@ -63,20 +84,17 @@ void Game::Update() {
 
   StepWorld(frameTime);
 
-  // Pickups within reach in the horizontal plane are collected, whatever the height.
-  const dReal* p = dBodyGetPosition(player->body);
   std::vector<Pickup*> kept;
   for (Pickup* pickup : pickups) {
-    const dReal* q = dBodyGetPosition(pickup->body);
-    const dReal d = std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[2] - q[2]) * (p[2] - q[2]));
-    if (d >= kPickupReach) {
+    Player* collector = CollectorOf(*this, pickup);
+    if (collector == nullptr) {
       kept.push_back(pickup);
       continue;
     }
     switch (PickupKind(pickup->pickupKind)) {
-      case PickupKind::PipeBombAmmo: GiveAmmo(*this, player, 0); break;
-      case PickupKind::DynamiteAmmo: GiveAmmo(*this, player, 1); break;
-      case PickupKind::Health: player->AddHealth(kPickupAmount); break;
+      case PickupKind::PipeBombAmmo: GiveAmmo(*this, collector, 0); break;
+      case PickupKind::DynamiteAmmo: GiveAmmo(*this, collector, 1); break;
+      case PickupKind::Health: collector->AddHealth(kPickupAmount); break;
     }
     DestroyPickup(pickup);
     ++pickupsCollected;
@@ -84,17 +102,7 @@ void Game::Update() {
   }
   pickups.swap(kept);
 
-  for (int key = 0; key < 256; ++key) {
-    if (keyDown[key] == 0) continue;
-    switch (key) {
-      case 'a': player->StrafeLeft(camera.yaw, camera.pitch); break;
-      case 'd': player->StrafeRight(camera.yaw, camera.pitch); break;
-      case 's': player->MoveBackward(camera.yaw, camera.pitch); break;
-      case 'w': player->MoveForward(camera.yaw, camera.pitch); break;
-      default: break;
-    }
-  }
-
+  for (Player* each : players) each->Drive();
   for (Player* each : players) each->Update();
   // By index: a robot's update may append replacements to the list.
   for (size_t i = 0; i < robots.size(); ++i) {
@@ -111,8 +119,8 @@ void Game::Update() {
   hud.healthStepCarry = hud.displayedHealth == hud.targetHealth ? 0 : healthMove - healthStep;
   hud.spinAngle += kSpinStep;
 
-  const dReal* eye = dBodyGetPosition(player->body);
-  const float listener[3] = {float(eye[0]), float(eye[1]), float(eye[2])};
+  // The listener hears from where the picture is seen: the local player, or the one it watches.
+  const float listener[3] = {camera.eye.x, camera.eye.y, camera.eye.z};
   FSOUND_3D_Listener_SetAttributes(listener, nullptr, camera.center.x - camera.eye.x,
                                    camera.center.y - camera.eye.y, camera.center.z - camera.eye.z, 0, 1, 0);
   FSOUND_Update();
@@ -123,13 +131,49 @@ void Game::Update() {
     if (pickup->spin > 360.0f) pickup->spin -= 360.0f;
   }
 
-  if (player->health == 0) {
+  bool everyoneDead = true;
+  for (Player* each : players) {
+    if (each->health == 0 && !each->dead) {
+      each->dead = true;
+      each->timeSurvived = gameClock;
+    }
+    everyoneDead = everyoneDead && each->dead;
+  }
+  if (everyoneDead) {
     state = GameState::End;
     timeSurvived = gameClock;
     SilenceMatch();
   } else {
-    // The frame drawn next is a playing frame: its eye jitter is drawn here, not while drawing.
+    // The frame drawn next is a playing frame: its eye jitter is drawn here, not while drawing,
+    // and alike on every machine of a match whichever player is local.
     camera.DrawJitter();
   }
-  host.postRedisplay();
+}
+
+namespace {
+
+// One player's actions of the tick, in their fixed order, then its look and held keys for the
+// frame update. A player out of the match does nothing.
+void ApplyInput(Player* player, const PlayerInput& input) {
+  if (player->dead) {
+    player->held = 0;
+    return;
+  }
+  if (input.actions & kActionHover) player->ToggleHover();
+  if (input.actions & kActionWeapon1) player->SelectWeapon(0);
+  if (input.actions & kActionWeapon2) player->SelectWeapon(1);
+  if (input.actions & kActionSwapWeapon) player->SelectWeapon(1 - player->weapon);
+  player->yaw = input.yaw;
+  player->pitch = input.pitch;
+  if (input.actions & kActionThrow) player->ThrowBomb(player->yaw, player->pitch);
+  player->held = input.held & kHeldBits;
+}
+
+}  // namespace
+
+void Game::RunTick(uint32_t tick, const PlayerInput inputs[]) {
+  if (state != GameState::Playing || !lockstep) return;
+  for (size_t i = 0; i < players.size(); ++i) ApplyInput(players[i], inputs[i]);
+  // StartLockstepMatch leaves the clock at 0; every frame moves it on.
+  AdvanceFrame(int32_t(TickClockMs(tick)), gameClock == 0);
 }

@@ -2,8 +2,11 @@
 
 #include <GL/freeglut.h>
 
+#include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <iostream>
 
 #include "gameplay/pickup.h"
@@ -18,8 +21,38 @@ const char* const kSnapshotFileName = "snapshot.jpg";
 namespace {
 
 const float kPlayerStart[3] = {30.0f, 15.0f, 0.0f};
+// Where the second player starts in an arena that marks no second start: the first of these
+// places, from the first start, where a player fits and that it reaches in a straight line; the
+// last is taken unchecked. Beside the first player rather than ahead, out of its first throw.
+const float kSecondStartOffsets[][3] = {
+    {0, 0, 20},   // one arena cell to its right
+    {0, 0, -20},  // one to its left
+    {0, 12, 0},   // above it, clear of it; the hover spring brings it down
+};
+constexpr dReal kPlayerRadius = 5.0;
 constexpr int kStartHealth = 100;
 constexpr int kStartAmmoPerSlot = 50;
+
+// True when a player's sphere fits at the first start moved by `offset`, reached from the first
+// start without passing through the arena (a point inside a wall touches none of its faces).
+bool OffsetIsClear(const Level& level, const float offset[3]) {
+  if (level.triMeshData == nullptr) return true;
+  dGeomID arena = dCreateTriMesh(nullptr, level.triMeshData, nullptr, nullptr, nullptr);
+  const float* a = kPlayerStart;
+  const float* d = offset;
+  const dReal length = std::sqrt(dReal(d[0]) * d[0] + dReal(d[1]) * d[1] + dReal(d[2]) * d[2]);
+  dGeomID ray = dCreateRay(nullptr, length + kPlayerRadius);
+  dGeomRaySet(ray, a[0], a[1], a[2], d[0], d[1], d[2]);
+  dGeomID sphere = dCreateSphere(nullptr, kPlayerRadius);
+  dGeomSetPosition(sphere, a[0] + d[0], a[1] + d[1], a[2] + d[2]);
+  dContactGeom contact;
+  const bool clear = dCollide(ray, arena, 1, &contact, sizeof(contact)) == 0 &&
+                     dCollide(sphere, arena, 1, &contact, sizeof(contact)) == 0;
+  dGeomDestroy(sphere);
+  dGeomDestroy(ray);
+  dGeomDestroy(arena);
+  return clear;
+}
 
 // Toolkit callbacks: each fetches the game and forwards; pointer positions of key and button
 // events are not used.
@@ -132,7 +165,7 @@ void Game::CreateWorld() {
 }
 
 void Game::ClearMatch() {
-  delete player;
+  for (Player* each : players) delete each;
   player = nullptr;
   for (Robot* robot : robots) {
     if (robot == nullptr) continue;
@@ -158,6 +191,35 @@ void Game::ClearMatch() {
 }
 
 void Game::StartMatch() {
+  BeginMatch();
+  lockstep = false;
+  localPlayer = 0;
+  AddPlayer(kPlayerStart, true, "");
+  player = players[0];
+  PopulateMatch();
+}
+
+void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string names[]) {
+  assert(playerCount >= 1 && playerCount <= kMaxPlayers && "player count");
+  assert(localIndex >= 0 && localIndex < playerCount && "local index");
+  BeginMatch();
+  lockstep = true;
+  localPlayer = localIndex;
+  localActions = 0;
+  // In the order of a single-player match: the players, then the robots and the arena's bodies.
+  for (int i = 0; i < playerCount; ++i) {
+    float start[3];
+    StartPoint(i, start);
+    AddPlayer(start, i == localIndex, names[i]);
+  }
+  player = players[size_t(localIndex)];
+  PopulateMatch();
+  // No frame has run yet: RunTick's first tick is the match's first frame, whatever its number.
+  gameClock = 0;
+  state = GameState::Playing;
+}
+
+void Game::BeginMatch() {
   ClearMatch();
   // The old arena's collision data and crates are gone with the match: the level may change now.
   LoadChosenArena();
@@ -168,15 +230,38 @@ void Game::StartMatch() {
   robotsKilled = 0;
   pickupsCollected = 0;
   pendingRobotSpawns = 0;
+}
 
-  player = new Player();
-  player->kind = EntityKind::Player;
-  player->Init(kStartHealth, kStartAmmoPerSlot, kPlayerStart, true);
-  players.push_back(player);
+void Game::AddPlayer(const float start[3], bool isLocal, const std::string& name) {
+  Player* added = new Player();
+  added->kind = EntityKind::Player;
+  added->Init(kStartHealth, kStartAmmoPerSlot, start, isLocal);
+  added->name = name;
+  players.push_back(added);
+}
 
+void Game::PopulateMatch() {
   size_t robotCount = level.GetWayPoints().size() / 3;
   for (size_t i = 0; i < robotCount; ++i) SpawnRobot();
   level.CreateBodies();
+}
+
+void Game::StartPoint(int index, float out[3]) const {
+  if (index > 0 && level.hasSecondStart) {
+    out[0] = level.secondStart.x;
+    out[1] = level.secondStart.y;
+    out[2] = level.secondStart.z;
+    return;
+  }
+  const float none[3] = {0, 0, 0};
+  const float* offset = none;
+  if (index > 0) {
+    const size_t last = std::size(kSecondStartOffsets) - 1;
+    size_t tried = 0;
+    while (tried < last && !OffsetIsClear(level, kSecondStartOffsets[tried])) ++tried;
+    offset = kSecondStartOffsets[tried];
+  }
+  for (int axis = 0; axis < 3; ++axis) out[axis] = kPlayerStart[axis] + offset[axis];
 }
 
 void Game::DrawFrame() {

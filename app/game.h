@@ -39,12 +39,25 @@ class Game {
   // Makes the physics world, hash space and contact group with gravity and CFM.
   void CreateWorld();
   void StartMatch();
+  // The steps StartMatch and StartLockstepMatch share: the previous match cleared, the arena
+  // chosen in the menu loaded, a new world and the match's counters at 0 ...
+  void BeginMatch();
+  // ... the players added in players order ...
+  void AddPlayer(const float start[3], bool isLocal, const std::string& name);
+  // ... then the robots and the arena's bodies.
+  void PopulateMatch();
+  // Where player `index` starts: the first at (30, 15, 0); the second at the arena's marked second
+  // start, or without one 20 units to the right (+z) of the first when a player fits there and
+  // reaches it in a straight line, else 20 to its left likewise, else 12 units above it.
+  void StartPoint(int index, float out[3]) const;
   // Destroys the last match's player, robots, pickups, crates and physics world.
   void ClearMatch();
   void Display();
   // Draws the current state's picture into the back buffer, without swapping.
   void DrawFrame();
   void Update();
+  // The frame update proper, with the clock reading `now` (ms); `firstFrame` for a match's first.
+  void AdvanceFrame(int32_t now, bool firstFrame);
   // The window's new size: the match's (the pointer look's centre) and the picture's alike.
   void Reshape(int width, int height);
   // The two halves of Reshape, apart while a recording plays: its recorded sizes steer the match,
@@ -58,6 +71,9 @@ class Game {
   void mouseButton(int button, int buttonState);
   bool _CaptureImage(const char* fileName);
   void UpdateCamera();
+  // The player a dead local player watches: the first in players order still in the match; null
+  // while the local player plays on, or when nobody does.
+  Player* WatchedPlayer() const;
   void SpawnRobot();
   void SpawnPickup();
   // Creates the replacements of robots killed during the last space collision.
@@ -89,9 +105,9 @@ class Game {
   char levelFileName[kLevelFileNameSize] = {};
   Level level;
   Camera camera;
-  Player* player = nullptr;       // owned; the current match's player
+  Player* player = nullptr;       // the local player of the current match, one of `players`
   Hud hud;
-  std::vector<Player*> players;   // shares `player`, owns nothing
+  std::vector<Player*> players;   // owned; the host's player first
   std::vector<Robot*> robots;     // owned, spawn order, dead ones included
   std::vector<Pickup*> pickups;   // owned
   uint32_t maxPickups = 0;        // waypoints / 3

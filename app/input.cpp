@@ -55,7 +55,20 @@ void LoseHealth(Game& game) {
   if (player->isLocal) game.hud.targetHealth = player->health;
 }
 
+// In a lockstep match the local player's actions wait for the next tick: true when `key` is one of
+// them, gathered into localActions.
+bool GatherAction(Game& game, unsigned char key) {
+  switch (key) {
+    case '1': game.localActions |= kActionWeapon1; return true;
+    case '2': game.localActions |= kActionWeapon2; return true;
+    case 'z': game.localActions |= kActionHover; return true;
+    case 'p': return true;  // no cheat in a match played together
+    default: return false;
+  }
+}
+
 void PlayingKey(Game& game, unsigned char key) {
+  if (game.lockstep && GatherAction(game, key)) return;
   switch (key) {
     case kEscape:
     case 'q':
@@ -84,7 +97,7 @@ void PlayingKey(Game& game, unsigned char key) {
       LoseHealth(game);
       return;
     case 'z':
-      game.player->hoverHeight = game.player->hoverHeight == 5.0f ? 15.0f : 5.0f;
+      game.player->ToggleHover();
       return;
     default:
       if (!WindowKey(game, key)) game.keyDown[key] = 1;
@@ -152,7 +165,13 @@ void Game::mouseButton(int button, int buttonState) {
   bool down = buttonState == GLUT_DOWN;
   switch (button) {
     case GLUT_LEFT_BUTTON:
-      if (!leftButtonDown && player != nullptr) player->ThrowBomb(camera.yaw, camera.pitch);
+      if (!leftButtonDown && player != nullptr) {
+        if (lockstep) {
+          localActions |= kActionThrow;
+        } else {
+          player->ThrowBomb(camera.yaw, camera.pitch);
+        }
+      }
       leftButtonDown = down;
       return;
     case GLUT_MIDDLE_BUTTON:
@@ -160,9 +179,25 @@ void Game::mouseButton(int button, int buttonState) {
       return;
     case GLUT_RIGHT_BUTTON:
       rightButtonDown = down;
-      if (down && player != nullptr) player->SelectWeapon(1 - player->weapon);
+      if (down && player != nullptr) {
+        if (lockstep) {
+          localActions |= kActionSwapWeapon;
+        } else {
+          player->SelectWeapon(1 - player->weapon);
+        }
+      }
       return;
     default:
       std::cerr << "Game::mouseButton : unknown button" << std::endl;
   }
+}
+
+PlayerInput Game::TakeLocalInput() {
+  PlayerInput input;
+  input.held = HeldFromKeys(keyDown);
+  input.actions = localActions;
+  input.yaw = camera.yaw;
+  input.pitch = camera.pitch;
+  localActions = 0;
+  return input;
 }

@@ -30,6 +30,13 @@ struct Hasher {
     AddVector(dBodyGetLinearVel(body));
     AddVector(dBodyGetAngularVel(body));
   }
+  void AddPlayer(const Player* player) {
+    AddBody(player->body);
+    Add(player->health);
+    for (int32_t ammo : player->ammo) Add(ammo);
+    Add(player->weapon);
+    AddBombs(player->bombs);
+  }
   void AddBombs(const BombList bombs[kWeaponSlots]) {
     for (int slot = 0; slot < kWeaponSlots; ++slot) {
       Add(uint32_t(bombs[slot].size()));
@@ -46,12 +53,19 @@ struct Hasher {
 
 uint64_t MatchHash(const Game& game) {
   Hasher h;
-  if (const Player* player = game.player) {
-    h.AddBody(player->body);
-    h.Add(player->health);
-    for (int32_t ammo : player->ammo) h.Add(ammo);
-    h.Add(player->weapon);
-    h.AddBombs(player->bombs);
+  // A lockstep match hashes every player, each with its own look: which one is local differs
+  // between the machines of one match. A single-player match has its player and the camera's look.
+  if (game.lockstep) {
+    h.Add(uint32_t(game.players.size()));
+    for (const Player* player : game.players) {
+      h.AddPlayer(player);
+      h.Add(player->yaw);
+      h.Add(player->pitch);
+      h.Add(player->robotsKilled);
+      h.Add(player->timeSurvived);
+    }
+  } else if (const Player* player = game.player) {
+    h.AddPlayer(player);
   }
   h.Add(uint32_t(game.robots.size()));
   for (const Robot* robot : game.robots) {
@@ -67,8 +81,10 @@ uint64_t MatchHash(const Game& game) {
   }
   h.Add(uint32_t(game.level.crates.size()));
   for (const Crate* crate : game.level.crates) h.AddBody(crate->body);
-  h.Add(game.camera.yaw);
-  h.Add(game.camera.pitch);
+  if (!game.lockstep) {
+    h.Add(game.camera.yaw);
+    h.Add(game.camera.pitch);
+  }
   h.Add(game.robotsKilled);
   h.Add(game.timeSurvived);
   h.Add(game.gameClock);

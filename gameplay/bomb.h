@@ -5,6 +5,7 @@
 
 #include "gameplay/physics_entity.h"
 
+class Player;
 class Texture;
 
 constexpr int kWeaponSlots = 4;  // every thrower has four slots; only 0 and 1 are selected
@@ -21,6 +22,7 @@ struct Bomb : PhysicsEntity {
   float fuseDeadline = 0;             // seconds of gameClock; dynamite only
   float fireballRadius = 1.0f;        // world units; grows 0.4 per frame while Exploding
   int32_t fuseChannel = kNoChannel;   // ticking fuse of a dynamite stick; kNoChannel once stopped
+  Player* thrower = nullptr;          // credited with the robots the blast kills; null: a robot's
 
   // Creates the box body at `position` and applies the launch `force` for the next step.
   void Init(const float position[3], const float force[3]);

@@ -1,6 +1,7 @@
 #include "gameplay/player.h"
 
 #include "app/game.h"
+#include "app/player_input.h"
 #include "render/camera.h"
 
 namespace {
@@ -10,6 +11,8 @@ constexpr dReal kPlayerRadius = 5.0;
 constexpr float kHoverStiffness = 0.1f;  // not scaled by mass: with gravity the rest is 2 lower
 constexpr float kQuarterTurn = 1.5707963705062866f;
 constexpr int kMaxHealth = 100;
+constexpr float kLowHover = 5.0f;
+constexpr float kHighHover = 15.0f;
 
 }  // namespace
 
@@ -25,8 +28,11 @@ void Player::Init(int startHealth, int ammoPerSlot, const float position[3], boo
   isLocal = local;
   health = startHealth;
   moveForce = 10.0f;
-  hoverHeight = 15.0f;
+  hoverHeight = kHighHover;
   nextSweepTime = 0;
+  robotsKilled = 0;
+  timeSurvived = 0;
+  dead = false;
 
   for (int slot = 0; slot < kWeaponSlots; ++slot) {
     bombs[slot].clear();
@@ -70,6 +76,16 @@ void Player::StrafeLeft(float yaw, float pitch) { AddDrive(body, moveForce, yaw 
 
 void Player::StrafeRight(float yaw, float pitch) { AddDrive(body, moveForce, yaw + kQuarterTurn, pitch); }
 
+void Player::Drive() {
+  // The order the key codes of a, d, s and w have always been applied in.
+  if (held & kHoldLeft) StrafeLeft(yaw, pitch);
+  if (held & kHoldRight) StrafeRight(yaw, pitch);
+  if (held & kHoldBack) MoveBackward(yaw, pitch);
+  if (held & kHoldForward) MoveForward(yaw, pitch);
+}
+
+void Player::ToggleHover() { hoverHeight = hoverHeight == kLowHover ? kHighHover : kLowHover; }
+
 void Player::Update() {
   const dReal m = mass.mass;
   const dReal* v = dBodyGetLinearVel(body);
@@ -89,7 +105,9 @@ void Player::ThrowBomb(float yaw, float pitch) {
   ammo[weapon] -= 1;
   bombsThrown[weapon] += 1;
   if (isLocal) Game::Instance().hud.displayedAmmo = ammo[weapon];
-  bombs[weapon].push_back(LaunchBomb(dBodyGetPosition(body), weapon, yaw, pitch));
+  Bomb* bomb = LaunchBomb(dBodyGetPosition(body), weapon, yaw, pitch);
+  bomb->thrower = this;
+  bombs[weapon].push_back(bomb);
 }
 
 void Player::SelectWeapon(int slot) {

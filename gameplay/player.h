@@ -1,6 +1,7 @@
 #pragma once
 // The player: a floating physics sphere steered relative to the view, owner of its bombs.
 #include <cstdint>
+#include <string>
 
 #include "gameplay/bomb.h"
 #include "gameplay/physics_entity.h"
@@ -15,6 +16,10 @@ class Player : public PhysicsEntity {
   void MoveBackward(float yaw, float pitch);
   void StrafeLeft(float yaw, float pitch);
   void StrafeRight(float yaw, float pitch);
+  // The movement forces of the keys in `held`, along the player's own look.
+  void Drive();
+  // Hover height 15 becomes 5 and back ("z").
+  void ToggleHover();
   void Update();
   void ThrowBomb(float yaw, float pitch);
   void SelectWeapon(int slot);
@@ -31,4 +36,11 @@ class Player : public PhysicsEntity {
   BombList bombs[kWeaponSlots];     // thrown bombs per slot, owned
   int32_t bombsThrown[kWeaponSlots] = {};  // throws per slot this match; written by ThrowBomb
   float nextSweepTime = 0;          // seconds of gameClock when SweepBombs runs next
+  std::string name;                 // shown to the other player; empty in a single-player match
+  float yaw = 0;                    // radians: where the player looks, the match's own; written
+  float pitch = 0;                  // before each frame update from the player's input
+  uint8_t held = 0;                 // HeldBit set of the movement keys held this frame; likewise
+  int32_t robotsKilled = 0;         // robots killed by this player's bombs
+  float timeSurvived = 0;           // seconds of gameClock when found dead; 0 before
+  bool dead = false;                // found with health 0 at the end of a frame: out of the match
 };

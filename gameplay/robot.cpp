@@ -101,8 +101,8 @@ void Robot::Update() {
   if (state != RobotState::Dead) dBodyAddForce(body, 0, -(p[1] - kHoverHeight) * kHoverSpring, 0);
 }
 
-void Robot::Damage(int amount) {
-  if (health <= 0 || amount < kMinDamage) return;
+bool Robot::Damage(int amount) {
+  if (health <= 0 || amount < kMinDamage) return false;
   std::cout << "robot damaged from " << health;
   health -= amount;
   if (health <= 0) {
@@ -118,6 +118,7 @@ void Robot::Damage(int amount) {
     channel = FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().robotDeath);
   }
   std::cout << " to " << health << std::endl;
+  return health == 0;
 }
 
 void Robot::Draw() const {

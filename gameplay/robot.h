@@ -1,10 +1,11 @@
 #pragma once
-// Robots: hovering boxes that patrol, hunt the player and throw pipe bombs.
+// Robots: hovering boxes that patrol, hunt the players and throw pipe bombs.
 #include <cstdint>
 
 #include "gameplay/bomb.h"
 #include "gameplay/physics_entity.h"
 
+class Player;
 struct WayPoint;
 
 enum class RobotState : int32_t { Patrol = 0, Attack = 1, Dead = 2 };
@@ -25,7 +26,8 @@ struct Robot : PhysicsEntity {
   // robot.cpp: body, physics, damage, drawing
   void Init(const float position[3], float totalMass, float drive);
   void Update();
-  void Damage(int amount);
+  // True when this damage killed the robot.
+  bool Damage(int amount);
   void Draw() const;
   // Destroys body, geometry and bombs, silences the robot (not the record itself).
   void Destroy();
@@ -33,14 +35,20 @@ struct Robot : PhysicsEntity {
   // robot_behaviour.cpp: decisions
   void Think();
   float BearingTo(float x, float z) const;
-  bool SeesPlayer() const;
+  // The nearest player in the match that the robot sees (ties: the first in players order); null
+  // when it sees none.
+  Player* SeenTarget() const;
+  bool SeesPlayer() const { return SeenTarget() != nullptr; }
+  // True when `player` is within the view distance and the field of view and nothing of the arena
+  // stands between; `distance` gets the distance between the centres.
+  bool Sees(const Player* player, float* distance) const;
   const WayPoint* NearestWayPoint() const;
   void ThrustForward();
   void ThrowBomb(float pitch);
   // The steps of Think, in its order.
-  void Dodge();    // pushes away from the player's bombs ahead
-  void Patrol();   // waypoint to waypoint until the player is seen
-  void Attack();   // turn, close in, throw
+  void Dodge();    // pushes away from every player's bombs ahead
+  void Patrol();   // waypoint to waypoint until a player is seen
+  void Attack();   // turn to the nearest player seen, close in, throw
   // Torque about the vertical that reduces `bearing` unless it is within +-deadZone.
   void TurnTowards(float bearing, float deadZone);
   // On arrival: the nearest or second nearest other waypoint, by the parity of a random draw.

@@ -54,20 +54,20 @@ void Robot::Think() {
 }
 
 void Robot::Dodge() {
-  const Player* player = Game::Instance().player;
-  if (player == nullptr) return;
   const dReal* p = dBodyGetPosition(body);
   const float m = float(mass.mass);
-  for (const BombList& list : player->bombs) {
-    for (const Bomb* bomb : list) {
-      const dReal* q = dBodyGetPosition(bomb->body);
-      // Only the leading bombs of each list are looked at: the walk ends at the first one behind.
-      if (std::fabs(BearingTo(float(q[0]), float(q[2]))) > kDodgeCone) break;
-      const float distSq = GroundDistanceSq(p, float(q[0]), float(q[2]));
-      if (distSq <= kDodgeMinDistSq) continue;
-      const float push = std::min(kDodgeStrength * m / distSq, kDodgeMaxForce);
-      const float away = float(std::atan2(p[2] - q[2], p[0] - q[0]));
-      dBodyAddForce(body, push * std::cos(away), 0, push * std::sin(away));
+  for (const Player* player : Game::Instance().players) {
+    for (const BombList& list : player->bombs) {
+      for (const Bomb* bomb : list) {
+        const dReal* q = dBodyGetPosition(bomb->body);
+        // Only the leading bombs of each list are looked at: the walk ends at the first one behind.
+        if (std::fabs(BearingTo(float(q[0]), float(q[2]))) > kDodgeCone) break;
+        const float distSq = GroundDistanceSq(p, float(q[0]), float(q[2]));
+        if (distSq <= kDodgeMinDistSq) continue;
+        const float push = std::min(kDodgeStrength * m / distSq, kDodgeMaxForce);
+        const float away = float(std::atan2(p[2] - q[2], p[0] - q[0]));
+        dBodyAddForce(body, push * std::cos(away), 0, push * std::sin(away));
+      }
     }
   }
 }
@@ -90,12 +90,13 @@ void Robot::Patrol() {
 }
 
 void Robot::Attack() {
-  if (!SeesPlayer()) {
+  const Player* hunted = SeenTarget();
+  if (hunted == nullptr) {
     target = NearestWayPoint();
     state = RobotState::Patrol;
     return;
   }
-  const dReal* playerPosition = dBodyGetPosition(Game::Instance().player->body);
+  const dReal* playerPosition = dBodyGetPosition(hunted->body);
   const float px = float(playerPosition[0]), pz = float(playerPosition[2]);
   const float bearing = BearingTo(px, pz);
   const float ground = std::sqrt(GroundDistanceSq(dBodyGetPosition(body), px, pz));
@@ -121,26 +122,40 @@ float Robot::BearingTo(float x, float z) const {
   return WrapAngle(float(std::atan2(p[2] - z, p[0] - x)) + Heading(body));
 }
 
-bool Robot::SeesPlayer() const {
+Player* Robot::SeenTarget() const {
+  Player* nearest = nullptr;
+  float nearestDistance = 0;
+  for (Player* each : Game::Instance().players) {
+    float distance = 0;
+    if (each->dead || !Sees(each, &distance)) continue;
+    if (nearest == nullptr || distance < nearestDistance) {
+      nearest = each;
+      nearestDistance = distance;
+    }
+  }
+  return nearest;
+}
+
+bool Robot::Sees(const Player* player, float* distance) const {
   Game& game = Game::Instance();
-  if (game.player == nullptr || game.player->body == nullptr) return false;
+  if (player->body == nullptr) return false;
   const dReal* p = dBodyGetPosition(body);
-  const dReal* target3 = dBodyGetPosition(game.player->body);
+  const dReal* target3 = dBodyGetPosition(player->body);
   const dReal delta[3] = {target3[0] - p[0], target3[1] - p[1], target3[2] - p[2]};
-  const float distance = float(std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]));
-  if (distance > kViewDistance) return false;
+  *distance = float(std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]));
+  if (*distance > kViewDistance) return false;
   if (std::fabs(BearingTo(float(target3[0]), float(target3[2]))) > kFieldOfView) return false;
   // Nothing can stand between two coincident points, and a ray needs a direction.
-  if (distance <= 0) return true;
+  if (*distance <= 0) return true;
 
   dGeomID ray = dCreateRay(game.space, kViewDistance);
   dGeomRaySet(ray, p[0], p[1], p[2], delta[0], delta[1], delta[2]);
   // The nearest hit decides; the first one found may lie beyond the player.
   dGeomRaySetClosestHit(ray, 1);
-  bool blocked = game.level.triMeshGeom != nullptr && RayBlocked(ray, game.level.triMeshGeom, distance);
+  bool blocked = game.level.triMeshGeom != nullptr && RayBlocked(ray, game.level.triMeshGeom, *distance);
   for (const Crate* crate : game.level.GetCrates()) {
     if (blocked) break;
-    if (crate->geom != nullptr) blocked = RayBlocked(ray, crate->geom, distance);
+    if (crate->geom != nullptr) blocked = RayBlocked(ray, crate->geom, *distance);
   }
   dGeomDestroy(ray);
   return !blocked;

@@ -174,7 +174,8 @@ void Detonate(Bomb* bomb) {
     if (!PushFromBlast(robot->body, c)) continue;
     dReal d2 = Distance2(dBodyGetPosition(robot->body), c);
     if (d2 < kMinRobotDistance2) d2 = kMinRobotDistance2;
-    robot->Damage(int(kBlastDamage / d2));
+    // Kills are credited to the thrower, player or nobody (a robot's bomb).
+    if (robot->Damage(int(kBlastDamage / d2)) && bomb->thrower != nullptr) bomb->thrower->robotsKilled += 1;
   }
 }
 

@@ -33,7 +33,32 @@ void Camera::DrawJitter() {
   jitter[0] = NextRandom() % 10;
 }
 
+namespace {
+
+constexpr float kWatchBehind = 30.0f;  // a dead player's view: this far behind the one it watches
+constexpr float kWatchAbove = 15.0f;   // and this far above
+
+}  // namespace
+
+Player* Game::WatchedPlayer() const {
+  if (player == nullptr || !player->dead) return nullptr;
+  for (Player* each : players) {
+    if (!each->dead) return each;
+  }
+  return nullptr;
+}
+
 void Game::UpdateCamera() {
+  if (const Player* watched = WatchedPlayer()) {
+    // Behind and above the watched player, along its look on the ground, looking at it.
+    const dReal* p = dBodyGetPosition(watched->body);
+    const Vec3 d = LookDirection(watched->yaw, 0);
+    camera.center = Vec3{float(p[0]), float(p[1]), float(p[2])};
+    camera.eye = Vec3{camera.center.x - d.x * kWatchBehind, camera.center.y + kWatchAbove,
+                      camera.center.z - d.z * kWatchBehind};
+    camera.shake *= 0.9f;
+    return;
+  }
   if (player == nullptr || player->body == nullptr) return;
   const dReal* p = dBodyGetPosition(player->body);
   camera.eye = Vec3{float(p[0]), float(p[1]), float(p[2])};

@@ -85,6 +85,11 @@ class GameTest : public testing::Test {
     game.robotsKilled = 0;
     game.pendingRobotSpawns = 0;
     game.settings = Settings();
+    game.lockstep = false;
+    game.localPlayer = 0;
+    game.localActions = 0;
+    game.lobbyLine.clear();
+    game.notice.clear();
   }
 
   // Drops the arena's waypoints, crate places and collision triangles, as before a level loads.
@@ -99,6 +104,7 @@ class GameTest : public testing::Test {
     level.crateX.clear();
     level.crateY.clear();
     level.crateZ.clear();
+    level.hasSecondStart = false;
   }
 
   // Runs one playing frame of the game `ms` milliseconds of host clock after the previous one.

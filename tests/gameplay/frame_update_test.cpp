@@ -139,6 +139,54 @@ TEST_F(FrameUpdateTest, NoRandomPickupAtTheCap) {
   EXPECT_EQ(game.pickups.size(), 1u);
 }
 
+// With two players a pickup goes to the first in players order within reach and still playing.
+TEST_F(FrameUpdateTest, APickupGoesToTheFirstPlayerWithinReach) {
+  Player* second = MakePlayer(30, 15, 10, 100, false);
+  game.player = player;
+  player->health = second->health = 50;
+  MakePickup(30, 15, 5, PickupKind::Health);      // both within reach: the first takes it
+  MakePickup(30, 15, 19, PickupKind::Health);     // the second alone
+  MakePickup(30, 15, -5, PickupKind::PipeBombAmmo);
+  MakePickup(30, 15, 15, PickupKind::DynamiteAmmo);
+  game.Update();
+  EXPECT_EQ(player->health, 70);
+  EXPECT_EQ(player->ammo[0], 70);
+  EXPECT_EQ(second->health, 70);
+  EXPECT_EQ(second->ammo[1], 70);
+  EXPECT_EQ(player->ammo[1], 50);
+  EXPECT_TRUE(game.pickups.empty());
+
+  // Once the second player is out, the first takes what lies within its own reach only.
+  second->dead = true;
+  MakePickup(30, 15, 15, PickupKind::DynamiteAmmo);
+  Frame(16);
+  EXPECT_EQ(second->ammo[1], 70);
+  EXPECT_EQ(player->ammo[1], 50);
+  EXPECT_EQ(game.pickups.size(), 1u);
+}
+
+// The match goes on while any player plays; each player's time is the clock at its own death.
+TEST_F(FrameUpdateTest, TheMatchEndsOnlyWhenEveryPlayerIsDead) {
+  Player* second = MakePlayer(-30, 15, 0, 100, false);
+  game.player = player;
+  game.Update();
+  player->health = 0;
+  Frame(16);
+  EXPECT_EQ(game.state, GameState::Playing);
+  EXPECT_TRUE(player->dead);
+  EXPECT_FLOAT_EQ(player->timeSurvived, game.gameClock);
+  EXPECT_EQ(game.WatchedPlayer(), second);
+  const float firstDeath = game.gameClock;
+  Frame(16);
+  second->health = 0;
+  Frame(16);
+  EXPECT_EQ(game.state, GameState::End);
+  EXPECT_FLOAT_EQ(player->timeSurvived, firstDeath);
+  EXPECT_FLOAT_EQ(second->timeSurvived, game.gameClock);
+  EXPECT_FLOAT_EQ(game.timeSurvived, game.gameClock);
+  EXPECT_EQ(game.WatchedPlayer(), nullptr);
+}
+
 TEST_F(FrameUpdateTest, DeathEndsTheMatchAfterTheWholeFrame) {
   game.Update();
   Frame(16);

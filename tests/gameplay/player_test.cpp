@@ -76,6 +76,7 @@ TEST_F(PlayerTest, ThrowLaunchesTenUnitsAheadAndCostsOneAmmunition) {
   EXPECT_EQ(bomb->kind, EntityKind::Bomb);
   EXPECT_EQ(bomb->type, 0);
   EXPECT_EQ(bomb->state, BombState::Live);
+  EXPECT_EQ(bomb->thrower, player);  // credited with the robots it kills
   EXPECT_NEAR(Position(bomb)[0], 40.0, 1e-5);
   EXPECT_NEAR(Position(bomb)[1], 15.0, 1e-5);
   EXPECT_EQ(player->ammo[0], 49);

@@ -111,6 +111,32 @@ TEST_F(WorldTest, FullHealthRobotDiesAtSquaredDistanceSixtyAndItsReplacementIsQu
   EXPECT_EQ(game.robots.size(), 1u);  // nothing is created while ODE may be walking the space
 }
 
+// A kill counts for the match and for the player whose bomb it was; a robot's bomb credits nobody.
+TEST_F(WorldTest, KillsAreCreditedToTheThrower) {
+  Player* first = MakePlayer(200, 15, 0);
+  Player* second = MakePlayer(-200, 15, 0, 100, false);
+  struct Case {
+    Player* thrower;
+    int first, second;  // robotsKilled after the blast
+  } cases[] = {{second, 0, 1}, {first, 1, 1}, {nullptr, 1, 1}};
+  int kills = 0;
+  for (const Case& c : cases) {
+    MakeRobot(std::sqrt(30.0), std::sqrt(30.0), 0);
+    MakeRobot(std::sqrt(30.0) + 500, 0, 0);  // far away: unhurt, credits nothing
+    Bomb* bomb = MakeBomb(BombType::PipeBomb, 0, 0, 0);
+    bomb->thrower = c.thrower;
+    Detonate(bomb);
+    EXPECT_EQ(game.robotsKilled, ++kills);
+    EXPECT_EQ(first->robotsKilled, c.first);
+    EXPECT_EQ(second->robotsKilled, c.second);
+  }
+  // A wreck hit again is no second kill.
+  Bomb* again = MakeBomb(BombType::PipeBomb, 0, 0, 0);
+  again->thrower = first;
+  Detonate(again);
+  EXPECT_EQ(first->robotsKilled, 1);
+}
+
 TEST_F(WorldTest, BlastPushesCratesAndPickupsAwayUnlessOnTheCentre) {
   Crate* nearCrate = MakeCrate(3, 4, 0);       // d2 25
   Crate* centredCrate = MakeCrate(0.1f, 0.1f, 0.1f);  // d2 0.03

@@ -92,6 +92,43 @@ TEST_F(RobotSight, LevelMeshBlocks) {
   dGeomTriMeshDataDestroy(data);
 }
 
+// With two players the robot goes for the nearest it sees; a tie goes to the first in players order.
+TEST_F(RobotSight, TargetIsTheNearestPlayerSeen) {
+  struct Case {
+    const char* what;
+    double bearing[2], ground[2];  // of the first and the second player
+    bool crateBeforeSecond, secondDead;
+    int target;  // index into players, -1 for none
+  } cases[] = {
+      {"second nearer", {0.2, -0.3}, {120, 60}, false, false, 1},
+      {"first nearer", {0.2, -0.3}, {60, 120}, false, false, 0},
+      {"a tie", {0.5, -0.5}, {80, 80}, false, false, 0},
+      {"nearer one behind a crate", {0.2, 0}, {120, 60}, true, false, 0},
+      {"nearer one dead", {0.2, -0.3}, {120, 60}, false, true, 0},
+      {"first out of view", {M_PI, 0.3}, {40, 200}, false, false, 1},
+      {"neither in view", {M_PI, 2.0}, {40, 40}, false, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Robot* robot = MakeRobot(0, 15, 0, 0.4);
+    for (int i = 0; i < 2; ++i) {
+      dReal at[3];
+      PointAt(robot, c.bearing[i], c.ground[i], 0, at);
+      AddPlayer(at[0], at[1], at[2]);
+    }
+    if (c.crateBeforeSecond) {
+      dReal at[3];
+      PointAt(robot, c.bearing[1], 30, 0, at);
+      AddCrate(at[0], at[1], at[2], 10);
+    }
+    game.players[1]->dead = c.secondDead;
+    const Player* expected = c.target < 0 ? nullptr : game.players[size_t(c.target)];
+    EXPECT_EQ(robot->SeenTarget(), expected);
+    EXPECT_EQ(robot->SeesPlayer(), expected != nullptr);
+  }
+}
+
 TEST_F(RobotAttack, PatrollingRobotThatSeesThePlayerOnlySwitches) {
   Robot* robot = MakeRobot(0, 15, 0);
   AddPlayer(-100, 15, 0);
@@ -320,6 +357,21 @@ TEST_F(RobotDodge, FirstBombBehindEndsThatListOnly) {
   robot->Think();
   const dReal* f = dBodyGetForce(robot->body);
   EXPECT_NEAR(std::sqrt(f[0] * f[0] + f[2] * f[2]), 100, 1e-4);
+}
+
+TEST_F(RobotDodge, BombsOfEveryPlayerAreDodged) {
+  Robot* robot = MakeRobot(0, 15, 0);
+  dReal behind[3], ahead[3];
+  PointAt(robot, M_PI, 150, 0, behind);
+  PointAt(robot, 0, 10, 0, ahead);
+  AddPlayer(behind[0], behind[1], behind[2] + 20);
+  Player* second = AddPlayer(behind[0], behind[1], behind[2] - 20);
+  Bomb* bomb = LaunchBomb(ahead, 0, 0, 0);
+  dBodySetPosition(bomb->body, ahead[0], ahead[1], ahead[2]);
+  second->bombs[0].push_back(bomb);
+  ClearForces(robot);
+  robot->Think();
+  EXPECT_NEAR(dBodyGetForce(robot->body)[0], 100, 1e-4);  // the bomb is at -x: pushed to +x
 }
 
 TEST_F(RobotDodge, DeadRobotsDecideNothing) {

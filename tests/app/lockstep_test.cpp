@@ -1,0 +1,201 @@
+// Lockstep matches: every player's input applied tick by tick at tick clock times, the same match
+// on every machine whichever player is local there.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/match_hash.h"
+#include "gameplay/random.h"
+#include "tests/app/game_fixture.h"
+#include "tests/level/level_fixture.h"
+
+namespace {
+
+const std::string kNames[kMaxPlayers] = {"Host", "Guest"};
+
+class Lockstep : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    game.state = GameState::Menu;
+  }
+
+  // A floor with a crate, six waypoints around the start (two robots, close enough to see the
+  // players and to throw at them), and the generator at a fixed state.
+  void LoadArena() {
+    SceneDesc scene;
+    scene.meshes.push_back(Floor(3000));
+    for (int i = 0; i < 6; ++i) {
+      // File axes: world (x, y, z) is the file's (-x, z, y).
+      const float x = 60.0f + 25.0f * float(i % 3), z = i < 3 ? -40.0f : 40.0f;
+      scene.lights.push_back(Light("WP" + std::to_string(i + 1), -x, z, 15));
+    }
+    scene.lights.push_back(Light("Box1", -70, 0, 8.5f));
+    ForgetArena();
+    ASSERT_TRUE(::LoadArena(game.level, folder, scene));
+    game.maxPickups = uint32_t(game.level.GetWayPoints().size() / 3);
+  }
+
+  void Start(int playerCount, int localIndex) {
+    SeedRandom(11);
+    testing::internal::CaptureStdout();
+    game.StartLockstepMatch(playerCount, localIndex, kNames);
+    testing::internal::GetCapturedStdout();
+  }
+
+  TempFolder folder;
+};
+
+// Scripted input of player `index` at `tick`: both turn and fly about, throw now and then, change
+// weapon and hover height.
+PlayerInput ScriptedInput(int index, uint32_t tick) {
+  PlayerInput input;
+  const float phase = float(tick) * 0.01f + float(index) * 1.5f;
+  input.yaw = WrapAngle(phase);
+  input.pitch = index == 0 ? 0.1f : -0.2f;
+  input.held = uint8_t((tick / 30 + uint32_t(index)) % 2 == 0 ? kHoldForward : kHoldLeft | kHoldBack);
+  if ((tick + uint32_t(index) * 35) % 40 == 0) input.actions |= kActionThrow;
+  if (index == 1 && tick == 100) input.actions |= kActionSwapWeapon;
+  if (index == 0 && tick == 150) input.actions |= kActionHover | kActionWeapon2;
+  return input;
+}
+
+// THE property of a lockstep match: the machine where the host's player is local and the one
+// where the guest's is run the same match, tick for tick, though their cameras, HUDs and listeners
+// follow different players (and one of them watches, once its player is dead).
+TEST_F(Lockstep, EveryTickHashesAlikeWhicheverPlayerIsLocal) {
+  constexpr uint32_t kTicks = 420;
+  constexpr uint32_t kGuestDies = 240;  // from then on the guest's machine watches the host
+  std::vector<uint64_t> hashes[kMaxPlayers];
+  int bombsSeen[kMaxPlayers] = {};
+  for (int local = 0; local < kMaxPlayers; ++local) {
+    SCOPED_TRACE("local player " + std::to_string(local));
+    LoadArena();
+    Start(2, local);
+    ASSERT_EQ(game.robots.size(), 2u);
+    // Each machine's own view: it must not reach the match.
+    game.camera.yaw = local == 0 ? 2.5f : -1.0f;
+    for (uint32_t tick = 1; tick <= kTicks && game.state == GameState::Playing; ++tick) {
+      PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+      if (tick == kGuestDies) game.players[1]->health = 0;
+      game.RunTick(tick, inputs);
+      hashes[local].push_back(MatchHash(game));
+      for (const Robot* robot : game.robots) bombsSeen[local] += int(robot->bombs[0].size());
+      if (local == 1 && game.players[1]->dead) {
+        ASSERT_EQ(game.WatchedPlayer(), game.players[0]) << "the dead guest watches the host";
+      }
+    }
+    EXPECT_GE(game.players[0]->bombsThrown[0] + game.players[0]->bombsThrown[1], 2);
+    EXPECT_GT(game.players[1]->bombsThrown[1], 0);
+    EXPECT_TRUE(game.players[1]->dead);
+  }
+  EXPECT_GT(bombsSeen[0], 0) << "the robots never threw: the match is too quiet to tell anything";
+  ASSERT_EQ(hashes[0].size(), hashes[1].size());
+  for (size_t i = 0; i < hashes[0].size(); ++i) {
+    ASSERT_EQ(hashes[0][i], hashes[1][i]) << "the machines part at tick " << i + 1;
+  }
+}
+
+// In a lockstep match the handlers gather the local player's actions for the next tick instead of
+// acting; TakeLocalInput hands them over with the keys held and the camera's look.
+TEST_F(Lockstep, HandlersGatherTheLocalInput) {
+  Start(2, 1);
+  Player* local = game.player;
+  ASSERT_EQ(local, game.players[1]);
+  struct Case {
+    const char* what;
+    void (*act)(Game&);
+    uint8_t actions;
+  } cases[] = {
+      {"1", [](Game& g) { g.Keyboard('1'); }, kActionWeapon1},
+      {"2", [](Game& g) { g.Keyboard('2'); }, kActionWeapon2},
+      {"z", [](Game& g) { g.Keyboard('z'); }, kActionHover},
+      {"p", [](Game& g) { g.Keyboard('p'); }, 0},
+      {"left click",
+       [](Game& g) {
+         g.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+         g.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+       },
+       kActionThrow},
+      {"right button", [](Game& g) { g.mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN); }, kActionSwapWeapon},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act(game);
+    EXPECT_EQ(game.TakeLocalInput().actions, c.actions);
+    EXPECT_EQ(game.TakeLocalInput().actions, 0) << "taken once";
+  }
+  // Nothing acted on the player itself.
+  EXPECT_EQ(local->health, 100);
+  EXPECT_EQ(local->weapon, 0);
+  EXPECT_EQ(local->hoverHeight, 15.0f);
+  EXPECT_EQ(local->bombsThrown[0], 0);
+
+  game.Keyboard('w');
+  game.Keyboard('d');
+  game.camera.yaw = 1.25f;
+  game.camera.pitch = -0.5f;
+  const PlayerInput input = game.TakeLocalInput();
+  EXPECT_EQ(input.held, kHoldForward | kHoldRight);
+  EXPECT_EQ(input.yaw, 1.25f);
+  EXPECT_EQ(input.pitch, -0.5f);
+
+  game.Keyboard(27);
+  EXPECT_EQ(game.state, GameState::Menu);
+}
+
+// A lockstep match of one player is the single-player match given the same clock and input.
+TEST_F(Lockstep, OnePlayerPlaysLikeTheSinglePlayerMatch) {
+  constexpr uint32_t kTicks = 300;
+  struct End {
+    dReal player[3];
+    std::vector<dReal> robots;
+    int next;
+  } ends[2];
+  for (int lockstep = 0; lockstep < 2; ++lockstep) {
+    LoadArena();
+    if (lockstep == 1) {
+      Start(1, 0);
+    } else {
+      SeedRandom(11);
+      testing::internal::CaptureStdout();
+      game.state = GameState::Playing;
+      game.StartMatch();
+      testing::internal::GetCapturedStdout();
+    }
+    for (uint32_t tick = 1; tick <= kTicks; ++tick) {
+      const PlayerInput input = ScriptedInput(0, tick);
+      if (lockstep == 1) {
+        game.RunTick(tick, &input);
+        continue;
+      }
+      // The same input through the keys and the pointer, the clock at the tick's time.
+      game.camera.yaw = input.yaw;
+      game.camera.pitch = input.pitch;
+      for (unsigned char key : {'w', 's', 'a', 'd'}) game.KeyUp(key);
+      if (input.held & kHoldForward) game.Keyboard('w');
+      if (input.held & kHoldBack) game.Keyboard('s');
+      if (input.held & kHoldLeft) game.Keyboard('a');
+      if (input.actions & kActionHover) game.Keyboard('z');
+      if (input.actions & kActionWeapon2) game.Keyboard('2');
+      if (input.actions & kActionThrow) {
+        game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+        game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+      }
+      FakeHost::nowMs = 1000 + int(TickClockMs(tick));
+      game.Update();
+    }
+    End& end = ends[lockstep];
+    for (int axis = 0; axis < 3; ++axis) end.player[axis] = Position(game.player)[axis];
+    for (const Robot* robot : game.robots) end.robots.insert(end.robots.end(), Position(robot), Position(robot) + 3);
+    end.next = PeekRandom();
+  }
+  for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(ends[0].player[axis], ends[1].player[axis]) << axis;
+  EXPECT_EQ(ends[0].robots, ends[1].robots);
+  EXPECT_EQ(ends[0].next, ends[1].next);
+}
+
+}  // namespace
