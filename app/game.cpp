@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
@@ -269,10 +269,14 @@ void Game::DrawFrame() {
   switch (state) {
     case GameState::Menu:
       hud.DrawMenu(viewWidth, viewHeight, menuSelection,
-                   arenas.size() > 1 ? arenas[arenaChoice].title.c_str() : nullptr);
+                   arenas.size() > 1 ? arenas[arenaChoice].title.c_str() : nullptr, lobbyLine.c_str());
       return;
     case GameState::End:
-      hud.DrawEnd(viewWidth, viewHeight, timeSurvived, robotsKilled);
+      if (lockstep) {
+        DrawLockstepEnd();
+      } else {
+        hud.DrawEnd(viewWidth, viewHeight, timeSurvived, robotsKilled);
+      }
       return;
     case GameState::Playing:
       break;
@@ -283,7 +287,27 @@ void Game::DrawFrame() {
   for (const Player* p : players) p->DrawBombs();
   for (const Robot* robot : robots) robot->Draw();
   for (const Pickup* pickup : pickups) pickup->Draw();
+  for (const Player* p : players) {
+    if (p != player) p->Draw();
+  }
   hud.Draw(viewWidth, viewHeight);
+  if (const Player* watched = WatchedPlayer()) {
+    hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.75f, ("Watching " + watched->name).c_str());
+  }
+  if (!notice.empty()) hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) / 2 + 40, notice.c_str());
+}
+
+void Game::DrawLockstepEnd() {
+  // The local player's line first, then the others' in players order, then the prompt.
+  std::vector<std::string> lines;
+  lines.push_back(FormatPlayerEndLine(player->name, player->timeSurvived, player->robotsKilled));
+  for (const Player* each : players) {
+    if (each != player) lines.push_back(FormatPlayerEndLine(each->name, each->timeSurvived, each->robotsKilled));
+  }
+  lines.push_back(FormatEndScreen(timeSurvived, robotsKilled).prompt);
+  std::vector<const char*> text;
+  for (const std::string& line : lines) text.push_back(line.c_str());
+  hud.DrawEndLines(viewWidth, viewHeight, text.data(), int(text.size()));
 }
 
 void Game::Display() {

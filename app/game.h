@@ -55,6 +55,8 @@ class Game {
   void Display();
   // Draws the current state's picture into the back buffer, without swapping.
   void DrawFrame();
+  // The end screen of a lockstep match: every player's time survived and robots destroyed.
+  void DrawLockstepEnd();
   void Update();
   // The frame update proper, with the clock reading `now` (ms); `firstFrame` for a match's first.
   void AdvanceFrame(int32_t now, bool firstFrame);

@@ -1,7 +1,10 @@
 #include "gameplay/player.h"
 
+#include <GL/freeglut.h>
+
 #include "app/game.h"
 #include "app/player_input.h"
+#include "model/model.h"
 #include "render/camera.h"
 
 namespace {
@@ -13,6 +16,7 @@ constexpr float kQuarterTurn = 1.5707963705062866f;
 constexpr int kMaxHealth = 100;
 constexpr float kLowHover = 5.0f;
 constexpr float kHighHover = 15.0f;
+constexpr float kNameHeight = 8.0f;  // a name is drawn this far above its player's centre
 
 }  // namespace
 
@@ -126,3 +130,32 @@ void Player::AddHealth(int amount) {
 }
 
 void Player::DrawBombs() const { DrawAllBombs(bombs); }
+
+void Player::Draw() const {
+  const dReal* p = dBodyGetPosition(body);
+  constexpr float kDegreesPerRadian = 57.29578f;
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(float(p[0]), float(p[1]), float(p[2]));
+  // The drone faces +x: the yaw turns it about the vertical (toward +z as the yaw grows), the
+  // pitch then raises its front.
+  glRotatef(-yaw * kDegreesPerRadian, 0, 1, 0);
+  glRotatef(pitch * kDegreesPerRadian, 0, 0, 1);
+  const Model& model = ModelLibrary::Instance().Drone();
+  glScalef(model.scale, model.scale, model.scale);
+  glCallList(model.displayList);
+  glPopMatrix();
+  if (dead || name.empty()) return;
+
+  // The name, centred over the drone, unlit and in front of everything.
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(name.c_str());
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glColor3f(0.6f, 1.0f, 0.7f);
+  glRasterPos3f(float(p[0]), float(p[1]) + kNameHeight, float(p[2]));
+  glBitmap(0, 0, 0, 0, -float(glutBitmapLength(GLUT_BITMAP_HELVETICA_18, text)) / 2, 0, nullptr);
+  for (const unsigned char* c = text; *c != '\0'; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, *c);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+}

@@ -25,6 +25,8 @@ class Player : public PhysicsEntity {
   void SelectWeapon(int slot);
   void AddHealth(int amount);
   void DrawBombs() const;
+  // As another player sees this one: the drone at the body, turned to the look, its name over it.
+  void Draw() const;
 
   bool isLocal = false;             // drives the HUD and receives the camera shake
   int32_t health = 0;               // 0..100; 0 ends the match

@@ -178,3 +178,9 @@ Model& ModelLibrary::GetModel(int slot) {
 }
 
 const char* ModelLibrary::FileName(int slot) { return kLibraryFiles[slot]; }
+
+Model& ModelLibrary::Drone() {
+  if (!droneBuilt) drone.Build("resources/drone.3ds", 1.0f);
+  droneBuilt = true;
+  return drone;
+}

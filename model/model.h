@@ -43,6 +43,11 @@ class ModelLibrary {
   Model& GetModel(int slot);
   // The file the model of `slot` (0..3) is built from, relative to the working directory.
   static const char* FileName(int slot);
+  // The other player's drone ("resources/drone.3ds"), built on first use: only a match played
+  // together draws it, and a single-player run loads nothing more than before.
+  Model& Drone();
 
   Model models[4];
+  Model drone;
+  bool droneBuilt = false;  // a failed build is not retried
 };

@@ -108,6 +108,12 @@ EndScreenText FormatEndScreen(float seconds, int kills) {
   return text;
 }
 
+std::string FormatPlayerEndLine(const std::string& name, float seconds, int kills) {
+  char numbers[kEndScreenLineSize];
+  std::snprintf(numbers, sizeof numbers, ": %d robots destroyed, %.2f seconds survived", kills, seconds);
+  return name + numbers;
+}
+
 float HealthBarRight(int displayedHealth) { return 15 + displayedHealth * 308 * 0.01f; }
 
 void Hud::Load() {
@@ -190,7 +196,7 @@ void Hud::Draw(int w, int h) {
   glPopMatrix();
 }
 
-void Hud::DrawMenu(int w, int h, int selection, const char* arena) {
+void Hud::DrawMenu(int w, int h, int selection, const char* arena, const char* lobby) {
   BeginScreen(w, h, menuTexture);
   if (arena != nullptr) {
     // Below the quit entry, above the keys' help line of the picture.
@@ -198,6 +204,10 @@ void Hud::DrawMenu(int w, int h, int selection, const char* arena) {
     std::snprintf(line, sizeof line, "<  %s  >", arena);
     glColor3f(1.0f, 0.8f, 0.45f);
     DrawText(90, 145, line);
+  }
+  if (lobby != nullptr && lobby[0] != '\0') {
+    glColor3f(0.6f, 0.9f, 1.0f);
+    DrawText(90, 118, lobby);
   }
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
@@ -215,13 +225,35 @@ void Hud::DrawMenu(int w, int h, int selection, const char* arena) {
 }
 
 void Hud::DrawEnd(int w, int h, float seconds, int kills) {
+  const EndScreenText text = FormatEndScreen(seconds, kills);
+  const char* const lines[] = {text.kills, text.time, text.prompt};
+  DrawEndLines(w, h, lines, 3);
+}
+
+void Hud::DrawEndLines(int w, int h, const char* const lines[], int count) {
   ReadyScreen(endTexture, kEndScreenFile);
   BeginScreen(w, h, endTexture);
-  const EndScreenText text = FormatEndScreen(seconds, kills);
   glColor3f(1, 1, 1);
-  DrawText(210, 400, text.kills);
-  DrawText(210, 350, text.time);
-  DrawText(210, 300, text.prompt);
+  for (int i = 0; i < count && i < kEndScreenLines; ++i) DrawText(210, 400 - 50.0f * float(i), lines[i]);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glPopMatrix();
+}
+
+void Hud::DrawBanner(int w, int h, float y, const char* text) {
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, w, 0, h, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  const int width = glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>(text));
+  glColor3f(1.0f, 0.9f, 0.3f);
+  DrawText(float(w - width) / 2, y, text);
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   glPopMatrix();

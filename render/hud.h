@@ -1,10 +1,12 @@
 #pragma once
 // The in-game overlay and the menu and end screens.
 #include <cstdint>
+#include <string>
 
 #include "render/texture.h"
 
 constexpr int kEndScreenLineSize = 96;  // room for any float printed with two decimals
+constexpr int kEndScreenLines = 4;      // drawn 50 units apart downward from 400
 
 // The three lines of the end screen, formatted as they are drawn.
 struct EndScreenText {
@@ -13,6 +15,9 @@ struct EndScreenText {
   char prompt[kEndScreenLineSize];  // "Press Enter to continue"
 };
 EndScreenText FormatEndScreen(float seconds, int kills);
+// One player's line of the end screen of a match played together:
+// "<name>: <kills> robots destroyed, <seconds, two decimals> seconds survived".
+std::string FormatPlayerEndLine(const std::string& name, float seconds, int kills);
 
 // Right end of the health bar in window pixels: 15 at health 0, 323 at 100.
 float HealthBarRight(int displayedHealth);
@@ -29,8 +34,13 @@ class Hud {
   void ReadyForMatch();
   void Draw(int w, int h);
   // `arena`: the chosen arena's name, shown under the entries; null shows none (a single arena).
-  void DrawMenu(int w, int h, int selection, const char* arena = nullptr);
+  // `lobby`: the network session's line, shown under that; null or empty shows none.
+  void DrawMenu(int w, int h, int selection, const char* arena = nullptr, const char* lobby = nullptr);
   void DrawEnd(int w, int h, float seconds, int kills);
+  // The end screen with its lines from the top (at most kEndScreenLines; the prompt is the last).
+  void DrawEndLines(int w, int h, const char* const lines[], int count);
+  // One line across the middle of the window, `y` pixels from its bottom, over the match.
+  void DrawBanner(int w, int h, float y, const char* text);
 
   int32_t targetHealth = 100;   // the player's health as last reported
   int32_t displayedHealth = 0;  // moves toward targetHealth at 100 per second

@@ -63,6 +63,47 @@ PlayerInput ScriptedInput(int index, uint32_t tick) {
   return input;
 }
 
+// A wall across world x 0..60, y 0..40 at world z, seen from both sides.
+MeshDesc WallAt(float z) {
+  MeshDesc mesh;
+  mesh.name = "Wall";
+  // File axes: world (x, y, z) is the file's (-x, z, y).
+  mesh.positions = {0, z, 0, -60, z, 0, -60, z, 40, 0, z, 40};
+  mesh.faces = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+  return mesh;
+}
+
+// The second player starts where the arena marks it; without a mark, beside the first where a
+// player fits and can get to from the first start, else above it.
+TEST_F(Lockstep, SecondStartIsTheMarkOrAClearPlaceBesideTheFirst) {
+  struct Case {
+    const char* what;
+    bool marked;
+    std::vector<float> walls;  // world z of each wall
+    float expected[3];
+  } cases[] = {
+      {"marked", true, {10}, {-40, 15, 60}},
+      {"open arena", false, {}, {30, 15, 20}},
+      {"wall on the right", false, {10}, {30, 15, -20}},
+      {"a wall too close on the right", false, {23}, {30, 15, -20}},
+      {"walls on both sides", false, {10, -10}, {30, 27, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneDesc scene;
+    for (float z : c.walls) scene.meshes.push_back(WallAt(z));
+    if (c.marked) scene.lights.push_back(Light("Player2", 40, 60, 15));
+    ForgetArena();
+    ASSERT_TRUE(::LoadArena(game.level, folder, scene));
+    Start(2, 0);
+    const float first[3] = {30, 15, 0};
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(Position(game.players[0])[axis], first[axis], 1e-6);
+      EXPECT_NEAR(Position(game.players[1])[axis], c.expected[axis], 1e-6) << "axis " << axis;
+    }
+  }
+}
+
 // THE property of a lockstep match: the machine where the host's player is local and the one
 // where the guest's is run the same match, tick for tick, though their cameras, HUDs and listeners
 // follow different players (and one of them watches, once its player is dead).

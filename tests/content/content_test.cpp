@@ -155,6 +155,7 @@ const ModelCase kModels[] = {
     {"dynamite.3ds", {3.0f, 0.8f, 0.8f}, {4.2f, 1.4f, 1.4f}, 0.3f},
     {"robot.3ds", {9.99f, 9.49f, 9.99f}, {10.01f, 9.51f, 10.01f}, 0.01f},
     {"healthcross.3ds", {3.2f, 3.2f, 0.5f}, {3.6f, 3.6f, 1.2f}, 0.05f},
+    {"drone.3ds", {7.5f, 2.5f, 7.5f}, {9.5f, 4.0f, 8.5f}, 0.5f},  // within the player's sphere
 };
 
 TEST(ContentModels, LoadWithSizesForTheirUseAndFaceOutward) {
@@ -180,14 +181,29 @@ TEST(ContentModels, LoadWithSizesForTheirUseAndFaceOutward) {
   }
 }
 
-TEST(ContentModels, RobotLooksTowardMinusX) {
-  Loader3ds scene;
-  ASSERT_TRUE(scene.Load((kRun + "/resources/robot.3ds").c_str()));
-  std::vector<Tri> eye = WorldTriangles(scene, "RobotPupil");
-  ASSERT_FALSE(eye.empty());
-  float x = 0;
-  for (const Tri& t : eye) x += (t.a.x + t.b.x + t.c.x) / 3;
-  EXPECT_LT(x / eye.size(), -4.0f);
+// The robot looks toward -x (its heading's forward axis), the drone toward +x (a player's look at
+// yaw 0): each eye sits at that end of the model.
+TEST(ContentModels, EyesFaceTheModelsFront) {
+  struct Case {
+    const char* file;
+    const char* eyeMesh;
+    float frontX;  // the eye's mean x lies beyond this, on its side of 0
+  } cases[] = {{"robot.3ds", "RobotPupil", -4.0f}, {"drone.3ds", "DroneEye", 3.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Loader3ds scene;
+    ASSERT_TRUE(scene.Load((kRun + "/resources/" + c.file).c_str()));
+    std::vector<Tri> eye = WorldTriangles(scene, c.eyeMesh);
+    ASSERT_FALSE(eye.empty());
+    float x = 0;
+    for (const Tri& t : eye) x += (t.a.x + t.b.x + t.c.x) / 3;
+    x /= float(eye.size());
+    if (c.frontX < 0) {
+      EXPECT_LT(x, c.frontX);
+    } else {
+      EXPECT_GT(x, c.frontX);
+    }
+  }
 }
 
 // ---- Arena --------------------------------------------------------------------------------------
@@ -482,6 +498,7 @@ TEST(ContentGenerator, WritesTheSameBytesEveryRun) {
                          "resources/dynamite.3ds",
                          "resources/robot.3ds",
                          "resources/healthcross.3ds",
+                         "resources/drone.3ds",
                          "textures/512ui.tif",
                          "textures/splashscreen.tif",
                          "textures/endscreen.tif",

@@ -1,7 +1,9 @@
 // The player's body, drive, throws, weapon slots and health.
 #include <cmath>
 
+#include "model/model.h"
 #include "tests/app/game_fixture.h"
+#include "tests/render/gl_context.h"
 
 namespace {
 
@@ -155,6 +157,62 @@ TEST_F(PlayerTest, ARemotePlayerLeavesTheHudAlone) {
   EXPECT_EQ(player->health, 50);
   EXPECT_EQ(game.hud.targetHealth, 100);
   EXPECT_EQ(game.hud.displayedWeapon, 0);
+}
+
+// Another player is its drone turned to its look, with its name over it. A one-point list stands
+// in for the drone; feedback returns where it lands, and whether any text was drawn.
+TEST_F(PlayerTest, ADrawnPlayerFacesItsLookWithItsNameOverIt) {
+  REQUIRE_GL();
+  ModelLibrary& library = ModelLibrary::Instance();
+  const GLuint savedList = library.drone.displayList;
+  const float savedScale = library.drone.scale;
+  const bool savedBuilt = library.droneBuilt;
+  library.drone.displayList = glGenLists(1);
+  library.drone.scale = 2;
+  library.droneBuilt = true;
+  glNewList(library.drone.displayList, GL_COMPILE);
+  glBegin(GL_POINTS);
+  glVertex3f(1, 0, 0);  // the drone's front
+  glEnd();
+  glEndList();
+
+  struct Case {
+    float yaw, pitch;
+    const char* name;
+    bool dead;
+    bool nameDrawn;
+  } cases[] = {{0.5f, 0, "Guest", false, true}, {-2.0f, 0.4f, "", false, false}, {1.0f, 0, "Guest", true, false}};
+  Player* player = MakePlayer(10, 15, -5, 100, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yaw);
+    player->yaw = c.yaw;
+    player->pitch = c.pitch;
+    player->name = c.name;
+    player->dead = c.dead;
+    glViewport(0, 0, 100, 100);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-50, 50, -50, 50, -50, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    GLfloat buffer[4096];
+    glFeedbackBuffer(4096, GL_3D, buffer);
+    glRenderMode(GL_FEEDBACK);
+    player->Draw();
+    const GLint used = glRenderMode(GL_RENDER);
+    ASSERT_GE(used, 4);
+    ASSERT_EQ(buffer[0], GL_POINT_TOKEN);
+    // The front (2, 0, 0) goes along the look: (2 cos pitch cos yaw, 2 sin pitch, 2 cos pitch sin yaw).
+    EXPECT_NEAR(buffer[1], 50 + 10 + 2 * std::cos(c.pitch) * std::cos(c.yaw), 1e-3);
+    EXPECT_NEAR(buffer[2], 50 + 15 + 2 * std::sin(c.pitch), 1e-3);
+    // Window z of glOrtho is -z mapped to 0..1: z = -5 + 2 cos pitch sin yaw.
+    EXPECT_NEAR(buffer[3], (50 + 5 - 2 * std::cos(c.pitch) * std::sin(c.yaw)) / 100, 1e-4);
+    EXPECT_EQ(used > 4, c.nameDrawn);
+  }
+  glDeleteLists(library.drone.displayList, 1);
+  library.drone.displayList = savedList;
+  library.drone.scale = savedScale;
+  library.droneBuilt = savedBuilt;
 }
 
 }  // namespace

@@ -212,11 +212,38 @@ TEST_F(HudDraw, MenuFillsTheWindowAndSpinsTwoDegreesPerFrame) {
   EXPECT_EQ(CountColour(790, 590, 800, 600, screen), 100);
 }
 
+// The network session's line sits under the arena line; an empty one draws nothing.
+TEST_F(HudDraw, MenuDrawsTheLobbyLineWhenThereIsOne) {
+  const uint8_t black[4] = {0, 0, 0, 255};
+  MakeTexture(hud.menuTexture, 8, 8, black);
+  const Rgb lobby = {153, 230, 255};
+  // Raster position (90, 118) of the 1024 x 768 layout, in window pixels.
+  const int x = 90 * 800 / 1024, y = 118 * 600 / 768;
+  for (const char* line : {"", "Waiting for a player to join"}) {
+    SCOPED_TRACE(line);
+    ClearBlack();
+    hud.DrawMenu(800, 600, 0, nullptr, line);
+    EXPECT_EQ(CountColour(x, y - 4, x + 200, y + 14, lobby) > 50, line[0] != '\0');
+  }
+}
+
+// A banner is one line centred across the window at the height given.
+TEST_F(HudDraw, BannerIsCentred) {
+  ClearBlack();
+  hud.DrawBanner(800, 600, 300, "waiting for the other player");
+  const Rgb yellow = {255, 230, 77};
+  const int left = CountColour(0, 296, 400, 316, yellow), right = CountColour(400, 296, 800, 316, yellow);
+  EXPECT_GT(left, 50);
+  EXPECT_NEAR(left, right, (left + right) / 4);
+  EXPECT_EQ(CountColour(0, 0, 800, 290, yellow) + CountColour(0, 320, 800, 600, yellow), 0);
+}
+
 TEST(EndScreenText, FormatsKillsAndTwoDecimalSeconds) {
   EndScreenText text = FormatEndScreen(12.5f, 3);
   EXPECT_STREQ(text.kills, "Robots Killed: 3");
   EXPECT_STREQ(text.time, "Time Survived: 12.50 seconds");
   EXPECT_STREQ(text.prompt, "Press Enter to continue");
+  EXPECT_EQ(FormatPlayerEndLine("Guest", 12.5f, 3), "Guest: 3 robots destroyed, 12.50 seconds survived");
   text = FormatEndScreen(0.004f, 0);
   EXPECT_STREQ(text.time, "Time Survived: 0.00 seconds");
   // The widest values still fit whole.

@@ -1,5 +1,6 @@
-// The four entity models. Each is built around the origin in world axes (y up); the bombs lie
-// along x, the robot looks toward -x. Bomb collision boxes are the models' extents, so the
+// The four entity models and the other player's drone. Each is built around the origin in world
+// axes (y up); the bombs lie along x, the robot looks toward -x, the drone toward +x (a player's
+// look at yaw 0). Bomb collision boxes are the models' extents, so the
 // bombs are kept close to symmetric about the origin.
 #include <cstdio>
 #include <string>
@@ -37,6 +38,13 @@ struct CrossParams {
   float inset = 0.22f, faceDepth = 0.5f;                          // red front plus
 };
 const CrossParams kCross;
+
+// The other player's drone fits in the player's sphere (radius 5) and faces +x.
+struct DroneParams {
+  float hullRadius = 4.0f, rimHalf = 0.4f, capHalf = 1.0f, capRadius = 2.5f;
+  float rotorAt = 2.6f, rotorRadius = 1.1f;
+};
+const DroneParams kDrone;
 
 MaterialDesc Material(const char* name, float r, float g, float b, int shininess, const char* texture = "",
                       float specular = 0.3f) {
@@ -187,6 +195,39 @@ bool HealthCross(const std::string& dir) {
   return Save(dir, "healthcross.3ds", materials, {backing, front});
 }
 
+// ---- Drone --------------------------------------------------------------------------------------
+
+bool Drone(const std::string& dir) {
+  const DroneParams& d = kDrone;
+  MeshBuilder shell("DroneShell", "DroneShell"), frame("DroneFrame", "DroneFrame"), eye("DroneEye", "DroneEye"),
+      glow("DroneGlow", "DroneGlow");
+  // A saucer: a rim between two shallow cones, a canopy on top.
+  Frame upY = FrameAlong({0, 0, 0}, {0, 1, 0});
+  shell.Lathe(upY, {{-d.capHalf, d.capRadius}, {-d.rimHalf, d.hullRadius}, {d.rimHalf, d.hullRadius},
+                    {d.capHalf, d.capRadius}}, 20, false);
+  shell.Disc(upY, -d.capHalf, d.capRadius, 20, false);
+  frame.Lathe(upY, {{d.capHalf, 1.6f}, {1.8f, 0.9f}}, 16, false);
+  frame.Disc(upY, 1.8f, 0.9f, 16, true);
+  // Four rotor rings over the rim.
+  for (float x : {-d.rotorAt, d.rotorAt}) {
+    for (float z : {-d.rotorAt, d.rotorAt}) {
+      Frame rotor = FrameAlong({x, d.rimHalf, z}, {0, 1, 0});
+      frame.Lathe(rotor, {{0, d.rotorRadius}, {0.3f, d.rotorRadius}}, 12, true);
+      glow.Disc(rotor, 0.3f, d.rotorRadius, 12, true);
+    }
+  }
+  // The eye at the front shows where the player looks.
+  eye.Box({d.hullRadius - 0.4f, -0.3f, -0.8f}, {d.hullRadius + 0.4f, 0.5f, 0.8f}, 1, 1);
+  Frame down = FrameAlong({0, 0, 0}, {0, -1, 0});
+  glow.Lathe(down, {{d.capHalf, 1.2f}, {d.capHalf + 0.3f, 0.9f}}, 12, false);
+  glow.Disc(down, d.capHalf + 0.3f, 0.9f, 12, true);
+  std::vector<MaterialDesc> materials = {Material("DroneShell", 0.2f, 0.85f, 0.4f, 50, "", 0.6f),
+                                         Material("DroneFrame", 0.16f, 0.2f, 0.22f, 45, "", 0.5f),
+                                         Material("DroneEye", 0.85f, 0.95f, 1.0f, 90, "", 1.0f),
+                                         Material("DroneGlow", 0.5f, 1.0f, 0.7f, 60, "", 0.8f)};
+  return Save(dir, "drone.3ds", materials, {shell, frame, eye, glow});
+}
+
 }  // namespace
 
 bool GenerateModels(const std::string& dir) {
@@ -194,5 +235,6 @@ bool GenerateModels(const std::string& dir) {
   ok = Dynamite(dir) && ok;
   ok = Robot(dir) && ok;
   ok = HealthCross(dir) && ok;
+  ok = Drone(dir) && ok;
   return ok;
 }
