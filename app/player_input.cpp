@@ -27,10 +27,10 @@ float GetFloat(const uint8_t* in) {
 
 uint8_t HeldFromKeys(const uint8_t keyDown[256]) {
   uint8_t held = 0;
-  if (keyDown['w'] != 0) held |= kHoldForward;
-  if (keyDown['s'] != 0) held |= kHoldBack;
-  if (keyDown['a'] != 0) held |= kHoldLeft;
-  if (keyDown['d'] != 0) held |= kHoldRight;
+  if (keyDown[uint8_t('w')] != 0) held |= kHoldForward;
+  if (keyDown[uint8_t('s')] != 0) held |= kHoldBack;
+  if (keyDown[uint8_t('a')] != 0) held |= kHoldLeft;
+  if (keyDown[uint8_t('d')] != 0) held |= kHoldRight;
   return held;
 }
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -46,10 +48,21 @@ struct Reader {
     uint64_t lo = U32();
     return lo | uint64_t(U32()) << 32;
   }
+  const uint8_t* Bytes(size_t n) {
+    const uint8_t* bytes = data + at;
+    at += n;
+    return bytes;
+  }
 };
 
-// Payload length of each record kind, or 0 for an unknown tag.
-size_t PayloadSize(uint8_t tag) {
+bool IsLockstepKind(uint8_t tag) {
+  return RecordKind(tag) == RecordKind::LockstepMatch || RecordKind(tag) == RecordKind::LockstepTick;
+}
+
+// Payload length of each record kind (for a network match's records the part before the players'),
+// or 0 for a tag unknown in `version`.
+size_t PayloadSize(uint8_t tag, uint32_t version) {
+  if (IsLockstepKind(tag) && version < kLockstepRecordingVersion) return 0;
   switch (RecordKind(tag)) {
     case RecordKind::Match: return kRandomStateBytes;
     case RecordKind::KeyDown:
@@ -62,6 +75,8 @@ size_t PayloadSize(uint8_t tag) {
     case RecordKind::Hash: return 8;
     case RecordKind::Button: return 2;
     case RecordKind::Look: return 5;
+    case RecordKind::LockstepMatch: return 2;
+    case RecordKind::LockstepTick: return 4;
   }
   return 0;
 }
@@ -116,6 +131,83 @@ bool ParseRandomState(Reader& in, RandomState* state) {
   return ValidRandomState(*state);
 }
 
+void PutRandomState(const RandomState& state, std::vector<uint8_t>* out) {
+  for (uint32_t word : state.words) PutU32(out, word);
+  out->push_back(state.front);
+  out->push_back(state.rear);
+}
+
+// Where the records read so far leave the file: which kind of match is open, and what a network
+// match's next tick must be.
+struct ParseState {
+  bool inMatch = false;     // between a Match record and its Hash
+  bool inLockstep = false;  // between a LockstepMatch record and its Hash
+  int32_t players = 0;      // of the open network match
+  uint32_t nextTick = 0;    // of the open network match
+  uint32_t lastClock = 0;   // the last Frame or Tick clock reading
+};
+
+// The payload of a LockstepMatch record after its tag; the reason when it is bad.
+const char* ParseLockstepStart(Reader& in, LockstepStart* start) {
+  start->playerCount = int32_t(in.U8());
+  start->localIndex = int32_t(in.U8());
+  if (start->playerCount < 1 || start->playerCount > kMaxPlayers) return "bad player count";
+  if (start->localIndex >= start->playerCount) return "bad local player";
+  for (int i = 0; i < start->playerCount; ++i) {
+    if (!in.Has(1)) return "truncated record";
+    const size_t length = in.U8();
+    if (length > kMaxRecordedName) return "bad player name length";
+    if (!in.Has(length)) return "truncated record";
+    start->names[i].assign(reinterpret_cast<const char*>(in.Bytes(length)), length);
+  }
+  if (!in.Has(kRandomStateBytes)) return "truncated record";
+  if (!ParseRandomState(in, &start->random)) return "bad generator state";
+  return nullptr;
+}
+
+// The players' inputs of a LockstepTick record, appended to `inputs`; the reason when they are bad.
+const char* ParseTickInputs(Reader& in, int32_t players, std::vector<PlayerInput>* inputs) {
+  if (!in.Has(size_t(players) * kPlayerInputSize)) return "truncated record";
+  for (int32_t i = 0; i < players; ++i) {
+    PlayerInput input;
+    if (!DecodePlayerInput(in.Bytes(kPlayerInputSize), &input)) return "bad player input";
+    inputs->push_back(input);
+  }
+  return nullptr;
+}
+
+// The checks and the payload of the records of a network match, and of the hash that ends any match.
+const char* ParseMatchRecord(Reader& in, ParseState& state, Recording* out, Record* record) {
+  switch (record->kind) {
+    case RecordKind::LockstepMatch: {
+      if (state.inMatch || state.inLockstep) return "network match start inside a match";
+      LockstepStart start;
+      if (const char* bad = ParseLockstepStart(in, &start)) return bad;
+      record->a = int32_t(out->lockstepStarts.size());
+      out->lockstepStarts.push_back(start);
+      state.inLockstep = true;
+      state.players = start.playerCount;
+      state.nextTick = 0;
+      return nullptr;
+    }
+    case RecordKind::LockstepTick: {
+      if (!state.inLockstep) return "tick outside a network match";
+      const uint32_t tick = in.U32();
+      if (tick != state.nextTick) return "tick out of order";
+      record->a = int32_t(tick);
+      record->b = int32_t(out->inputs.size());
+      if (const char* bad = ParseTickInputs(in, state.players, &out->inputs)) return bad;
+      ++state.nextTick;
+      return nullptr;
+    }
+    default:  // Hash
+      if (!state.inMatch && !state.inLockstep) return "match hash outside a match";
+      record->hash = in.U64();
+      state.inMatch = state.inLockstep = false;
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {
@@ -131,25 +223,27 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::strin
   *out = Recording();
   Reader in{data, size};
   if (!ParseHeader(in, out, error)) return false;
-  bool inMatch = false;
-  uint32_t lastClock = 0;
+  ParseState state;
   while (in.Has(1)) {
     const size_t start = in.at;
     const uint8_t tag = uint8_t(in.U8());
-    const size_t payload = PayloadSize(tag);
+    const size_t payload = PayloadSize(tag, out->version);
     if (payload == 0) return Fail(error, "unknown record", start);
     if (!in.Has(payload)) return Fail(error, "truncated record", start);
     Record record;
     record.kind = RecordKind(tag);
+    // A network match is its ticks alone: the game gets nothing else until the match has ended.
+    const bool matchRecord = IsLockstepKind(tag) || record.kind == RecordKind::Hash;
+    if (state.inLockstep && !matchRecord) return Fail(error, "record inside a network match", start);
     switch (record.kind) {
       case RecordKind::Match: {
         // It follows the event that started the match.
         if (out->records.empty()) return Fail(error, "match start before any event", start);
-        RandomState state;
-        if (!ParseRandomState(in, &state)) return Fail(error, "bad generator state", start);
+        RandomState random;
+        if (!ParseRandomState(in, &random)) return Fail(error, "bad generator state", start);
         record.a = int32_t(out->matchStarts.size());
-        out->matchStarts.push_back(state);
-        inMatch = true;
+        out->matchStarts.push_back(random);
+        state.inMatch = true;
         break;
       }
       case RecordKind::KeyDown:
@@ -170,10 +264,10 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::strin
       case RecordKind::Frame:
       case RecordKind::Tick: {
         const uint32_t clock = in.U32();
-        if (record.kind == RecordKind::Frame && !inMatch) return Fail(error, "frame outside a match", start);
+        if (record.kind == RecordKind::Frame && !state.inMatch) return Fail(error, "frame outside a match", start);
         // The toolkit's clock is an int and never runs backwards.
-        if (clock > uint32_t(INT32_MAX) || clock < lastClock) return Fail(error, "bad clock reading", start);
-        lastClock = clock;
+        if (clock > uint32_t(INT32_MAX) || clock < state.lastClock) return Fail(error, "bad clock reading", start);
+        state.lastClock = clock;
         record.a = int32_t(clock);
         break;
       }
@@ -189,9 +283,9 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::strin
         break;
       }
       case RecordKind::Hash:
-        if (!inMatch) return Fail(error, "match hash outside a match", start);
-        record.hash = in.U64();
-        inMatch = false;
+      case RecordKind::LockstepMatch:
+      case RecordKind::LockstepTick:
+        if (const char* bad = ParseMatchRecord(in, state, out, &record)) return Fail(error, bad, start);
         break;
     }
     out->records.push_back(record);
@@ -230,11 +324,7 @@ void EncodeHeader(const std::string& levelFileName, uint64_t checksum, std::vect
 void EncodeRecord(const Record& record, const RandomState* matchStart, std::vector<uint8_t>* out) {
   out->push_back(uint8_t(record.kind));
   switch (record.kind) {
-    case RecordKind::Match:
-      for (uint32_t word : matchStart->words) PutU32(out, word);
-      out->push_back(matchStart->front);
-      out->push_back(matchStart->rear);
-      return;
+    case RecordKind::Match: PutRandomState(*matchStart, out); return;
     case RecordKind::KeyDown:
     case RecordKind::KeyUp: out->push_back(uint8_t(record.a)); return;
     case RecordKind::Special:
@@ -254,6 +344,32 @@ void EncodeRecord(const Record& record, const RandomState* matchStart, std::vect
       PutU32(out, uint32_t(record.a));
       out->push_back(uint8_t(record.b));
       return;
+    // Their payloads are not in a Record: EncodeLockstepStart and EncodeLockstepTick write them.
+    case RecordKind::LockstepMatch:
+    case RecordKind::LockstepTick: assert(false); return;
+  }
+}
+
+void EncodeLockstepStart(const LockstepStart& start, std::vector<uint8_t>* out) {
+  out->push_back(uint8_t(RecordKind::LockstepMatch));
+  out->push_back(uint8_t(start.playerCount));
+  out->push_back(uint8_t(start.localIndex));
+  for (int i = 0; i < start.playerCount; ++i) {
+    const std::string& name = start.names[i];
+    const size_t length = std::min(name.size(), kMaxRecordedName);
+    out->push_back(uint8_t(length));
+    out->insert(out->end(), name.begin(), name.begin() + long(length));
+  }
+  PutRandomState(start.random, out);
+}
+
+void EncodeLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount, std::vector<uint8_t>* out) {
+  out->push_back(uint8_t(RecordKind::LockstepTick));
+  PutU32(out, tick);
+  for (int i = 0; i < playerCount; ++i) {
+    uint8_t bytes[kPlayerInputSize];
+    EncodePlayerInput(inputs[i], bytes);
+    out->insert(out->end(), bytes, bytes + kPlayerInputSize);
   }
 }
 
@@ -284,16 +400,31 @@ bool RecordingWriter::Open(const char* path, const std::string& levelFileName, u
   }
   std::vector<uint8_t> header;
   EncodeHeader(levelFileName, checksum, &header);
-  std::fwrite(header.data(), 1, header.size(), file);
-  Flush();
+  Append(header, true);
   return true;
 }
 
 void RecordingWriter::Write(const Record& record, const RandomState* matchStart) {
   std::vector<uint8_t> bytes;
   EncodeRecord(record, matchStart, &bytes);
+  Append(bytes, record.kind == RecordKind::Frame || record.kind == RecordKind::Tick || record.kind == RecordKind::Hash);
+}
+
+void RecordingWriter::WriteLockstepStart(const LockstepStart& start) {
+  std::vector<uint8_t> bytes;
+  EncodeLockstepStart(start, &bytes);
+  Append(bytes, false);
+}
+
+void RecordingWriter::WriteLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount) {
+  std::vector<uint8_t> bytes;
+  EncodeLockstepTick(tick, inputs, playerCount, &bytes);
+  Append(bytes, true);
+}
+
+void RecordingWriter::Append(const std::vector<uint8_t>& bytes, bool flush) {
   std::fwrite(bytes.data(), 1, bytes.size(), file);
-  if (record.kind == RecordKind::Frame || record.kind == RecordKind::Tick || record.kind == RecordKind::Hash) Flush();
+  if (flush) Flush();
 }
 
 void RecordingWriter::Flush() { std::fflush(file); }

@@ -5,21 +5,27 @@
 // match's start; replayed through the same handlers it gives the same matches.
 //
 // Little-endian binary. Header: "VXRC", version (u16), level name length (u8, 1..99), the name,
-// checksum (u64): version 2 of the files that steer the simulation (SimulationChecksum), version 1
-// of the arena's 3DS file alone. Then records, each a tag byte and its payload; the file may end
-// after any whole record (a recording cut short by a crash).
+// checksum (u64): versions 2 and 3 of the files that steer the simulation (SimulationChecksum),
+// version 1 of the arena's 3DS file alone. Then records, each a tag byte and its payload; the file
+// may end after any whole record (a recording cut short by a crash). Version 3 adds the records of
+// a network match (its start and its ticks, each with every player's input); such a match holds
+// nothing else until its hash.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/player_input.h"
 #include "gameplay/random.h"
 
-constexpr uint16_t kRecordingVersion = 2;        // the version written
+constexpr uint16_t kRecordingVersion = 3;        // the version written
+constexpr uint16_t kLockstepRecordingVersion = 3;  // the first with network matches
 constexpr uint16_t kOldestRecordingVersion = 1;  // still played: its checksum covers the arena alone
 // The window system's sizes and pointer positions are 16-bit: a recorded window side lies in
 // 0..kMaxWindowCoordinate and a pointer coordinate within +-kMaxWindowCoordinate.
 constexpr int32_t kMaxWindowCoordinate = 32767;
+// Bytes of a player's name kept in a network match's start; the writer cuts longer names.
+constexpr size_t kMaxRecordedName = 32;
 
 enum class RecordKind : uint8_t {
   Match = 'M',    // generator state (31 x u32, u8 front, u8 rear) from before the previous record's
@@ -35,13 +41,28 @@ enum class RecordKind : uint8_t {
   Hash = 'H',     // u64 match hash, written when the match ended
   Look = 'L',     // f32 mouse sensitivity (its bits as u32), u8 invert: the look settings from here
                   // on; a recording without one was made with 1 and no invert
+  LockstepMatch = 'N',  // version 3: a network match starts: u8 player count (1..kMaxPlayers), u8 local
+                        // player's index, each player's name (u8 length 0..kMaxRecordedName, its
+                        // bytes), the generator state as in Match
+  LockstepTick = 'I',   // version 3: u32 tick (0, 1, 2... within its match), then each player's input
+                        // (kPlayerInputSize bytes) in players order
+};
+
+// A network match's start as recorded.
+struct LockstepStart {
+  int32_t playerCount = 1;           // 1..kMaxPlayers
+  int32_t localIndex = 0;            // 0..playerCount-1: the player whose view is shown
+  std::string names[kMaxPlayers];    // players order; at most kMaxRecordedName bytes each
+  RandomState random = {};           // the generator's state the match starts with
 };
 
 struct Record {
   RecordKind kind = RecordKind::Frame;
   int32_t a = 0;       // key, x, button, width, clock or sensitivity (u32/f32 stored as its bits); Match: index
-                       // into Recording::matchStarts
-  int32_t b = 0;       // y, button state, height or invert
+                       // into Recording::matchStarts; LockstepMatch: index into Recording::lockstepStarts;
+                       // LockstepTick: the tick
+  int32_t b = 0;       // y, button state, height or invert; LockstepTick: index into Recording::inputs
+                       // of its first player's input, the others following
   uint64_t hash = 0;   // Hash only
 };
 
@@ -50,6 +71,8 @@ struct Recording {
   std::string levelFileName;
   uint64_t checksum = 0;  // of the files the version covers (see the header above)
   std::vector<RandomState> matchStarts;  // one per Match record, in file order
+  std::vector<LockstepStart> lockstepStarts;  // one per LockstepMatch record, in file order
+  std::vector<PlayerInput> inputs;       // every LockstepTick's inputs, in file order
   std::vector<Record> records;
 };
 
@@ -65,9 +88,11 @@ bool ReadRecordingFile(const char* path, Recording* out, std::string* error);
 void EncodeHeader(const std::string& levelFileName, uint64_t checksum, std::vector<uint8_t>* out,
                   uint16_t version = kRecordingVersion);
 void EncodeRecord(const Record& record, const RandomState* matchStart, std::vector<uint8_t>* out);
+void EncodeLockstepStart(const LockstepStart& start, std::vector<uint8_t>* out);
+void EncodeLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount, std::vector<uint8_t>* out);
 
-// Appends records to a file as they come; flushed at every frame, tick and hash, so a killed game
-// still leaves every frame up to its end.
+// Appends records to a file as they come; flushed at every frame, tick (of a menu or of a network
+// match) and hash, so a killed game still leaves every frame up to its end.
 class RecordingWriter {
  public:
   virtual ~RecordingWriter();
@@ -75,6 +100,10 @@ class RecordingWriter {
   // the player's and is left untouched. False with a one-line reason.
   bool Open(const char* path, const std::string& levelFileName, uint64_t checksum, std::string* error);
   void Write(const Record& record, const RandomState* matchStart = nullptr);
+  void WriteLockstepStart(const LockstepStart& start);
+  void WriteLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
+  // The bytes of a header or record, flushed when asked.
+  void Append(const std::vector<uint8_t>& bytes, bool flush);
   void Flush();
 
   FILE* file = nullptr;  // null until Open succeeds

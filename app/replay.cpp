@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -54,6 +55,13 @@ Session session;
 
 int SessionClock() { return session.clockMs; }
 
+void WriteHash(uint64_t hash) {
+  Record record;
+  record.kind = RecordKind::Hash;
+  record.hash = hash;
+  session.writer.Write(record);
+}
+
 void EndOfMatch(Game& game) {
   session.lastHash = MatchHash(game);
   session.hashPending = true;
@@ -65,12 +73,7 @@ void EndOfMatch(Game& game) {
               player ? player->bombsThrown[1] : 0, game.state == GameState::End ? "died" : "left",
               double(game.state == GameState::End ? game.timeSurvived : game.gameClock));
   std::fflush(stdout);
-  if (session.options.mode == ReplayMode::Record) {
-    Record record;
-    record.kind = RecordKind::Hash;
-    record.hash = session.lastHash;
-    session.writer.Write(record);
-  }
+  if (session.options.mode == ReplayMode::Record) WriteHash(session.lastHash);
 }
 
 // Runs one of the game's handlers; a pickup it collects gets a line, a match it ends its hash.
@@ -149,6 +152,9 @@ void RecordExit(int status) {
   std::exit(status);
 }
 
+// The network match's calls write only while a recording is being made.
+bool Writing() { return session.options.mode == ReplayMode::Record && session.writer.file != nullptr; }
+
 // ---- Playback ------------------------------------------------------------------------------
 
 // Ends the playback: the last match's hash when the recording stops during it, the timedemo line.
@@ -205,11 +211,36 @@ void FeedEvent(Game& game, const Record& record) {
     case RecordKind::Match:
     case RecordKind::Frame:
     case RecordKind::Tick:
-    case RecordKind::Hash: return;
+    case RecordKind::Hash:
+    case RecordKind::LockstepMatch:
+    case RecordKind::LockstepTick: return;
+  }
+}
+
+void FeedLockstep(Game& game, const Recording& recording, const Record& record) {
+  if (record.kind == RecordKind::LockstepMatch) {
+    const LockstepStart& start = recording.lockstepStarts[size_t(record.a)];
+    RestoreRandom(start.random);
+    game.StartLockstepMatch(start.playerCount, start.localIndex, start.names);
+    return;
+  }
+  // A match that has ended takes no more ticks: it ended otherwise than recorded, which its hash
+  // will say.
+  if (record.kind == RecordKind::LockstepTick && game.lockstep && game.state == GameState::Playing) {
+    game.RunTick(uint32_t(record.a), &recording.inputs[size_t(record.b)]);
   }
 }
 
 namespace {
+
+// A network match ends with its players' deaths, in a tick, or is stopped (a desync, a player who
+// quit), which the recording shows by its hash alone: the match stops there as it did.
+void StopLockstepMatch(Game& game) {
+  if (!game.lockstep || game.state != GameState::Playing) return;
+  EndOfMatch(game);
+  game.state = GameState::Menu;
+  game.SilenceMatch();
+}
 
 void ReplayEvent(const Record& record) {
   const std::vector<Record>& records = session.recording.records;
@@ -218,25 +249,34 @@ void ReplayEvent(const Record& record) {
     RestoreRandom(session.recording.matchStarts[size_t(records[session.next].a)]);
   }
   if (record.kind == RecordKind::Hash) {
+    StopLockstepMatch(Game::Instance());
     CheckHash(record);
+  } else if (record.kind == RecordKind::LockstepMatch) {
+    Handle([&record](Game& g) { FeedLockstep(g, session.recording, record); });
   } else {
     Handle([&record](Game& g) { FeedEvent(g, record); });
   }
 }
 
-// Recorded milliseconds from the previous clock reading to `frame`'s, long pauses shortened.
-int64_t PacedGapMs(const Record& frame) {
-  return std::min<int64_t>(frame.a - session.lastFrameClock, kLongestPausedMs);
+// The clock reading a frame or network tick record runs with.
+int32_t ClockOf(const Record& frame) {
+  return frame.kind == RecordKind::LockstepTick ? int32_t(TickClockMs(uint32_t(frame.a))) : frame.a;
 }
 
-// --play: true when real time has caught up with the recorded time of the frame record `frame`.
-bool FrameIsDue(const Record& frame) {
+// Recorded milliseconds from the previous clock reading to `clockMs`, long pauses shortened. A
+// network match's ticks start again from 0: there the gap is none.
+int64_t PacedGapMs(int32_t clockMs) {
+  return std::clamp<int64_t>(clockMs - session.lastFrameClock, 0, kLongestPausedMs);
+}
+
+// --play: true when real time has caught up with the recorded time `clockMs` of a frame or tick.
+bool FrameIsDue(int32_t clockMs) {
   const Clock::time_point now = Clock::now();
   if (session.lastFrameClock < 0) {
     session.start = now;
     return true;
   }
-  const int64_t due = session.pacedMs + PacedGapMs(frame);
+  const int64_t due = session.pacedMs + PacedGapMs(clockMs);
   const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - session.start).count();
   if (elapsed >= due) {
     // Running late (slow frames): the schedule moves along instead of being caught up, so what
@@ -248,42 +288,47 @@ bool FrameIsDue(const Record& frame) {
   return false;
 }
 
-void KeepPace(const Record& frame) {
+void KeepPace(int32_t clockMs) {
   if (session.lastFrameClock >= 0) {
-    session.pacedMs += PacedGapMs(frame);
+    session.pacedMs += PacedGapMs(clockMs);
   }
-  session.lastFrameClock = frame.a;
+  session.lastFrameClock = clockMs;
 }
 
 double NowMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
 
+// A playing frame, or a network match's tick: the game steps once at its recorded clock reading.
 void PlayFrame(const Record& frame) {
-  KeepPace(frame);
-  session.clockMs = frame.a;
+  KeepPace(ClockOf(frame));
+  session.clockMs = ClockOf(frame);
   session.frameTimes.FrameStarts(NowMs());
-  Handle([](Game& g) { g.Update(); });
+  if (frame.kind == RecordKind::LockstepTick) {
+    Handle([&frame](Game& g) { FeedLockstep(g, session.recording, frame); });
+  } else {
+    Handle([](Game& g) { g.Update(); });
+  }
   session.frameTimes.FrameUpdated(Game::Instance().state == GameState::Playing);
 }
 
-// One idle call: the recorded events up to the next frame, then that frame. The previous frame
-// has been drawn by now.
+// One idle call: the recorded events up to the next frame or tick, then that one. The previous
+// one has been drawn by now.
 void PlaybackIdle() {
   session.frameTimes.NextIdle(NowMs());
   const std::vector<Record>& records = session.recording.records;
   while (session.next < records.size()) {
     const Record& record = records[session.next];
     const bool play = session.options.mode == ReplayMode::Play;
-    if (record.kind == RecordKind::Frame) {
-      if (play && !FrameIsDue(record)) return;
+    if (record.kind == RecordKind::Frame || record.kind == RecordKind::LockstepTick) {
+      if (play && !FrameIsDue(ClockOf(record))) return;
       ++session.next;
       PlayFrame(record);
       return;
     }
     // A pause outside a match: --play shows it for as long as it lasted, the timedemo skips it.
     if (record.kind == RecordKind::Tick && play) {
-      if (!FrameIsDue(record)) return;
+      if (!FrameIsDue(record.a)) return;
       ++session.next;
-      KeepPace(record);
+      KeepPace(record.a);
       Game::Instance().host.postRedisplay();
       return;
     }
@@ -405,6 +450,25 @@ bool PrepareReplay(const ReplayOptions& options, const Settings& settings, const
 }
 
 const char* RecordedLevelFile() { return session.recording.levelFileName.c_str(); }
+
+void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start) {
+  if (!Writing()) return;
+  assert(playerCount >= 1 && playerCount <= kMaxPlayers && localIndex >= 0 && localIndex < playerCount);
+  LockstepStart record;
+  record.playerCount = playerCount;
+  record.localIndex = localIndex;
+  std::copy(names, names + playerCount, record.names);
+  record.random = start;
+  session.writer.WriteLockstepStart(record);
+}
+
+void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount) {
+  if (Writing()) session.writer.WriteLockstepTick(tick, inputs, playerCount);
+}
+
+void RecordLockstepEnd(uint64_t hash) {
+  if (Writing()) WriteHash(hash);
+}
 
 void StartReplay(Game& game) {
   game.host.elapsedMs = SessionClock;

@@ -11,6 +11,7 @@
 
 class Game;
 struct Record;
+struct Recording;
 
 enum class ReplayMode { None, Record, Play, Timedemo };
 
@@ -41,6 +42,12 @@ const char* RecordedLevelFile();
 // Hands one recorded event (key, special key, pointer, button, window size, look settings) to the
 // game's handler for it, as playback does; the other records are not events and do nothing.
 void FeedEvent(Game& game, const Record& record);
+
+// Hands a network match's start or tick to the game, as playback does: the start sets the recorded
+// generator state and starts the match with the recorded players, the local one being the
+// recording side's; a tick runs with its recorded inputs while that match is played. Other
+// records do nothing. `record` is one of `recording`'s.
+void FeedLockstep(Game& game, const Recording& recording, const Record& record);
 
 // After Game::Init: puts the recorder or the player between the toolkit and the game.
 void StartReplay(Game& game);

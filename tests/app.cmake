@@ -1,4 +1,4 @@
-vexbolt_test(app_tests app/game_test.cpp app/recording_test.cpp app/settings_test.cpp
+vexbolt_test(app_tests app/game_test.cpp app/recording_test.cpp app/replay_test.cpp app/settings_test.cpp
              app/simulation_files_test.cpp app/timedemo_test.cpp app/lockstep_test.cpp)
 target_link_libraries(app_tests PRIVATE writer3ds)
 vexbolt_e2e(app_shell app_shell.sh)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/player_input.h"
 #include "app/replay.h"
 #include "tests/temp_folder.h"
 
@@ -168,6 +169,124 @@ TEST(Recording, FileEndingAfterAnyWholeRecordIsRead) {
   }
 }
 
+// Two players' inputs for a tick; `step` makes each tick's differ.
+std::vector<PlayerInput> TickInputs(int step) {
+  PlayerInput host;
+  host.held = kHoldForward | kHoldLeft;
+  host.actions = uint8_t(step % 2 == 0 ? kActionThrow : 0);
+  host.yaw = -3.1415f + 0.25f * float(step);
+  host.pitch = 1.047f;
+  PlayerInput guest;
+  guest.held = kHoldBack;
+  guest.actions = kActionSwapWeapon | kActionWeapon2;
+  guest.yaw = 0.5f;
+  guest.pitch = -0.2f * float(step);
+  return {host, guest};
+}
+
+// Recorded on the guest's side; the guest has no name.
+LockstepStart TwoPlayers(const RandomState& state) { return LockstepStart{2, 1, {"Host", ""}, state}; }
+
+// A network recording as the writer makes it: a two-player match of three ticks ended by its
+// hash, then a match whose one player is the guest left alone, cut off after its first tick.
+// `ends` gets the file size after each whole record.
+std::vector<uint8_t> NetworkRecording(const RandomState& state, std::vector<size_t>* ends) {
+  std::vector<uint8_t> bytes;
+  EncodeHeader("sample.level", 5, &bytes);
+  ends->push_back(bytes.size());
+  EncodeLockstepStart(TwoPlayers(state), &bytes);
+  ends->push_back(bytes.size());
+  for (uint32_t tick = 0; tick < 3; ++tick) {
+    EncodeLockstepTick(tick, TickInputs(int(tick)).data(), 2, &bytes);
+    ends->push_back(bytes.size());
+  }
+  EncodeRecord(Make(RecordKind::Hash, 0, 0, 0x1122334455667788ull), nullptr, &bytes);
+  ends->push_back(bytes.size());
+  LockstepStart alone;
+  alone.names[0] = "Guest";
+  alone.random = state;
+  EncodeLockstepStart(alone, &bytes);
+  ends->push_back(bytes.size());
+  EncodeLockstepTick(0, TickInputs(3).data(), 1, &bytes);
+  ends->push_back(bytes.size());
+  return bytes;
+}
+
+void ExpectSameInput(const PlayerInput& got, const PlayerInput& want, size_t i) {
+  EXPECT_EQ(got.held, want.held) << i;
+  EXPECT_EQ(got.actions, want.actions) << i;
+  EXPECT_EQ(std::memcmp(&got.yaw, &want.yaw, sizeof(float)), 0) << i;
+  EXPECT_EQ(std::memcmp(&got.pitch, &want.pitch, sizeof(float)), 0) << i;
+}
+
+// A network match's records read back: its players, the local index, the generator state and
+// every tick's inputs bit for bit; the file may end after any whole record of it, and nowhere else.
+TEST(Recording, NetworkMatchReadsBack) {
+  const RandomState state = SomeState();
+  std::vector<size_t> ends;
+  const std::vector<uint8_t> bytes = NetworkRecording(state, &ends);
+  Recording got;
+  std::string error;
+  ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << error;
+  const RecordKind kinds[] = {RecordKind::LockstepMatch, RecordKind::LockstepTick, RecordKind::LockstepTick,
+                              RecordKind::LockstepTick,  RecordKind::Hash,         RecordKind::LockstepMatch,
+                              RecordKind::LockstepTick};
+  ASSERT_EQ(got.records.size(), std::size(kinds));
+  for (size_t i = 0; i < got.records.size(); ++i) EXPECT_EQ(got.records[i].kind, kinds[i]) << i;
+  EXPECT_EQ(got.records[4].hash, 0x1122334455667788ull);
+  ASSERT_EQ(got.lockstepStarts.size(), 2u);
+  const LockstepStart& two = got.lockstepStarts[size_t(got.records[0].a)];
+  EXPECT_EQ(two.playerCount, 2);
+  EXPECT_EQ(two.localIndex, 1);
+  EXPECT_EQ(two.names[0], "Host");
+  EXPECT_EQ(two.names[1], "");
+  EXPECT_EQ(std::memcmp(two.random.words, state.words, sizeof(state.words)), 0);
+  EXPECT_EQ(two.random.front, state.front);
+  const LockstepStart& one = got.lockstepStarts[size_t(got.records[5].a)];
+  EXPECT_EQ(one.playerCount, 1);
+  EXPECT_EQ(one.names[0], "Guest");
+  // Ticks 0, 1, 2 of the first match with two inputs each, then tick 0 of the second with one.
+  const int ticks[][3] = {{1, 0, 0}, {2, 1, 1}, {3, 2, 2}, {6, 0, 3}};  // record, tick, step
+  for (const auto& t : ticks) {
+    const Record& record = got.records[size_t(t[0])];
+    EXPECT_EQ(record.a, t[1]);
+    const std::vector<PlayerInput> want = TickInputs(t[2]);
+    const size_t players = t[0] == 6 ? 1 : 2;
+    ASSERT_LE(size_t(record.b) + players, got.inputs.size());
+    for (size_t p = 0; p < players; ++p) ExpectSameInput(got.inputs[size_t(record.b) + p], want[p], p);
+  }
+  EXPECT_EQ(got.inputs.size(), 7u);
+  for (size_t size = 0; size <= bytes.size(); ++size) {
+    const bool whole = std::find(ends.begin(), ends.end(), size) != ends.end();
+    Recording part;
+    EXPECT_EQ(ParseRecording(bytes.data(), size, &part, &error), whole || size > ends.back()) << size;
+    if (!whole && size > ends.front()) {
+      EXPECT_EQ(error.rfind("truncated record", 0), 0u) << size << ": " << error;
+    }
+  }
+}
+
+// The recorder's network calls reach the file, flushed at every tick: what a killed game leaves
+// reads back. A name longer than the file keeps is cut, not refused.
+TEST(Recording, WriterKeepsNetworkTicksAndCutsLongNames) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::string path = folder.File("net.vxr");
+  RecordingWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(path.c_str(), "sample.level", 9, &error)) << error;
+  LockstepStart start = TwoPlayers(SomeState());
+  start.names[0] = std::string(kMaxRecordedName + 20, 'n');
+  writer.WriteLockstepStart(start);
+  writer.WriteLockstepTick(0, TickInputs(0).data(), 2);
+  Recording got;
+  ASSERT_TRUE(ReadRecordingFile(path.c_str(), &got, &error)) << error;  // the writer is still open
+  ASSERT_EQ(got.records.size(), 2u);
+  EXPECT_EQ(got.version, 3);
+  EXPECT_EQ(got.lockstepStarts[0].names[0], std::string(kMaxRecordedName, 'n'));
+  EXPECT_EQ(got.inputs.size(), 2u);
+}
+
 TEST(Recording, BadFilesAreRefusedWithTheirReason) {
   const RandomState state = SomeState();
   const std::vector<uint8_t> good = Encode(EveryKind(), state);
@@ -204,11 +323,39 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
     return b;
   };
   const std::string secondRecord = "at byte 36";
+  // Network matches: the good two-player file with one part changed.
+  std::vector<size_t> ends;
+  const std::vector<uint8_t> network = NetworkRecording(state, &ends);
+  const size_t netStart = ends[0], firstTick = ends[1], secondTick = ends[2], netHash = ends[4];
+  auto netWith = [&](size_t at, std::vector<uint8_t> replacement) {
+    std::vector<uint8_t> b = network;
+    std::copy(replacement.begin(), replacement.end(), b.begin() + long(at));
+    return b;
+  };
+  auto netCut = [&](size_t size) { return std::vector<uint8_t>(network.begin(), network.begin() + long(size)); };
+  auto netThen = [&](size_t size, const Record& record) {
+    std::vector<uint8_t> b = netCut(size);
+    EncodeRecord(record, &state, &b);
+    return b;
+  };
+  std::vector<uint8_t> secondStart = netCut(firstTick);
+  EncodeLockstepStart(TwoPlayers(state), &secondStart);
+  std::vector<uint8_t> tickAlone;
+  EncodeHeader("sample.level", 1, &tickAlone);
+  EncodeLockstepTick(0, TickInputs(0).data(), 2, &tickAlone);
+  std::vector<uint8_t> longName = netCut(netStart);  // refused before the rest is read
+  longName.insert(longName.end(), {'N', 1, 0, uint8_t(kMaxRecordedName + 1)});
+  longName.insert(longName.end(), kMaxRecordedName + 1, 'n');
+  std::vector<uint8_t> versionTwo = network;
+  versionTwo[4] = 2;
+  const size_t hostInput = firstTick + 5;  // held, actions, yaw, pitch
+  const std::string atStart = "at byte " + std::to_string(netStart);
+  const std::string atFirstTick = "at byte " + std::to_string(firstTick);
   const Case cases[] = {
       {"empty", {}, "not a Vexbolt recording"},
       {"garbage", {'G', 'I', 'F', '8', '9', 'a'}, "not a Vexbolt recording"},
-      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 2"},
-      {"later version", with(4, {3, 0}), "recording version 3, this program plays versions 1 to 2"},
+      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 3"},
+      {"later version", with(4, {4, 0}), "recording version 4, this program plays versions 1 to 3"},
       {"header cut in the name", cut(10), "truncated header at byte 7"},
       {"no level name", with(6, {0}), "bad level name length at byte 6"},
       {"NUL in the level name", with(9, {0}), "NUL in the level name at byte 7"},
@@ -226,6 +373,40 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
       {"negative window width", afterReshape(Make(RecordKind::Reshape, -1, 600)), "bad window size " + secondRecord},
       {"window height past 16 bits", afterReshape(Make(RecordKind::Reshape, 800, 32768)),
        "bad window size " + secondRecord},
+      {"network records in a version 2 file", versionTwo, "unknown record " + atStart},
+      {"no players", netWith(netStart + 1, {0}), "bad player count " + atStart},
+      {"three players", netWith(netStart + 1, {3}), "bad player count " + atStart},
+      {"local player past the players", netWith(netStart + 2, {2}), "bad local player " + atStart},
+      {"over-long name", longName, "bad player name length " + atStart},
+      {"name cut short", netCut(netStart + 5), "truncated record " + atStart},
+      {"bad generator state in a network start", netWith(firstTick - 2, {9}), "bad generator state " + atStart},
+      {"network start inside a network match", secondStart, "network match start inside a match " + atFirstTick},
+      {"network start inside a match", [&] {
+         std::vector<uint8_t> b = cut(matchAt + 127);
+         EncodeLockstepStart(TwoPlayers(state), &b);
+         return b;
+       }(), "network match start inside a match at byte " + std::to_string(matchAt + 127)},
+      {"tick outside a network match", tickAlone, "tick outside a network match at byte 27"},
+      {"tick after its match's hash", [&] {
+         std::vector<uint8_t> b = netCut(ends[5]);
+         EncodeLockstepTick(3, TickInputs(0).data(), 2, &b);
+         return b;
+       }(), "tick outside a network match at byte " + std::to_string(ends[5])},
+      {"first tick not 0", netWith(firstTick + 1, {1}), "tick out of order " + atFirstTick},
+      {"tick repeated", netWith(secondTick + 1, {0}), "tick out of order at byte " + std::to_string(secondTick)},
+      {"tick skipped", netWith(secondTick + 1, {2}), "tick out of order at byte " + std::to_string(secondTick)},
+      {"unknown held bit", netWith(hostInput, {0x10}), "bad player input " + atFirstTick},
+      {"unknown action bit", netWith(hostInput + 1, {0x20}), "bad player input " + atFirstTick},
+      {"yaw not a number", netWith(hostInput + 2, {0, 0, 0xc0, 0x7f}), "bad player input " + atFirstTick},
+      {"guest's pitch past the limit", netWith(hostInput + kPlayerInputSize + 6, {0, 0, 0, 0x40}),
+       "bad player input " + atFirstTick},
+      {"inputs cut short", netCut(secondTick - 1), "truncated record " + atFirstTick},
+      {"event inside a network match", netThen(secondTick, Make(RecordKind::KeyDown, 27)),
+       "record inside a network match at byte " + std::to_string(secondTick)},
+      {"frame inside a network match", netThen(secondTick, Make(RecordKind::Frame, 3000)),
+       "record inside a network match at byte " + std::to_string(secondTick)},
+      {"hash after a network match's hash", netThen(netHash + 9, Make(RecordKind::Hash)),
+       "match hash outside a match at byte " + std::to_string(netHash + 9)},
   };
   for (const Case& c : cases) {
     Recording got;

@@ -79,6 +79,44 @@ grep -Eq "^Timedemo: [1-9][0-9]* frames, [0-9.]+ s, [0-9.]+ fps, frame time medi
   e2e_fail "--timedemo-json did not print the figures as one JSON object"
 echo "--play and --timedemo: $recorded"
 
+# ---- A network match's recording, played on one machine -----------------------------------------------
+# Made from the live recording's header (its level and checksum) and its generator state: two
+# players, recorded on the guest's side; the host idles, the guest flies, turns and throws. Each
+# tick is a timed frame; the timedemo and --play end it with the same hash, which appended as the
+# match's hash makes the recording one that replays to it.
+python3 - "$WORK/short.vxr" "$WORK/net.vxr" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = 7 + data[6] + 8
+sizes = {"M": 126, "K": 1, "U": 1, "S": 4, "P": 8, "B": 2, "R": 8, "F": 4, "T": 4, "H": 8, "L": 5}
+while chr(data[at]) != "M":
+    at += 1 + sizes[chr(data[at])]
+out = bytearray(data[:7 + data[6] + 8])
+out += b"N" + bytes([2, 1, 4]) + b"host" + bytes([5]) + b"guest" + data[at + 1:at + 127]
+for tick in range(240):
+    guest_held = 1 if tick < 120 else 4
+    guest_actions = 16 if tick in (30, 150) else (8 if tick == 100 else 0)
+    out += b"I" + struct.pack("<I", tick)
+    out += struct.pack("<BBff", 0, 0, 0.0, 0.0)
+    out += struct.pack("<BBff", guest_held, guest_actions, 0.005 * tick, -0.2)
+open(sys.argv[2], "wb").write(out)
+PY
+(cd "$WORK" && "$GAME" --timedemo net.vxr >"$OUT" 2>"$ERR") || e2e_fail "--timedemo net.vxr ended with status $?"
+network=$(printed_hashes "$OUT")
+[ -n "$network" ] || e2e_fail "--timedemo net.vxr printed no match hash: $(cat "$OUT" "$ERR")"
+grep -q "^Timedemo: 240 frames," "$OUT" || e2e_fail "the network match's 240 ticks were not its frames: $(grep Timedemo "$OUT")"
+python3 -c 'import struct, sys; open(sys.argv[1], "ab").write(b"H" + struct.pack("<Q", int(sys.argv[2], 16)))' \
+  "$WORK/net.vxr" "$network"
+started=$(date +%s%N)
+e2e_start --play net.vxr
+e2e_wait_exit 60
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "--play net.vxr ended with status $EXIT_STATUS: $(cat "$ERR")"
+[ "$(printed_hashes "$OUT")" = "$network" ] || e2e_fail "--play net.vxr ended with hash $(printed_hashes "$OUT"), the timedemo with $network"
+# 240 ticks of 1/60 s: at their pace, not as fast as they can be drawn.
+[ "$elapsed_ms" -ge 3900 ] || e2e_fail "--play net.vxr took $elapsed_ms ms for 4 s of ticks"
+echo "network match: $network"
+
 # ---- The committed long fight ----------------------------------------------------------------------
 cp "$RECORDINGS/fight.vxr" "$WORK/fight.vxr"
 status=0
@@ -90,7 +128,7 @@ grep "^Timedemo:" "$OUT"
 # ---- Bad recordings: one line, status 2, no window (no display either) -------------------------------
 size=$(stat -c %s "$WORK/short.vxr")
 head -c $((size - 1)) "$WORK/short.vxr" >"$WORK/truncated.vxr"    # the last record is "q": 2 bytes
-{ head -c 4 "$WORK/short.vxr"; printf '\x03\x00'; tail -c +7 "$WORK/short.vxr"; } >"$WORK/version.vxr"
+{ head -c 4 "$WORK/short.vxr"; printf '\x04\x00'; tail -c +7 "$WORK/short.vxr"; } >"$WORK/version.vxr"
 head -c 3000 /dev/urandom >"$WORK/garbage.vxr"
 mkdir -p "$WORK/other"
 cp -r "$WORK/resources" "$WORK/calm.level" "$WORK/short.vxr" "$WORK/other/"
@@ -108,7 +146,7 @@ while IFS='|' read -r dir file reason; do
 done <<'CASES'
 .|missing.vxr|cannot open the file
 .|truncated.vxr|truncated record at byte
-.|version.vxr|recording version 3, this program plays versions 1 to 2
+.|version.vxr|recording version 4, this program plays versions 1 to 3
 .|garbage.vxr|not a Vexbolt recording
 other|short.vxr|the arena of calm.level or a bomb model differs from the ones it was recorded with
 bomb|short.vxr|the arena of calm.level or a bomb model differs from the ones it was recorded with

@@ -1,9 +1,12 @@
 // libFuzzer driver: any bytes given as a recording are either refused with a reason or read into
 // records that the replay can feed to the game as they are. What is read is then fed through the
-// game's own handlers, as playback does, so a value the reader lets through that overflows or
-// runs away in them (the sanitizers abort on the first) is found here too.
+// game's own handlers and lockstep calls, as playback does, so a value the reader lets through
+// that overflows or runs away in them (the sanitizers abort on the first) is found here too.
+#include <ode/ode.h>
+
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <string>
 
 #include "app/game.h"
@@ -18,7 +21,8 @@ Host NoToolkit() {
 }
 
 // A fresh game in the menu with no match: key presses and special keys would start one or play
-// sounds, which need the window and the audio device; they only ever index by their key byte.
+// sounds, which need the window and the audio device; they only ever index by their key byte. A
+// network match is started and run as playback does, in an empty arena with no sound.
 void FeedInput(const Recording& recording) {
   Game& game = Game::Instance();
   game.host = NoToolkit();
@@ -29,11 +33,19 @@ void FeedInput(const Recording& recording) {
   for (const Record& record : recording.records) {
     if (record.kind == RecordKind::KeyDown || record.kind == RecordKind::Special) continue;
     FeedEvent(game, record);
+    FeedLockstep(game, recording, record);
     if (!std::isfinite(game.camera.yaw) || !(std::fabs(game.camera.pitch) <= 1.0471976f)) __builtin_trap();
   }
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  dInitODE2(0);
+  // The match's console lines would drown the fuzzer's output and slow it down.
+  std::cerr.rdbuf(nullptr);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Recording recording;
@@ -47,6 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (record.kind == RecordKind::Match &&
         (record.a < 0 || size_t(record.a) >= recording.matchStarts.size() ||
          !ValidRandomState(recording.matchStarts[size_t(record.a)]))) {
+      __builtin_trap();
+    }
+    if (record.kind == RecordKind::LockstepMatch &&
+        (record.a < 0 || size_t(record.a) >= recording.lockstepStarts.size())) {
+      __builtin_trap();
+    }
+    if (record.kind == RecordKind::LockstepTick && (record.b < 0 || size_t(record.b) >= recording.inputs.size())) {
       __builtin_trap();
     }
   }

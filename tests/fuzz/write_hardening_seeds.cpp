@@ -169,7 +169,27 @@ bool WriteSoundSeeds(const std::string& dir) {
   return written >= 6;
 }
 
-// A short match with every kind of record, and the same cut off after its header.
+// A network match of two players: its start, a few ticks with both inputs, its hash.
+std::vector<uint8_t> NetworkMatch(const RandomState& state) {
+  std::vector<uint8_t> bytes;
+  EncodeHeader("sample.level", 0x9e3779b97f4a7c15ull, &bytes);
+  EncodeLockstepStart(LockstepStart{2, 1, {"host", "guest"}, state}, &bytes);
+  PlayerInput inputs[2];
+  inputs[0].held = kHoldForward;
+  inputs[1].held = kHoldLeft | kHoldBack;
+  inputs[1].yaw = 1.5f;
+  for (uint32_t tick = 0; tick < 8; ++tick) {
+    inputs[0].actions = tick == 2 ? kActionThrow : 0;
+    inputs[1].actions = tick == 4 ? kActionSwapWeapon | kActionThrow : 0;
+    inputs[0].pitch = -0.1f * float(tick);
+    EncodeLockstepTick(tick, inputs, 2, &bytes);
+  }
+  Record hash{RecordKind::Hash, 0, 0, 0x0123456789abcdefull};
+  EncodeRecord(hash, nullptr, &bytes);
+  return bytes;
+}
+
+// A short match with every kind of record, the same cut off after its header, and a network match.
 bool WriteRecordingSeeds(const std::string& dir) {
   const RandomState state = SaveRandom();
   std::vector<uint8_t> bytes;
@@ -182,7 +202,8 @@ bool WriteRecordingSeeds(const std::string& dir) {
       {RecordKind::Frame, 2522, 0, 0},    {RecordKind::Hash, 0, 0, 0x0123456789abcdefull}, {RecordKind::Tick, 2600, 0, 0},
       {RecordKind::KeyDown, 'q', 0, 0}};
   for (const Record& record : records) EncodeRecord(record, &state, &bytes);
-  return header && WriteBytes(dir + "/match.vxr", bytes);
+  const bool network = WriteBytes(dir + "/network.vxr", NetworkMatch(state));
+  return header && network && WriteBytes(dir + "/match.vxr", bytes);
 }
 
 // A guest's datagrams as the packet target reads them (a length byte, then the packet): its

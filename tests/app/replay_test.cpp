@@ -1,0 +1,140 @@
+// Recording a network match through the calls the network session makes, and playing it back.
+#include "app/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/match_hash.h"
+#include "app/recording.h"
+#include "tests/app/game_fixture.h"
+#include "tests/temp_folder.h"
+
+namespace {
+
+// The game of GameTest, and a level whose arena is any bytes (only its checksum counts here) in a
+// folder of its own, found there as the level of the folder the game was started from.
+class ReplayTest : public GameTest {
+ protected:
+  TempFolder folder{"vexbolt-replay"};
+  Settings settings;
+  const std::string names[kMaxPlayers] = {"Ada", "Brook"};
+
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_FALSE(folder.path.empty());
+    settings.startFolder = folder.path;
+    std::ofstream(folder.File("net.level")) << folder.File("arena.3ds") << "\n";
+    std::ofstream(folder.File("arena.3ds")) << "arena bytes";
+  }
+
+  // PrepareReplay for `mode` on the folder's `file`, as main does with the flag.
+  bool Prepare(ReplayMode mode, const char* file) {
+    ReplayOptions options;
+    options.mode = mode;
+    options.file = file;
+    options.path = folder.File(file);
+    return PrepareReplay(options, settings, mode == ReplayMode::Record ? "net.level" : nullptr);
+  }
+
+  Recording Read(const char* file) {
+    Recording recording;
+    std::string error;
+    EXPECT_TRUE(ReadRecordingFile(folder.File(file).c_str(), &recording, &error)) << error;
+    return recording;
+  }
+};
+
+// What the network session hands the recorder lands in the file as a network match: the players,
+// the recording side's index, the generator state, each tick's inputs and the hash, and a file
+// the playback accepts for its level.
+TEST_F(ReplayTest, NetworkMatchCallsAreRecorded) {
+  ASSERT_TRUE(Prepare(ReplayMode::Record, "net.vxr"));
+  SeedRandom(7);
+  const RandomState start = SaveRandom();
+  RecordLockstepStart(2, 1, names, start);
+  PlayerInput inputs[kMaxPlayers];
+  inputs[1].held = kHoldRight;
+  inputs[1].actions = kActionThrow;
+  inputs[1].yaw = -1.25f;
+  for (uint32_t tick = 0; tick < 3; ++tick) RecordLockstepTick(tick, inputs, 2);
+  // A killed game leaves its ticks: they are in the file before the hash.
+  EXPECT_EQ(Read("net.vxr").records.size(), 4u);
+  RecordLockstepEnd(0xabcdef0123456789ull);
+
+  const Recording got = Read("net.vxr");
+  EXPECT_EQ(got.levelFileName, "net.level");
+  ASSERT_EQ(got.records.size(), 5u);
+  ASSERT_EQ(got.lockstepStarts.size(), 1u);
+  const LockstepStart& recorded = got.lockstepStarts[0];
+  EXPECT_EQ(recorded.playerCount, 2);
+  EXPECT_EQ(recorded.localIndex, 1);
+  EXPECT_EQ(recorded.names[0], "Ada");
+  EXPECT_EQ(recorded.names[1], "Brook");
+  EXPECT_EQ(std::memcmp(recorded.random.words, start.words, sizeof(start.words)), 0);
+  EXPECT_EQ(got.records[3].a, 2);
+  ASSERT_EQ(got.inputs.size(), 6u);
+  EXPECT_EQ(got.inputs[5].actions, kActionThrow);
+  EXPECT_EQ(got.inputs[5].yaw, -1.25f);
+  EXPECT_EQ(got.records[4].kind, RecordKind::Hash);
+  EXPECT_EQ(got.records[4].hash, 0xabcdef0123456789ull);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(Prepare(ReplayMode::Play, "net.vxr"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Both players' inputs at `tick`: the host flies ahead, turns and throws now and then; the guest
+// hovers, drifts sideways, looks down and changes weapon.
+void ScriptedInputs(uint32_t tick, PlayerInput inputs[kMaxPlayers]) {
+  inputs[0] = PlayerInput();
+  inputs[0].held = tick < 90 ? kHoldForward : kHoldForward | kHoldLeft;
+  inputs[0].actions = tick % 40 == 5 ? kActionThrow : 0;
+  inputs[0].yaw = -1.0f + 0.01f * float(tick);
+  inputs[1] = PlayerInput();
+  inputs[1].held = kHoldRight;
+  inputs[1].actions = tick == 0 ? kActionHover : tick == 60 ? kActionSwapWeapon | kActionThrow : 0;
+  inputs[1].pitch = -0.4f;
+}
+
+// A network match played live and recorded on the guest's side replays through the playback's
+// calls to the hash it ended with, seen from the guest, and again the same from a generator left
+// anywhere: the recording alone decides the match.
+TEST_F(ReplayTest, NetworkRecordingReplaysToItsHash) {
+  for (int i = 0; i < 6; ++i) AddWayPoint(float(20 * i - 50), 5, float(10 * (i % 3)));  // two robots
+  ASSERT_TRUE(Prepare(ReplayMode::Record, "live.vxr"));
+  SeedRandom(11);
+  RecordLockstepStart(2, 1, names, SaveRandom());
+  game.StartLockstepMatch(2, 1, names);
+  ASSERT_EQ(game.players.size(), 2u);
+  ASSERT_EQ(game.robots.size(), 2u);
+  PlayerInput inputs[kMaxPlayers];
+  for (uint32_t tick = 0; tick < 150; ++tick) {
+    ScriptedInputs(tick, inputs);
+    RecordLockstepTick(tick, inputs, 2);
+    game.RunTick(tick, inputs);
+  }
+  const uint64_t live = MatchHash(game);
+  RecordLockstepEnd(live);
+
+  const Recording recording = Read("live.vxr");
+  for (unsigned seed : {2u, 3u}) {
+    SeedRandom(seed);
+    uint64_t replayed = 0;
+    for (const Record& record : recording.records) {
+      if (record.kind == RecordKind::Hash) {
+        replayed = MatchHash(game);
+        continue;
+      }
+      FeedLockstep(game, recording, record);
+      if (record.kind == RecordKind::LockstepMatch) {
+        EXPECT_EQ(game.localPlayer, 1);
+      }
+    }
+    EXPECT_EQ(game.state, GameState::Playing);
+    EXPECT_EQ(replayed, live) << "seed " << seed;
+  }
+}
+
+}  // namespace
