@@ -1,11 +1,11 @@
 #!/bin/bash
 # Two game processes play one scripted match over loopback (with NET_RELAY=1 through the lossy,
 # late relay): the guest flies and throws, the host throws and then idles. Both print the same
-# match hash and show the end screen.
+# match hash, both show the end screen, and each side's recording replays to that hash.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
-net_start host --host --port "$NET_PORT" --name Hosta
+net_start host --host --port "$NET_PORT" --name Hosta --record "$E2E_DIR/host.vxr"
 e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
 join_port=$NET_PORT
 if [ -n "${NET_RELAY:-}" ]; then
@@ -15,7 +15,7 @@ if [ -n "${NET_RELAY:-}" ]; then
   NET_ROLES="$NET_ROLES relay"
   e2e_wait_line "$E2E_DIR/relay.log" "relay ready" 10
 fi
-net_start guest --join "127.0.0.1:$join_port" --name Gina
+net_start guest --join "127.0.0.1:$join_port" --name Gina --record "$E2E_DIR/guest.vxr"
 e2e_wait_line "$E2E_DIR/host.err" "^Network: Gina joined$" 15
 
 net_focus host
@@ -51,9 +51,13 @@ for role in host guest; do
   e2e_wait_end_screen 30
 done
 
+# Each side's recording replays on one machine to the hash both peers printed.
 for role in host guest; do
   net_focus "$role"
   e2e_key Return q
   net_expect_exit "$role" 0 20
+  (cd "$WORK" && timeout 120 "$GAME" --timedemo "$E2E_DIR/$role.vxr" >"$E2E_DIR/$role-replay.out" 2>&1) ||
+    e2e_fail "the $role's recording does not replay: $(tail -n 3 "$E2E_DIR/$role-replay.out")"
+  grep -qxF "$host_hash" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's recording replays to another hash"
 done
 echo "PASS ($host_hash)"
