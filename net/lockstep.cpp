@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cassert>
 
-void Lockstep::Start(int count, int local, int32_t nowMs) {
+void Lockstep::Start(uint32_t number, int count, int local, int32_t nowMs) {
   assert(count >= 1 && count <= kMaxPlayers && local >= 0 && local < count);
   *this = Lockstep();
+  match = number;
   playerCount = count;
   localIndex = local;
   startMs = nowMs;
@@ -47,7 +48,15 @@ uint32_t Lockstep::TakeTick(PlayerInput tickInputs[kMaxPlayers]) {
   return nextTick++;
 }
 
+// A late datagram of the match before names that match: nothing of it may reach this one.
+bool Lockstep::OfThisMatch(uint32_t packetMatch) {
+  if (packetMatch == match) return true;
+  ++foreignPackets;
+  return false;
+}
+
 void Lockstep::Receive(int player, const InputPacket& packet) {
+  if (!OfThisMatch(packet.match)) return;
   if (player < 0 || player >= playerCount || player == localIndex || dropped[player]) return;
   std::vector<PlayerInput>& held = inputs[player];
   for (size_t i = 0; i < packet.inputs.size(); ++i) {
@@ -63,6 +72,7 @@ InputPacket Lockstep::Outgoing() const {
   const std::vector<PlayerInput>& local = inputs[localIndex];
   const uint32_t count = uint32_t(local.size());
   InputPacket packet;
+  packet.match = match;
   const int remote = localIndex == 0 ? 1 : 0;
   packet.ack = remote < playerCount ? uint32_t(inputs[remote].size()) : 0;
   packet.firstTick = std::min(acked, count - 1);
@@ -87,6 +97,10 @@ void Lockstep::DropPlayer(int player) {
 void Lockstep::AddHash(int player, uint32_t tick, uint64_t hash) {
   if (player < 0 || player >= playerCount || dropped[player] || !HashTick(tick)) return;
   hashes[player][tick] = hash;
+}
+
+void Lockstep::ReceiveHash(int player, const HashPacket& packet) {
+  if (OfThisMatch(packet.match)) AddHash(player, packet.tick, packet.hash);
 }
 
 bool Lockstep::FindDesync(Desync* desync) {

@@ -31,9 +31,10 @@ struct Desync {
 
 class Lockstep {
  public:
-  // A match of `playerCount` players, the local one at `localIndex`, whose tick 0 is due at
-  // `startMs`. Ticks 0..kInputDelayTicks-1 run with empty input for every player.
-  void Start(int playerCount, int localIndex, int32_t startMs);
+  // Match number `match` (the start packet's) of `playerCount` players, the local one at
+  // `localIndex`, whose tick 0 is due at `startMs`. Ticks 0..kInputDelayTicks-1 run with empty
+  // input for every player.
+  void Start(uint32_t match, int playerCount, int localIndex, int32_t startMs);
 
   TickAction NextAction(int32_t nowMs);
   // The local player's input for the first tick that has none.
@@ -41,8 +42,9 @@ class Lockstep {
   // The inputs of the next tick, in players order, into `inputs`; returns the tick and moves on.
   uint32_t TakeTick(PlayerInput inputs[kMaxPlayers]);
 
-  // A received input packet from `player`: its inputs that continue the ones held are kept, the
-  // rest ignored; its ack tells which local inputs need not travel again.
+  // A received input packet from `player`: one of another match is dropped and counted; else its
+  // inputs that continue the ones held are kept, the rest ignored, and its ack tells which local
+  // inputs need not travel again.
   void Receive(int player, const InputPacket& packet);
   // The packet to send: this peer's ack and its local inputs from the oldest the other has not
   // acknowledged (at least the newest one, at most kMaxInputRun).
@@ -60,12 +62,15 @@ class Lockstep {
   static bool HashTick(uint32_t tick) { return tick % kHashIntervalTicks == 0; }
   // `player`'s match hash after `tick`; hashes of other ticks are ignored.
   void AddHash(int player, uint32_t tick, uint64_t hash);
+  // A received hash packet from `player`: one of another match is dropped and counted, else AddHash.
+  void ReceiveHash(int player, const HashPacket& packet);
   // True with the first tick whose hashes differ; agreeing hashes are forgotten.
   bool FindDesync(Desync* desync);
 
   // True while the next tick has been due and waiting for kWaitNoticeMs or more.
   bool WaitNotice(int32_t nowMs) const { return waitingSinceMs >= 0 && nowMs - waitingSinceMs >= kWaitNoticeMs; }
 
+  uint32_t match = 0;              // the match number, as the start packet gave it
   int playerCount = 0;
   int localIndex = 0;
   int32_t startMs = 0;             // host clock at which tick 0 was due; moved on by waits
@@ -77,7 +82,9 @@ class Lockstep {
   bool unsentInput = false;        // a local input was added since the last packet
   int32_t lastSentMs = 0;          // host clock of the last input packet
   std::map<uint32_t, uint64_t> hashes[kMaxPlayers];  // by tick, until compared
+  uint32_t foreignPackets = 0;     // received input and hash packets of another match, dropped
 
  private:
   bool HasInput(int player, uint32_t tick) const;
+  bool OfThisMatch(uint32_t packetMatch);
 };

@@ -32,6 +32,7 @@ struct NetGame {
   Lockstep lockstep;
   bool inMatch = false;       // a lockstep match started and not stopped (it may be at its end screen)
   bool over = false;          // the session ended for good: the game plays alone from here on
+  uint32_t matchesStarted = 0;  // host: the session's matches so far, the last one's number
   std::string names[kMaxPlayers];  // of the match, in players order
   std::string dropNotice;     // shown over the match until dropNoticeUntilMs
   int32_t dropNoticeUntilMs = 0;
@@ -84,12 +85,12 @@ void StopMatch(Game& game) {
   game.SilenceMatch();
 }
 
-void BeginMatch(Game& game, int localIndex, const RandomState& start) {
-  RestoreRandom(start);
-  RecordLockstepStart(kMaxPlayers, localIndex, net.names, start);
+void BeginMatch(Game& game, int localIndex, const StartPacket& start) {
+  RestoreRandom(start.random);
+  RecordLockstepStart(kMaxPlayers, localIndex, net.names, start.random);
   game.state = GameState::Playing;
   game.StartLockstepMatch(kMaxPlayers, localIndex, net.names);
-  net.lockstep.Start(kMaxPlayers, localIndex, game.host.elapsedMs());
+  net.lockstep.Start(start.match, kMaxPlayers, localIndex, game.host.elapsedMs());
   net.inMatch = true;
   net.dropNotice.clear();
   net.matchStartMs = game.host.elapsedMs();
@@ -99,17 +100,19 @@ void BeginMatch(Game& game, int localIndex, const RandomState& start) {
   PrintLine("match of " + net.names[0] + " and " + net.names[1] + " started");
 }
 
-// The host's Start: the generator's state now and both names go to the guest, and both begin.
+// The host's Start: the match's number, the generator's state now and both names go to the guest,
+// and both begin.
 void HostStarts(Game& game) {
   Packet start;
   start.kind = PacketKind::Start;
+  start.start.match = ++net.matchesStarted;
   start.start.random = SaveRandom();
   start.start.playerCount = kMaxPlayers;
   net.names[0] = net.session.local.name;
   net.names[1] = net.session.otherName;
   for (int i = 0; i < kMaxPlayers; ++i) start.start.names[i] = net.names[i];
   net.session.Send(start);
-  BeginMatch(game, 0, start.start.random);
+  BeginMatch(game, 0, start.start);
 }
 
 // The session is over for this side: what stays is a one-player game.
@@ -155,13 +158,13 @@ void ReceivePacket(Game& game, const Packet& packet) {
     case PacketKind::Start:
       if (net.session.isHost || (net.inMatch && game.state == GameState::Playing)) return;
       for (int i = 0; i < kMaxPlayers; ++i) net.names[i] = packet.start.names[i];
-      BeginMatch(game, 1, packet.start.random);
+      BeginMatch(game, 1, packet.start);
       return;
     case PacketKind::Input:
       if (net.inMatch) net.lockstep.Receive(RemoteIndex(), packet.input);
       return;
     case PacketKind::Hash:
-      if (net.inMatch) net.lockstep.AddHash(RemoteIndex(), packet.hash.tick, packet.hash.hash);
+      if (net.inMatch) net.lockstep.ReceiveHash(RemoteIndex(), packet.hash);
       return;
     default:
       return;  // the session keeps the handshake's and quit's packets to itself
@@ -209,6 +212,7 @@ void CheckDesync(Game& game) {
 void SendHash(Game& game, uint32_t tick) {
   Packet hash;
   hash.kind = PacketKind::Hash;
+  hash.hash.match = net.lockstep.match;
   hash.hash.tick = tick;
   hash.hash.hash = MatchHash(game);
   net.lockstep.AddHash(net.lockstep.localIndex, tick, hash.hash.hash);

@@ -116,6 +116,7 @@ void WriteRefuse(PacketWriter& out, const Packet& packet) { out.U8(uint8_t(packe
 
 bool ReadStart(PacketReader& in, uint32_t, Packet* packet) {
   StartPacket& start = packet->start;
+  if (!in.U32(&start.match)) return false;
   for (uint32_t& word : start.random.words) {
     if (!in.U32(&word)) return false;
   }
@@ -129,6 +130,7 @@ bool ReadStart(PacketReader& in, uint32_t, Packet* packet) {
 
 void WriteStart(PacketWriter& out, const Packet& packet) {
   const StartPacket& start = packet.start;
+  out.U32(start.match);
   for (uint32_t word : start.random.words) out.U32(word);
   out.U8(start.random.front);
   out.U8(start.random.rear);
@@ -139,7 +141,7 @@ void WriteStart(PacketWriter& out, const Packet& packet) {
 bool ReadInput(PacketReader& in, uint32_t currentTick, Packet* packet) {
   InputPacket& input = packet->input;
   uint8_t count = 0;
-  if (!in.U32(&input.ack) || !in.U32(&input.firstTick) || !in.U8(&count)) return false;
+  if (!in.U32(&input.match) || !in.U32(&input.ack) || !in.U32(&input.firstTick) || !in.U8(&count)) return false;
   if (count < 1 || count > kMaxInputRun) return false;
   const uint64_t lastTick = uint64_t(input.firstTick) + count - 1;
   if (!TickInWindow(input.ack, currentTick) || !TickInWindow(input.firstTick, currentTick) ||
@@ -157,6 +159,7 @@ bool ReadInput(PacketReader& in, uint32_t currentTick, Packet* packet) {
 void WriteInput(PacketWriter& out, const Packet& packet) {
   const InputPacket& input = packet.input;
   assert(!input.inputs.empty() && input.inputs.size() <= kMaxInputRun);
+  out.U32(input.match);
   out.U32(input.ack);
   out.U32(input.firstTick);
   out.U8(uint8_t(input.inputs.size()));
@@ -168,10 +171,12 @@ void WriteInput(PacketWriter& out, const Packet& packet) {
 }
 
 bool ReadHash(PacketReader& in, uint32_t currentTick, Packet* packet) {
-  return in.U32(&packet->hash.tick) && in.U64(&packet->hash.hash) && TickInWindow(packet->hash.tick, currentTick);
+  return in.U32(&packet->hash.match) && in.U32(&packet->hash.tick) && in.U64(&packet->hash.hash) &&
+         TickInWindow(packet->hash.tick, currentTick);
 }
 
 void WriteHash(PacketWriter& out, const Packet& packet) {
+  out.U32(packet.hash.match);
   out.U32(packet.hash.tick);
   out.U64(packet.hash.hash);
 }
@@ -193,10 +198,10 @@ const PacketRow kPacketRows[] = {
      ReadHello, WriteHello},
     {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize, 0}, 0, ReadWelcome, WriteWelcome},
     {{PacketKind::Refuse, "refuse", 1 + 1, 0}, 0, ReadRefuse, WriteRefuse},
-    {{PacketKind::Start, "start", 1 + kRandomStateSize + 1 + kMaxPlayers * kNameFieldSize, 0}, 0, ReadStart,
+    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + kMaxPlayers * kNameFieldSize, 0}, 0, ReadStart,
      WriteStart},
-    {{PacketKind::Input, "input", 1 + 4 + 4 + 1, kPlayerInputSize}, 9, ReadInput, WriteInput},
-    {{PacketKind::Hash, "hash", 1 + 4 + 8, 0}, 0, ReadHash, WriteHash},
+    {{PacketKind::Input, "input", 1 + 4 + 4 + 4 + 1, kPlayerInputSize}, 13, ReadInput, WriteInput},
+    {{PacketKind::Hash, "hash", 1 + 4 + 4 + 8, 0}, 0, ReadHash, WriteHash},
     {{PacketKind::Quit, "quit", 1, 0}, 0, ReadQuit, WriteQuit},
 };
 

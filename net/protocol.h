@@ -16,7 +16,7 @@
 
 // Raised whenever a packet's layout or meaning changes. The hello packet keeps its layout in
 // every version, so that a peer of another version is told so rather than dropped.
-constexpr uint16_t kProtocolVersion = 1;
+constexpr uint16_t kProtocolVersion = 2;
 
 constexpr size_t kNameFieldSize = 16;        // a player's name: at most 15 characters
 constexpr size_t kVersionFieldSize = 16;     // the program's version text
@@ -58,18 +58,24 @@ struct HelloPacket {
 };
 
 struct StartPacket {
+  uint32_t match = 0;                 // the host's count of the session's matches, this one included
   RandomState random = {};            // the generator's state at the match's start
   uint8_t playerCount = 0;            // 2
   std::string names[kMaxPlayers];     // in players order: the host's first
 };
 
+// A match started again soon after the last one runs the same ticks, so a late datagram of the
+// last one fits the tick window: the input and hash packets name their match, and the receiver
+// drops any of another.
 struct InputPacket {
+  uint32_t match = 0;        // the start packet's match number
   uint32_t ack = 0;          // ticks of the receiver's input the sender holds in order (0: none)
   uint32_t firstTick = 0;    // the tick of inputs[0]
   std::vector<PlayerInput> inputs;  // the sender's, for firstTick on; 1..kMaxInputRun of them
 };
 
 struct HashPacket {
+  uint32_t match = 0;        // the start packet's match number
   uint32_t tick = 0;
   uint64_t hash = 0;  // MatchHash after the tick ran
 };

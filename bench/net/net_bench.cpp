@@ -41,7 +41,7 @@ void Step(Peer& peer, int index, double nowMs) {
   for (const SessionEvent& event : events) {
     if (event.kind != SessionEventKind::Packet) continue;
     if (event.packet.kind == PacketKind::Input) peer.lockstep.Receive(1 - index, event.packet.input);
-    if (event.packet.kind == PacketKind::Hash) peer.lockstep.AddHash(1 - index, event.packet.hash.tick, event.packet.hash.hash);
+    if (event.packet.kind == PacketKind::Hash) peer.lockstep.ReceiveHash(1 - index, event.packet.hash);
   }
   Lockstep& step = peer.lockstep;
   for (TickAction action = step.NextAction(int32_t(nowMs)); action == TickAction::TakeLocalInput || action == TickAction::Run;
@@ -62,6 +62,7 @@ void Step(Peer& peer, int index, double nowMs) {
     if (Lockstep::HashTick(tick)) {
       Packet hash;
       hash.kind = PacketKind::Hash;
+      hash.hash.match = step.match;
       hash.hash.tick = tick;
       hash.hash.hash = tick;
       peer.session.Send(hash);
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
   }
   const uint32_t sent[2] = {peers[0].session.host->totalSentData, peers[1].session.host->totalSentData};
   const Clock::time_point matchStart = Clock::now();
-  for (int i = 0; i < 2; ++i) peers[i].lockstep.Start(2, i, 0);
+  for (int i = 0; i < 2; ++i) peers[i].lockstep.Start(1, 2, i, 0);
   while (Since(matchStart) < seconds * 1000) {
     for (int i = 0; i < 2; ++i) Step(peers[i], i, Since(matchStart));
     std::this_thread::sleep_for(std::chrono::microseconds(500));

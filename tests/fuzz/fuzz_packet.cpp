@@ -2,16 +2,20 @@
 // byte and that many bytes. Each is parsed as the session parses it, at the receiver's current
 // tick, and what the parser lets through is handed to the lockstep schedule as the game hands it,
 // while the match runs on: nothing may read out of bounds, hold more than the window lets through,
-// or send a packet the other side would drop.
+// take anything from a packet of another match, or send a packet the other side would drop.
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 #include "net/lockstep.h"
 #include "net/protocol.h"
 
+// The match the seeds' input and hash packets name (write_hardening_seeds.cpp).
+constexpr uint32_t kSeedMatch = 1;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Lockstep lockstep;
-  lockstep.Start(2, 0, 0);
+  lockstep.Start(kSeedMatch, 2, 0, 0);
   int32_t nowMs = 0;
   size_t at = 0;
   while (at < size) {
@@ -21,9 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ParsePacket(data + at, take, lockstep.nextTick, &packet)) {
       if (packet.kind == PacketKind::Input) {
         if (packet.input.inputs.empty() || packet.input.inputs.size() > kMaxInputRun) __builtin_trap();
+        const size_t held = lockstep.inputs[1].size();
+        const uint32_t acked = lockstep.acked;
         lockstep.Receive(1, packet.input);
+        const bool foreign = packet.input.match != lockstep.match;
+        if (foreign && (lockstep.inputs[1].size() != held || lockstep.acked != acked)) __builtin_trap();
       }
-      if (packet.kind == PacketKind::Hash) lockstep.AddHash(1, packet.hash.tick, packet.hash.hash);
+      if (packet.kind == PacketKind::Hash) {
+        const std::map<uint32_t, uint64_t> held = lockstep.hashes[1];
+        lockstep.ReceiveHash(1, packet.hash);
+        if (packet.hash.match != lockstep.match && lockstep.hashes[1] != held) __builtin_trap();
+      }
       if (packet.kind == PacketKind::Quit) lockstep.DropPlayer(1);
     }
     at += take;

@@ -207,23 +207,28 @@ bool WriteRecordingSeeds(const std::string& dir) {
 }
 
 // A guest's datagrams as the packet target reads them (a length byte, then the packet): its
-// hello, a run of inputs tick after tick, a hash and its quit; and one of each other kind.
+// hello, a run of inputs tick after tick of the target's match 1, one of another match, a hash and
+// its quit; and one of each other kind.
 bool WritePacketSeeds(const std::string& dir) {
-  std::vector<Packet> packets(6);
+  std::vector<Packet> packets(7);
   packets[0].kind = PacketKind::Hello;
   packets[0].hello.programVersion = "1.0.0";
   packets[0].hello.levelFile = "sample.level";
   packets[0].hello.name = "Guest";
   for (uint32_t i = 1; i <= 3; ++i) {
     packets[i].kind = PacketKind::Input;
+    packets[i].input.match = 1;
     packets[i].input.ack = 2 + i;
     packets[i].input.firstTick = 1 + i;
     packets[i].input.inputs.resize(2);
     packets[i].input.inputs[1].held = kHoldForward;
     packets[i].input.inputs[1].actions = uint8_t(i == 2 ? kActionThrow : 0);
   }
-  packets[4].kind = PacketKind::Hash;
-  packets[5].kind = PacketKind::Quit;
+  packets[4] = packets[3];
+  packets[4].input.match = 2;
+  packets[5].kind = PacketKind::Hash;
+  packets[5].hash.match = 1;
+  packets[6].kind = PacketKind::Quit;
   std::vector<uint8_t> guest;
   for (const Packet& packet : packets) {
     const std::vector<uint8_t> bytes = WritePacket(packet);
@@ -233,6 +238,7 @@ bool WritePacketSeeds(const std::string& dir) {
   Packet start;
   start.kind = PacketKind::Start;
   start.start.random = SaveRandom();
+  start.start.match = 1;
   start.start.playerCount = kMaxPlayers;
   std::vector<uint8_t> host = WritePacket(start);
   host.insert(host.begin(), uint8_t(host.size()));

@@ -16,15 +16,25 @@ bool SameInput(const PlayerInput& a, const PlayerInput& b) {
 }
 
 // Two peers on one clock. Each idle step every peer does what its schedule says, taking as its
-// local input a number that names the peer and the tick it is for; `deliver` decides which input
-// packets arrive.
+// local input a number that names the match, the peer and the tick it is for; `deliver` decides
+// which input packets arrive.
 struct Pair {
   Lockstep peers[2];
   std::vector<std::vector<PlayerInput>> ran[2];  // each tick's inputs as each peer ran them
   uint32_t packetsSent = 0;
 
-  Pair() {
-    for (int i = 0; i < 2; ++i) peers[i].Start(2, i, 0);
+  Pair() { Start(1, 0); }
+
+  // Both peers begin match `match` at `nowMs`; the ticks that ran before are forgotten.
+  void Start(uint32_t match, int32_t nowMs) {
+    for (int i = 0; i < 2; ++i) {
+      peers[i].Start(match, 2, i, nowMs);
+      ran[i].clear();
+    }
+  }
+
+  PlayerInput LocalInput(int player, uint32_t tick) const {
+    return InputNumber(peers[0].match * 1000 + tick * 2 + uint32_t(player));
   }
 
   void Step(int32_t nowMs, bool (*deliver)(uint32_t packetNumber, int from)) {
@@ -33,7 +43,7 @@ struct Pair {
       for (TickAction action = peer.NextAction(nowMs); action == TickAction::TakeLocalInput || action == TickAction::Run;
            action = peer.NextAction(nowMs)) {
         if (action == TickAction::TakeLocalInput) {
-          peer.AddLocalInput(InputNumber(uint32_t(peer.inputs[i].size()) * 2 + uint32_t(i)));
+          peer.AddLocalInput(LocalInput(i, uint32_t(peer.inputs[i].size())));
           continue;
         }
         PlayerInput inputs[kMaxPlayers];
@@ -75,7 +85,7 @@ TEST(Lockstep, FirstTicksRunEmptyThenEachInputRunsThreeTicksAfterItWasTaken) {
   }
   // The input taken when tick t was due is the one for tick t + 3: its number says so.
   for (uint32_t tick = kInputDelayTicks; tick < 50; ++tick) {
-    EXPECT_TRUE(SameInput(pair.ran[0][tick][1], InputNumber(tick * 2 + 1))) << tick;
+    EXPECT_TRUE(SameInput(pair.ran[0][tick][1], pair.LocalInput(1, tick))) << tick;
   }
 }
 
@@ -104,12 +114,13 @@ TEST(Lockstep, WaitsNeverGuessingAndSaysSoAfterAQuarterSecond) {
 
 TEST(Lockstep, OutgoingRunStartsAtTheAckAndIsCapped) {
   Lockstep peer;
-  peer.Start(2, 1, 0);
+  peer.Start(1, 2, 1, 0);
   for (uint32_t n = 0; n < kMaxInputRun + 10; ++n) peer.AddLocalInput(InputNumber(n));
   InputPacket out = peer.Outgoing();
   EXPECT_EQ(out.firstTick, 0u);
   EXPECT_EQ(out.inputs.size(), kMaxInputRun);
   InputPacket ack;
+  ack.match = 1;
   ack.ack = kInputDelayTicks + kMaxInputRun + 10;  // everything
   ack.firstTick = kInputDelayTicks;
   ack.inputs.resize(1);
@@ -124,8 +135,9 @@ TEST(Lockstep, OutgoingRunStartsAtTheAckAndIsCapped) {
 
 TEST(Lockstep, InputsThatDoNotContinueTheHeldOnesAreIgnored) {
   Lockstep peer;
-  peer.Start(2, 0, 0);
+  peer.Start(1, 2, 0, 0);
   InputPacket packet;
+  packet.match = 1;
   packet.firstTick = kInputDelayTicks + 1;  // a gap at tick 3
   packet.inputs = {InputNumber(1)};
   peer.Receive(1, packet);
@@ -163,9 +175,45 @@ TEST(Lockstep, ADroppedPlayerPlaysOnWithEmptyInput) {
   EXPECT_GT(host.nextTick, 55u);
 }
 
+// A match started again at once runs the same ticks as the one before, whose late datagrams still
+// fit the tick window: only their match number tells them apart.
+TEST(Lockstep, PacketsOfTheMatchBeforeAreDroppedAndCounted) {
+  Pair pair;
+  std::vector<InputPacket> late;  // the guest's input packets of match 1, one a step
+  for (int32_t now = 0; now <= 300; now += 5) {
+    pair.Step(now, AllArrive);
+    late.push_back(pair.peers[1].Outgoing());
+  }
+  pair.Start(2, 400);
+  Lockstep& host = pair.peers[0];
+  for (size_t i = 0; i < late.size(); ++i) {
+    host.Receive(1, late[i]);  // ahead of match 2's packet that carries the same ticks
+    pair.Step(400 + int32_t(i) * 5, AllArrive);
+  }
+  EXPECT_EQ(host.foreignPackets, late.size());
+  ExpectSameRun(pair, 15);
+  for (uint32_t tick = kInputDelayTicks; tick < pair.ran[0].size(); ++tick) {
+    ASSERT_TRUE(SameInput(pair.ran[0][tick][1], pair.LocalInput(1, tick))) << "tick " << tick;
+  }
+
+  // Match 1's hash of a tick arrives after match 2's: it is no desync.
+  HashPacket hash;
+  hash.match = 2;
+  hash.tick = 30;
+  hash.hash = 5;
+  host.AddHash(0, 30, 5);
+  host.ReceiveHash(1, hash);
+  hash.match = 1;
+  hash.hash = 9;
+  host.ReceiveHash(1, hash);
+  Desync desync;
+  EXPECT_FALSE(host.FindDesync(&desync));
+  EXPECT_EQ(host.foreignPackets, late.size() + 1);
+}
+
 TEST(Lockstep, HashesAreComparedTickByTick) {
   Lockstep peer;
-  peer.Start(2, 1, 0);
+  peer.Start(1, 2, 1, 0);
   Desync desync;
   peer.AddHash(1, 30, 5);
   EXPECT_FALSE(peer.FindDesync(&desync)) << "the other's hash is not here yet";

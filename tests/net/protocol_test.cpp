@@ -6,9 +6,13 @@
 
 namespace {
 
+// A match number whose four bytes differ, so a field read from the wrong place shows.
+constexpr uint32_t kMatch = 0x04030201;
+
 Packet InputAt(uint32_t firstTick, size_t count) {
   Packet packet;
   packet.kind = PacketKind::Input;
+  packet.input.match = kMatch;
   packet.input.ack = firstTick;
   packet.input.firstTick = firstTick;
   packet.input.inputs.resize(count);
@@ -33,12 +37,14 @@ std::vector<Packet> GoodPackets() {
   packets[2].refuse = RefuseReason::Checksum;
   packets[3].kind = PacketKind::Start;
   SeedRandom(7);
+  packets[3].start.match = kMatch;
   packets[3].start.random = SaveRandom();
   packets[3].start.playerCount = 2;
   packets[3].start.names[0] = "Host";
   packets[3].start.names[1] = "Guest";
   packets[4] = InputAt(100, 3);
   packets[5].kind = PacketKind::Hash;
+  packets[5].hash.match = kMatch;
   packets[5].hash.tick = 90;
   packets[5].hash.hash = 0xfedcba9876543210ULL;
   packets[6].kind = PacketKind::Quit;
@@ -92,27 +98,27 @@ TEST(Protocol, DropsBadPackets) {
       {"empty", good[6], [](std::vector<uint8_t>& b) { b.clear(); }, 100},
       {"unknown kind 0", good[6], [](std::vector<uint8_t>& b) { b[0] = 0; }, 100},
       {"unknown kind 8", good[6], [](std::vector<uint8_t>& b) { b[0] = 8; }, 100},
-      {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[9] = 4; }, 100},
-      {"input run of none", input, [](std::vector<uint8_t>& b) { b[9] = 0; b.resize(10); }, 100},
+      {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[13] = 4; }, 100},
+      {"input run of none", input, [](std::vector<uint8_t>& b) { b[13] = 0; b.resize(14); }, 100},
       {"input run too long", InputAt(100, kMaxInputRun), [](std::vector<uint8_t>& b) {
-         b[9] = kMaxInputRun + 1; b.resize(b.size() + kPlayerInputSize, 0); }, 100},
+         b[13] = kMaxInputRun + 1; b.resize(b.size() + kPlayerInputSize, 0); }, 100},
       {"stale input", InputAt(100, 3), keep, 100 + kTickWindow + 1},
       {"far-future input", InputAt(100 + kTickWindow - 1, 3), keep, 100},
       {"input run past the last tick", InputAt(UINT32_MAX - 1, 3), keep, UINT32_MAX - 1},
-      {"stale ack", input, [](std::vector<uint8_t>& b) { b[1] = b[2] = b[3] = b[4] = 0; }, 200},
-      {"unknown held bit", input, [](std::vector<uint8_t>& b) { b[10] |= 0x10; }, 100},
-      {"unknown action bit", input, [](std::vector<uint8_t>& b) { b[11] |= 0x20; }, 100},
-      {"look not a number", input, [](std::vector<uint8_t>& b) { b[12] = b[13] = 0xff; b[14] = 0xc0; b[15] = 0x7f; }, 100},
+      {"stale ack", input, [](std::vector<uint8_t>& b) { b[5] = b[6] = b[7] = b[8] = 0; }, 200},
+      {"unknown held bit", input, [](std::vector<uint8_t>& b) { b[14] |= 0x10; }, 100},
+      {"unknown action bit", input, [](std::vector<uint8_t>& b) { b[15] |= 0x20; }, 100},
+      {"look not a number", input, [](std::vector<uint8_t>& b) { b[16] = b[17] = 0xff; b[18] = 0xc0; b[19] = 0x7f; }, 100},
       {"stale hash", hash, keep, 90 + kTickWindow + 1},
-      {"far-future hash", hash, [](std::vector<uint8_t>& b) { b[2] = 0x10; }, 100},
+      {"far-future hash", hash, [](std::vector<uint8_t>& b) { b[6] = 0x10; }, 100},
       {"refuse reason 0", good[2], [](std::vector<uint8_t>& b) { b[1] = 0; }, 100},
       {"refuse reason past the last", good[2], [](std::vector<uint8_t>& b) { b[1] = kLastRefuseReason + 1; }, 100},
       {"name without its zero byte", good[1], [](std::vector<uint8_t>& b) { std::fill(b.begin() + 1, b.end(), 'a'); }, 100},
       {"name with a control byte", good[1], [](std::vector<uint8_t>& b) { b[2] = '\n'; }, 100},
       {"name with bytes after its end", good[1], [](std::vector<uint8_t>& b) { b[10] = 'x'; }, 100},
       {"hello without a level", hello, [](std::vector<uint8_t>& b) { std::fill(b.begin() + 19, b.begin() + 119, 0); }, 100},
-      {"start for three players", start, [](std::vector<uint8_t>& b) { b[1 + 31 * 4 + 2] = 3; }, 100},
-      {"start with a broken generator", start, [](std::vector<uint8_t>& b) { b[1 + 31 * 4] = 40; }, 100},
+      {"start for three players", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 2] = 3; }, 100},
+      {"start with a broken generator", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4] = 40; }, 100},
   };
   for (const BadCase& bad : cases) {
     SCOPED_TRACE(bad.what);

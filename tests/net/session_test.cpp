@@ -130,7 +130,7 @@ TEST_F(Joined, LockstepOverLoopbackWithPacketsWithheldAndJunkOnThePort) {
   std::vector<uint32_t> ran[2];  // a digest of each tick's inputs
   uint32_t sent[2] = {};
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 2; ++i) steps[i].Start(2, i, 0);
+  for (int i = 0; i < 2; ++i) steps[i].Start(1, 2, i, 0);
   while (std::min(steps[0].nextTick, steps[1].nextTick) < 90) {
     const int32_t now = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     ASSERT_LT(now, 8000) << "stalled at ticks " << steps[0].nextTick << " and " << steps[1].nextTick;
