@@ -189,12 +189,7 @@ TEST_F(PlayerTest, ADrawnPlayerFacesItsLookWithItsNameOverIt) {
     player->pitch = c.pitch;
     player->name = c.name;
     player->dead = c.dead;
-    glViewport(0, 0, 100, 100);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-50, 50, -50, 50, -50, 50);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    UseOriginView();
     GLfloat buffer[4096];
     glFeedbackBuffer(4096, GL_3D, buffer);
     glRenderMode(GL_FEEDBACK);

@@ -29,3 +29,12 @@ bool EnsureGlContext() {
   glutHideWindow();
   return true;
 }
+
+void UseOriginView() {
+  glViewport(0, 0, 100, 100);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-50, 50, -50, 50, -50, 50);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}

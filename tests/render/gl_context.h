@@ -12,3 +12,7 @@ bool EnsureGlContext();
   do {                                                                 \
     if (!EnsureGlContext()) GTEST_SKIP() << "no X display (DISPLAY unset)"; \
   } while (0)
+
+// A 100 x 100 pixel view of the cube within 50 units of the origin, looked at along -z with no
+// other transform: a drawn point at (x, y) lands on pixel (x + 50, y + 50).
+void UseOriginView();

@@ -289,12 +289,7 @@ TEST_F(RobotDraw, PlacesTheScaledModelAtThePose) {
   model.scale = 2;
 
   Robot* robot = MakeRobot(10, 15, -5, 0.5);  // turned 0.5 about the vertical
-  glViewport(0, 0, 100, 100);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-50, 50, -50, 50, -50, 50);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  UseOriginView();
   GLint depthBefore = 0, depthAfter = 0;
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
   GLfloat buffer[64];
