@@ -29,7 +29,6 @@ const float kSecondStartOffsets[][3] = {
     {0, 0, -20},  // one to its left
     {0, 12, 0},   // above it, clear of it; the hover spring brings it down
 };
-constexpr dReal kPlayerRadius = 5.0;
 constexpr int kStartHealth = 100;
 constexpr int kStartAmmoPerSlot = 50;
 

@@ -16,8 +16,8 @@ namespace {
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
 constexpr double kRadiansPerPixel = 1.0 / 150.0;
-constexpr double kPitchLimit = 1.0471975803375244;  // 60 degrees
-constexpr float kPitchLimitF = 1.0471976f;
+// Compared in double, as the look is computed.
+constexpr double kPitchLimit = kLookPitchLimit;
 
 // Keys that work in the menu and in a match alike; true when the key was one of them.
 bool WindowKey(Game& game, unsigned char key) {
@@ -154,8 +154,8 @@ void Game::PassiveMotion(int x, int y) {
   const double pitchScale = settings.invertMouse ? -lookScale : lookScale;
   const float yaw = WrapAngle(float(camera.yaw + dx * kRadiansPerPixel * lookScale));
   float pitch = float(camera.pitch - dy * kRadiansPerPixel * pitchScale);
-  if (pitch > kPitchLimit) pitch = kPitchLimitF;
-  if (pitch < -kPitchLimit) pitch = -kPitchLimitF;
+  if (pitch > kPitchLimit) pitch = kLookPitchLimit;
+  if (pitch < -kPitchLimit) pitch = -kLookPitchLimit;
   camera.yaw = yaw;
   camera.pitch = pitch;
   host.warpPointer(cx, cy);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr float kPitchLimit = 1.0471976f;  // 60 degrees, the pointer look's limit
-
 void PutFloat(float value, uint8_t* out) {
   uint32_t bits = 0;
   std::memcpy(&bits, &value, sizeof(bits));
@@ -49,7 +47,7 @@ bool DecodePlayerInput(const uint8_t in[kPlayerInputSize], PlayerInput* input) {
   read.pitch = GetFloat(in + 6);
   if ((read.held & ~kHeldBits) != 0 || (read.actions & ~kActionBits) != 0) return false;
   if (!std::isfinite(read.yaw) || std::fabs(read.yaw) > kPi + 1e-3f) return false;
-  if (!std::isfinite(read.pitch) || std::fabs(read.pitch) > kPitchLimit + 1e-3f) return false;
+  if (!std::isfinite(read.pitch) || std::fabs(read.pitch) > kLookPitchLimit + 1e-3f) return false;
   *input = read;
   return true;
 }

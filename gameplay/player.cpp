@@ -10,7 +10,6 @@
 namespace {
 
 constexpr dReal kPlayerMass = 0.1;
-constexpr dReal kPlayerRadius = 5.0;
 constexpr float kHoverStiffness = 0.1f;  // not scaled by mass: with gravity the rest is 2 lower
 constexpr float kQuarterTurn = 1.5707963705062866f;
 constexpr int kMaxHealth = 100;

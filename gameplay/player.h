@@ -6,6 +6,8 @@
 #include "gameplay/bomb.h"
 #include "gameplay/physics_entity.h"
 
+constexpr dReal kPlayerRadius = 5.0;  // of the player's sphere
+
 class Player : public PhysicsEntity {
  public:
   Player() { kind = EntityKind::Player; }

@@ -7,6 +7,8 @@
 // pi and 2 pi in float precision, as every angle of the game is wrapped with them.
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
+// The pointer look goes no further up or down than 60 degrees.
+constexpr float kLookPitchLimit = 1.0471976f;
 
 // The angle brought back into [-pi, pi] by one turn, for an angle at most one turn outside it.
 inline float WrapAngle(float angle) {

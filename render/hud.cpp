@@ -241,16 +241,8 @@ void Hud::DrawEndLines(int w, int h, const char* const lines[], int count) {
 }
 
 void Hud::DrawBanner(int w, int h, float y, const char* text) {
-  glViewport(0, 0, w, h);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, w, 0, h, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  BeginOverlay(w, h, w, h, -1, 1, 0);
   glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_DEPTH_TEST);
   const int width = glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>(text));
   glColor3f(1.0f, 0.9f, 0.3f);
   DrawText(float(w - width) / 2, y, text);
