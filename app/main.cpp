@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
   const char* levelFile = settings.levelFile.empty() ? "sample.level" : settings.levelFile.c_str();
   // A recording to play is checked whole, with its level, arena and bomb models, before any window opens.
   if (replay.mode != ReplayMode::None && !PrepareReplay(replay, settings, playBack ? nullptr : levelFile)) return 2;
+  // So is the network's port or the host's address: no window opens for a session that cannot be.
+  if (network && !OpenNetworkSession(settings)) return 2;
 
   glutInit(&argc, argv);
   if (playBack) {

@@ -2,7 +2,9 @@
 
 #include <GL/freeglut.h>
 
+#include <chrono>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "app/replay.h"
 #include "app/simulation_files.h"
 #include "gameplay/random.h"
+#include "net/fingerprint.h"
 #include "net/lockstep.h"
 #include "net/session.h"
 
@@ -26,6 +29,13 @@ constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that the
 constexpr const char* kWaitingNotice = "waiting for the other player";
 // Tests only: the protocol version this side claims, to see a host refuse another one.
 constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
+// Tests only: the fingerprint this side claims, to see a host refuse another build.
+constexpr const char* kFingerprintOverride = "VEXBOLT_TEST_FINGERPRINT";
+constexpr uint32_t kSignalLeaveMs = 300;  // how long a signalled process waits for its quit's ack
+
+// The signal that asks the process to end (0: none); the handler only sets it, the idle callback
+// acts on it.
+volatile std::sig_atomic_t quitSignal = 0;
 
 struct NetGame {
   Session session;
@@ -40,6 +50,7 @@ struct NetGame {
   int32_t matchStartMs = 0;
   uint32_t sentAtStart = 0;     // ENet's byte counters when the match began
   uint32_t receivedAtStart = 0;
+  uint32_t droppedAtStart = 0;  // the session's count of dropped packets when the match began
   uint32_t framesDrawn = 0;     // frames drawn during the match
 };
 
@@ -57,10 +68,12 @@ void WaitingLobby(Game& game) {
 void PrintMatchFigures(Game& game) {
   const double seconds = (game.host.elapsedMs() - net.matchStartMs) / 1000.0;
   if (seconds <= 0 || net.session.host == nullptr) return;
-  char line[200];
-  std::snprintf(line, sizeof(line), "match of %.1f s: %.1f frames a second, %.0f bytes a second sent, %.0f received",
+  char line[240];
+  std::snprintf(line, sizeof(line),
+                "match of %.1f s: %.1f frames a second, %.0f bytes a second sent, %.0f received, %u packets dropped",
                 seconds, net.framesDrawn / seconds, (net.session.host->totalSentData - net.sentAtStart) / seconds,
-                (net.session.host->totalReceivedData - net.receivedAtStart) / seconds);
+                (net.session.host->totalReceivedData - net.receivedAtStart) / seconds,
+                net.session.droppedPackets - net.droppedAtStart);
   PrintLine(line);
 }
 
@@ -96,6 +109,7 @@ void BeginMatch(Game& game, int localIndex, const StartPacket& start) {
   net.matchStartMs = game.host.elapsedMs();
   net.sentAtStart = net.session.host->totalSentData;
   net.receivedAtStart = net.session.host->totalReceivedData;
+  net.droppedAtStart = net.session.droppedPackets;
   net.framesDrawn = 0;
   PrintLine("match of " + net.names[0] + " and " + net.names[1] + " started");
 }
@@ -256,8 +270,21 @@ void UpdateNotice(Game& game, int32_t nowMs) {
   }
 }
 
+// SIGINT, SIGTERM or SIGHUP came: the other side hears the quit before the process ends with the
+// shell's status for a signal.
+void QuitOnSignal(Game& game) {
+  const int signal = quitSignal;
+  if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
+  net.over = true;
+  game.host.exitProcess(128 + signal);
+}
+
 void NetIdle() {
   Game& game = Game::Instance();
+  if (quitSignal != 0) {
+    QuitOnSignal(game);
+    return;
+  }
   const int32_t nowMs = game.host.elapsedMs();
   if (!net.over) {
     std::vector<SessionEvent> events;
@@ -307,10 +334,10 @@ void NetKeyboard(unsigned char key, int, int) {
 
 // The window closed: the other side hears of it before the process ends.
 void NetClose() {
-  if (!net.over) net.session.Leave();
+  if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
 }
 
-HelloPacket LocalHello(const Game& game, const Settings& settings, uint64_t checksum, bool host) {
+HelloPacket LocalHello(Game& game, const Settings& settings, uint64_t checksum, bool host) {
   HelloPacket hello;
   const char* version = std::getenv(kProtocolOverride);
   if (version != nullptr) hello.protocolVersion = uint16_t(std::atoi(version));
@@ -318,12 +345,29 @@ HelloPacket LocalHello(const Game& game, const Settings& settings, uint64_t chec
   hello.levelFile = game.levelFileName;
   hello.checksum = checksum;
   hello.name = !settings.playerName.empty() ? settings.playerName : host ? "Host" : "Guest";
+  const auto start = std::chrono::steady_clock::now();
+  hello.fingerprint = BuildFingerprint(game);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const char* fingerprint = std::getenv(kFingerprintOverride);
+  if (fingerprint != nullptr) hello.fingerprint = std::strtoull(fingerprint, nullptr, 10);
+  char line[80];
+  std::snprintf(line, sizeof(line), "build fingerprint taken in %.1f ms", double(took.count()) / 1000.0);
+  PrintLine(line);
   return hello;
 }
+
+void OnQuitSignal(int signal) { quitSignal = signal; }
+
+uint16_t JoinPort(const Settings& settings) { return settings.joinPort != 0 ? settings.joinPort : settings.port; }
 
 }  // namespace
 
 bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
+
+bool OpenNetworkSession(const Settings& settings) {
+  if (settings.hostGame) return net.session.Host(settings.port);
+  return net.session.Join(settings.joinAddress, JoinPort(settings));
+}
 
 bool StartNetworkGame(Game& game, const Settings& settings) {
   uint64_t checksum = 0;
@@ -332,16 +376,14 @@ bool StartNetworkGame(Game& game, const Settings& settings) {
     PrintLine("cannot play " + std::string(game.levelFileName) + " with another player: " + error);
     return false;
   }
-  const HelloPacket hello = LocalHello(game, settings, checksum, settings.hostGame);
+  net.session.local = LocalHello(game, settings, checksum, settings.hostGame);
   if (settings.hostGame) {
-    if (!net.session.Host(settings.port, hello)) return false;
     WaitingLobby(game);
     PrintLine("hosting " + std::string(game.levelFileName) + " on port " + std::to_string(net.session.port));
   } else {
-    const uint16_t port = settings.joinPort != 0 ? settings.joinPort : settings.port;
-    if (!net.session.Join(settings.joinAddress, port, hello)) return false;
-    game.lobbyLine = "Connecting to " + settings.joinAddress + ":" + std::to_string(port);
+    game.lobbyLine = "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings));
   }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnQuitSignal);
   glutIdleFunc(NetIdle);
   glutDisplayFunc(NetDisplay);
   glutKeyboardFunc(NetKeyboard);

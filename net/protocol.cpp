@@ -87,7 +87,7 @@ bool ReadHello(PacketReader& in, uint32_t, Packet* packet) {
   HelloPacket& hello = packet->hello;
   return in.U16(&hello.protocolVersion) && in.Text(kVersionFieldSize, &hello.programVersion) &&
          in.Text(kLevelFieldSize, &hello.levelFile) && in.U64(&hello.checksum) &&
-         in.Text(kNameFieldSize, &hello.name) && !hello.levelFile.empty();
+         in.Text(kNameFieldSize, &hello.name) && !hello.levelFile.empty() && in.U64(&hello.fingerprint);
 }
 
 void WriteHello(PacketWriter& out, const Packet& packet) {
@@ -97,13 +97,17 @@ void WriteHello(PacketWriter& out, const Packet& packet) {
   out.Text(hello.levelFile, kLevelFieldSize);
   out.U64(hello.checksum);
   out.Text(hello.name, kNameFieldSize);
+  out.U64(hello.fingerprint);
 }
 
 bool ReadWelcome(PacketReader& in, uint32_t, Packet* packet) {
-  return in.Text(kNameFieldSize, &packet->welcomeName);
+  return in.Text(kNameFieldSize, &packet->welcomeName) && in.U64(&packet->welcomeToken);
 }
 
-void WriteWelcome(PacketWriter& out, const Packet& packet) { out.Text(packet.welcomeName, kNameFieldSize); }
+void WriteWelcome(PacketWriter& out, const Packet& packet) {
+  out.Text(packet.welcomeName, kNameFieldSize);
+  out.U64(packet.welcomeToken);
+}
 
 bool ReadRefuse(PacketReader& in, uint32_t, Packet* packet) {
   uint8_t reason = 0;
@@ -141,7 +145,7 @@ void WriteStart(PacketWriter& out, const Packet& packet) {
 bool ReadInput(PacketReader& in, uint32_t currentTick, Packet* packet) {
   InputPacket& input = packet->input;
   uint8_t count = 0;
-  if (!in.U32(&input.match) || !in.U32(&input.ack) || !in.U32(&input.firstTick) || !in.U8(&count)) return false;
+  if (!in.U64(&input.token) || !in.U32(&input.match) || !in.U32(&input.ack) || !in.U32(&input.firstTick) || !in.U8(&count)) return false;
   if (count < 1 || count > kMaxInputRun) return false;
   const uint64_t lastTick = uint64_t(input.firstTick) + count - 1;
   if (!TickInWindow(input.ack, currentTick) || !TickInWindow(input.firstTick, currentTick) ||
@@ -159,6 +163,7 @@ bool ReadInput(PacketReader& in, uint32_t currentTick, Packet* packet) {
 void WriteInput(PacketWriter& out, const Packet& packet) {
   const InputPacket& input = packet.input;
   assert(!input.inputs.empty() && input.inputs.size() <= kMaxInputRun);
+  out.U64(input.token);
   out.U32(input.match);
   out.U32(input.ack);
   out.U32(input.firstTick);
@@ -171,11 +176,12 @@ void WriteInput(PacketWriter& out, const Packet& packet) {
 }
 
 bool ReadHash(PacketReader& in, uint32_t currentTick, Packet* packet) {
-  return in.U32(&packet->hash.match) && in.U32(&packet->hash.tick) && in.U64(&packet->hash.hash) &&
+  return in.U64(&packet->hash.token) && in.U32(&packet->hash.match) && in.U32(&packet->hash.tick) && in.U64(&packet->hash.hash) &&
          TickInWindow(packet->hash.tick, currentTick);
 }
 
 void WriteHash(PacketWriter& out, const Packet& packet) {
+  out.U64(packet.hash.token);
   out.U32(packet.hash.match);
   out.U32(packet.hash.tick);
   out.U64(packet.hash.hash);
@@ -183,6 +189,23 @@ void WriteHash(PacketWriter& out, const Packet& packet) {
 
 bool ReadQuit(PacketReader&, uint32_t, Packet*) { return true; }
 void WriteQuit(PacketWriter&, const Packet&) {}
+
+// A hello of another protocol version, which may have another length: only the leading fields
+// every version shares are read, as far as they are there and well formed, for the host to refuse
+// it by its version and name the guest. False when the bytes are no such hello.
+bool ReadOtherVersionHello(const uint8_t* data, size_t size, Packet* packet) {
+  PacketReader in(data + 1, size - 1);
+  Packet read;
+  read.kind = PacketKind::Hello;
+  HelloPacket& hello = read.hello;
+  if (!in.U16(&hello.protocolVersion) || hello.protocolVersion == kProtocolVersion) return false;
+  if (in.Text(kVersionFieldSize, &hello.programVersion) && in.Text(kLevelFieldSize, &hello.levelFile) &&
+      in.U64(&hello.checksum)) {
+    in.Text(kNameFieldSize, &hello.name);
+  }
+  *packet = read;
+  return true;
+}
 
 struct PacketRow {
   PacketLayout layout;
@@ -194,14 +217,14 @@ struct PacketRow {
 constexpr size_t kRandomStateSize = kRandomWords * 4 + 2;
 
 const PacketRow kPacketRows[] = {
-    {{PacketKind::Hello, "hello", 1 + 2 + kVersionFieldSize + kLevelFieldSize + 8 + kNameFieldSize, 0}, 0,
+    {{PacketKind::Hello, "hello", 1 + 2 + kVersionFieldSize + kLevelFieldSize + 8 + kNameFieldSize + 8, 0}, 0,
      ReadHello, WriteHello},
-    {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize, 0}, 0, ReadWelcome, WriteWelcome},
+    {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize + 8, 0}, 0, ReadWelcome, WriteWelcome},
     {{PacketKind::Refuse, "refuse", 1 + 1, 0}, 0, ReadRefuse, WriteRefuse},
     {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + kMaxPlayers * kNameFieldSize, 0}, 0, ReadStart,
      WriteStart},
-    {{PacketKind::Input, "input", 1 + 4 + 4 + 4 + 1, kPlayerInputSize}, 13, ReadInput, WriteInput},
-    {{PacketKind::Hash, "hash", 1 + 4 + 4 + 8, 0}, 0, ReadHash, WriteHash},
+    {{PacketKind::Input, "input", 1 + 8 + 4 + 4 + 4 + 1, kPlayerInputSize}, 21, ReadInput, WriteInput},
+    {{PacketKind::Hash, "hash", 1 + 8 + 4 + 4 + 8, 0}, 0, ReadHash, WriteHash},
     {{PacketKind::Quit, "quit", 1, 0}, 0, ReadQuit, WriteQuit},
 };
 
@@ -228,6 +251,7 @@ const char* RefuseReasonText(RefuseReason reason) {
     case RefuseReason::LevelFile: return "another level file";
     case RefuseReason::Checksum: return "different arena or model files";
     case RefuseReason::HostFull: return "the host already has a player";
+    case RefuseReason::Build: return "another build of the game";
   }
   return "unknown reason";
 }
@@ -245,6 +269,7 @@ bool ParsePacket(const uint8_t* data, size_t size, uint32_t currentTick, Packet*
   if (size == 0) return false;
   const PacketRow* row = FindRow(data[0]);
   if (row == nullptr) return false;
+  if (row->layout.kind == PacketKind::Hello && ReadOtherVersionHello(data, size, packet)) return true;
   const size_t length = ExpectedLength(*row, data, size);
   if (length == 0 || size != length) return false;
   Packet read;

@@ -14,9 +14,10 @@
 #include "app/player_input.h"
 #include "gameplay/random.h"
 
-// Raised whenever a packet's layout or meaning changes. The hello packet keeps its layout in
-// every version, so that a peer of another version is told so rather than dropped.
-constexpr uint16_t kProtocolVersion = 2;
+// Raised whenever a packet's layout or meaning changes. The hello packet keeps its leading fields
+// (up to the name) in every version and only grows at its end, and the parser reads those fields
+// first, so that a peer of another version is told so rather than dropped.
+constexpr uint16_t kProtocolVersion = 3;
 
 constexpr size_t kNameFieldSize = 16;        // a player's name: at most 15 characters
 constexpr size_t kVersionFieldSize = 16;     // the program's version text
@@ -43,8 +44,9 @@ enum class RefuseReason : uint8_t {
   LevelFile = 3,
   Checksum = 4,
   HostFull = 5,
+  Build = 6,  // the simulation as built plays the fingerprint match otherwise
 };
-constexpr uint8_t kLastRefuseReason = 5;
+constexpr uint8_t kLastRefuseReason = 6;
 
 // The words a refusal line uses for `reason` ("another protocol version").
 const char* RefuseReasonText(RefuseReason reason);
@@ -55,6 +57,7 @@ struct HelloPacket {
   std::string levelFile;       // the level file's name as the player gave it
   uint64_t checksum = 0;       // SimulationChecksum of the level and the bomb models
   std::string name;            // the guest player's name
+  uint64_t fingerprint = 0;    // MatchHash of the fixed match this build plays (BuildFingerprint)
 };
 
 struct StartPacket {
@@ -72,12 +75,14 @@ struct InputPacket {
   uint32_t ack = 0;          // ticks of the receiver's input the sender holds in order (0: none)
   uint32_t firstTick = 0;    // the tick of inputs[0]
   std::vector<PlayerInput> inputs;  // the sender's, for firstTick on; 1..kMaxInputRun of them
+  uint64_t token = 0;        // the session's token (the session stamps and checks it)
 };
 
 struct HashPacket {
   uint32_t match = 0;        // the start packet's match number
   uint32_t tick = 0;
   uint64_t hash = 0;  // MatchHash after the tick ran
+  uint64_t token = 0;        // the session's token (the session stamps and checks it)
 };
 
 // One packet of any kind; only the member of `kind` is meaningful.
@@ -89,6 +94,7 @@ struct Packet {
   StartPacket start;
   InputPacket input;
   HashPacket hash;
+  uint64_t welcomeToken = 0;  // Welcome: the session's token, which every input and hash carries
 };
 
 // The packet's bytes. The packet must hold values the parser accepts (texts that fit, an input

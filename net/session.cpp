@@ -1,6 +1,7 @@
 #include "net/session.h"
 
 #include <enet/time.h>
+#include <sys/random.h>
 
 #include <iostream>
 
@@ -10,7 +11,10 @@ constexpr size_t kChannels = 2;            // 0: reliable, in order; 1: the inpu
 constexpr uint8_t kReliableChannel = 0;
 constexpr uint8_t kInputChannel = 1;
 constexpr int kMaxEventsPerService = 64;   // a flood cannot keep one idle call busy
-constexpr size_t kHostSlots = 4;            // the guest and three being refused at once
+// The guest, and others greeting or being refused at once; no address holds more than
+// kPeersPerAddress of them, so one machine cannot fill them all.
+constexpr size_t kHostSlots = 8;
+constexpr uint32_t kLeaveServiceMs = 10;   // each wait for the quit's acknowledgement
 
 // ENet is started once per process, on first use, and stays.
 bool StartEnet() {
@@ -26,6 +30,17 @@ SessionEvent EventOf(SessionEventKind kind) {
 
 }  // namespace
 
+bool RandomToken(uint64_t* token) {
+  uint8_t bytes[sizeof(uint64_t)];
+  if (getrandom(bytes, sizeof(bytes), 0) != ssize_t(sizeof(bytes))) {
+    std::cerr << "Network: the system has no random source for the session's token" << std::endl;
+    return false;
+  }
+  *token = 0;
+  for (uint8_t byte : bytes) *token = *token << 8 | byte;
+  return true;
+}
+
 Session::~Session() { Close(); }
 
 bool Session::CreateHost(const ENetAddress* bindAddress, size_t peerCount) {
@@ -39,39 +54,35 @@ bool Session::CreateHost(const ENetAddress* bindAddress, size_t peerCount) {
   // No packet of ours is larger: a bigger one is refused by ENet before it is even reassembled.
   host->maximumPacketSize = LargestPacketSize();
   host->maximumWaitingData = 64 * LargestPacketSize();
+  host->duplicatePeers = kPeersPerAddress;
   return true;
 }
 
-bool Session::Host(uint16_t listenPort, const HelloPacket& hello) {
+bool Session::Host(uint16_t listenPort) {
   ENetAddress bind;
   bind.host = ENET_HOST_ANY;
   bind.port = listenPort;
-  // The slots beyond the first are there to tell further guests that they are refused; a refused
-  // guest's slot is busy until it has said goodbye or gone silent.
   if (!CreateHost(&bind, kHostSlots)) {
     std::cerr << "Network: cannot listen on port " << listenPort << std::endl;
     return false;
   }
   isHost = true;
-  local = hello;
   port = host->address.port;
   return true;
 }
 
-bool Session::Join(const std::string& hostAddress, uint16_t hostPort, const HelloPacket& hello) {
+bool Session::Join(const std::string& hostAddress, uint16_t hostPort) {
+  ENetAddress to;
+  if (!StartEnet() || enet_address_set_host(&to, hostAddress.c_str()) != 0) {
+    std::cerr << "Network: unknown host " << hostAddress << std::endl;
+    return false;
+  }
   if (!CreateHost(nullptr, 1)) {
     std::cerr << "Network: cannot open a socket" << std::endl;
     return false;
   }
-  ENetAddress to;
-  if (enet_address_set_host(&to, hostAddress.c_str()) != 0) {
-    std::cerr << "Network: unknown host " << hostAddress << std::endl;
-    Close();
-    return false;
-  }
   to.port = hostPort;
   isHost = false;
-  local = hello;
   address = hostAddress;
   port = hostPort;
   peer = enet_host_connect(host, &to, kChannels, 0);
@@ -89,15 +100,24 @@ void Session::Close() {
   host = nullptr;
   peer = nullptr;
   joined = false;
+  answered = false;
+  waiting = false;
+  greeters.clear();
+  token = 0;
   otherName.clear();
 }
 
 void Session::Service(uint32_t currentTick, std::vector<SessionEvent>* events) {
+  if (host != nullptr && !isHost && !waiting) {
+    // The connect goes out with this first service, so the wait for its answer starts here.
+    waiting = true;
+    waitSinceMs = clock();
+  }
   ENetEvent event;
   for (int i = 0; i < kMaxEventsPerService && host != nullptr && enet_host_service(host, &event, 0) > 0; ++i) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
-        Connect(event.peer, events);
+        Connect(event.peer);
         break;
       case ENET_EVENT_TYPE_RECEIVE:
         Receive(event.peer, *event.packet, currentTick, events);
@@ -110,6 +130,29 @@ void Session::Service(uint32_t currentTick, std::vector<SessionEvent>* events) {
         break;
     }
   }
+  if (host != nullptr) CheckDeadlines(events);
+}
+
+void Session::CheckDeadlines(std::vector<SessionEvent>* events) {
+  const uint32_t now = clock();
+  // A connection that says no hello in time is let go at once: it holds no slot a guest needs.
+  for (size_t i = 0; i < greeters.size();) {
+    if (ENET_TIME_DIFFERENCE(now, greeters[i].sinceMs) < kHandshakeTimeoutMs) {
+      ++i;
+      continue;
+    }
+    std::cerr << "Network: let go of a connection that said no hello" << std::endl;
+    enet_peer_disconnect_now(greeters[i].peer, 0);
+    greeters.erase(greeters.begin() + long(i));
+  }
+  if (!isHost && !joined && peer != nullptr && waiting) {
+    const uint32_t limit = answered ? kHandshakeTimeoutMs : kConnectTimeoutMs;
+    if (ENET_TIME_DIFFERENCE(now, waitSinceMs) >= limit) {
+      enet_peer_disconnect_now(peer, 0);
+      FailJoin(answered ? JoinFailure::NotLetIn : JoinFailure::NoAnswer, events);
+    }
+    return;
+  }
   // ENet's own timeout only looks when a resend falls due, which with its growing resend times can
   // be seconds late; ENet pings every half second, so anything heard refreshes this.
   if (peer != nullptr && joined && ENET_TIME_DIFFERENCE(enet_time_get(), peer->lastReceiveTime) >= timeoutMs) {
@@ -120,9 +163,11 @@ void Session::Service(uint32_t currentTick, std::vector<SessionEvent>* events) {
   }
 }
 
-void Session::Connect(ENetPeer* connected, std::vector<SessionEvent>* events) {
+void Session::Connect(ENetPeer* connected) {
   if (!isHost) {
-    // The host answered: say who we are.
+    // The host answered: say who we are, and wait for its welcome.
+    answered = true;
+    waitSinceMs = clock();
     Packet hello;
     hello.kind = PacketKind::Hello;
     hello.hello = local;
@@ -134,38 +179,34 @@ void Session::Connect(ENetPeer* connected, std::vector<SessionEvent>* events) {
     Refuse(connected, RefuseReason::HostFull);
     return;
   }
-  peer = connected;
-  enet_peer_timeout(peer, 0, timeoutMs, timeoutMs);
+  enet_peer_timeout(connected, 0, timeoutMs, timeoutMs);
+  greeters.push_back(Greeter{connected, clock()});
 }
 
 void Session::Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTick, std::vector<SessionEvent>* events) {
   Packet packet;
-  if (from != peer || !ParsePacket(data.data, data.dataLength, currentTick, &packet)) {
+  if (!ParsePacket(data.data, data.dataLength, currentTick, &packet)) {
+    ++droppedPackets;
+    return;
+  }
+  if (isHost && from != peer) {
+    ReceiveGreeting(from, packet, events);
+    return;
+  }
+  if (from != peer) {
     ++droppedPackets;
     return;
   }
   if (!joined) {
-    if (isHost && packet.kind == PacketKind::Hello) {
-      CheckHello(packet.hello, events);
-    } else if (!isHost && packet.kind == PacketKind::Welcome) {
-      joined = true;
-      otherName = packet.welcomeName;
-      events->push_back(EventOf(SessionEventKind::Joined));
-    } else if (!isHost && packet.kind == PacketKind::Refuse) {
-      std::cerr << "Network: refused by the host: " << RefuseReasonText(packet.refuse) << std::endl;
-      SessionEvent refused = EventOf(SessionEventKind::Refused);
-      refused.reason = packet.refuse;
-      events->push_back(refused);
-      // Said at once, so that the host's slot is free for the next guest without a timeout.
-      enet_peer_disconnect_now(peer, 0);
-      Close();
-    } else {
-      ++droppedPackets;
-    }
+    ReceiveAnswer(packet, events);
     return;
   }
-  // The handshake's packets do not come twice.
-  if (packet.kind == PacketKind::Hello || packet.kind == PacketKind::Welcome || packet.kind == PacketKind::Refuse) {
+  // The handshake's packets do not come twice; inputs and hashes carry the session's token.
+  const bool handshake =
+      packet.kind == PacketKind::Hello || packet.kind == PacketKind::Welcome || packet.kind == PacketKind::Refuse;
+  const bool forged = (packet.kind == PacketKind::Input && packet.input.token != token) ||
+                      (packet.kind == PacketKind::Hash && packet.hash.token != token);
+  if (handshake || forged) {
     ++droppedPackets;
     return;
   }
@@ -183,11 +224,47 @@ void Session::Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTi
   events->push_back(received);
 }
 
-void Session::CheckHello(const HelloPacket& hello, std::vector<SessionEvent>* events) {
+// Host: a packet from a connection that is not the guest. Only a greeter's hello means anything.
+void Session::ReceiveGreeting(ENetPeer* from, const Packet& packet, std::vector<SessionEvent>* events) {
+  if (packet.kind != PacketKind::Hello || !ForgetGreeter(from)) {
+    ++droppedPackets;
+    return;
+  }
+  if (peer != nullptr) {
+    std::cerr << "Network: refused a second player: the host already has a player" << std::endl;
+    Refuse(from, RefuseReason::HostFull);
+    return;
+  }
+  CheckHello(from, packet.hello, events);
+}
+
+// Guest: the host's answer to the hello.
+void Session::ReceiveAnswer(const Packet& packet, std::vector<SessionEvent>* events) {
+  if (isHost || (packet.kind != PacketKind::Welcome && packet.kind != PacketKind::Refuse)) {
+    ++droppedPackets;
+    return;
+  }
+  if (packet.kind == PacketKind::Welcome) {
+    joined = true;
+    otherName = packet.welcomeName;
+    token = packet.welcomeToken;
+    events->push_back(EventOf(SessionEventKind::Joined));
+    return;
+  }
+  std::cerr << "Network: refused by the host: " << RefuseReasonText(packet.refuse) << std::endl;
+  SessionEvent refused = EventOf(SessionEventKind::Refused);
+  refused.reason = packet.refuse;
+  events->push_back(refused);
+  // Said at once, so that the host's slot is free for the next guest without a timeout.
+  enet_peer_disconnect_now(peer, 0);
+  Close();
+}
+
+void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<SessionEvent>* events) {
   struct Check {
     bool differs;
     RefuseReason reason;
-    std::string theirs, ours;
+    std::string theirs, ours;  // empty: numbers the player's lines leave out
   };
   const Check checks[] = {
       {hello.protocolVersion != local.protocolVersion, RefuseReason::ProtocolVersion,
@@ -195,25 +272,54 @@ void Session::CheckHello(const HelloPacket& hello, std::vector<SessionEvent>* ev
       {hello.programVersion != local.programVersion, RefuseReason::ProgramVersion, hello.programVersion,
        local.programVersion},
       {hello.levelFile != local.levelFile, RefuseReason::LevelFile, hello.levelFile, local.levelFile},
-      {hello.checksum != local.checksum, RefuseReason::Checksum, std::to_string(hello.checksum),
-       std::to_string(local.checksum)},
+      {hello.checksum != local.checksum, RefuseReason::Checksum, "", ""},
+      {hello.fingerprint != local.fingerprint, RefuseReason::Build, "", ""},
   };
   for (const Check& check : checks) {
     if (!check.differs) continue;
-    std::cerr << "Network: refused " << hello.name << ": " << RefuseReasonText(check.reason) << " (theirs "
-              << check.theirs << ", ours " << check.ours << ")" << std::endl;
-    ENetPeer* refused = peer;
-    peer = nullptr;
-    Refuse(refused, check.reason);
+    std::cerr << "Network: refused " << hello.name << ": " << RefuseReasonText(check.reason);
+    if (!check.theirs.empty()) std::cerr << " (theirs " << check.theirs << ", ours " << check.ours << ")";
+    std::cerr << std::endl;
+    Refuse(from, check.reason);
     return;
   }
+  uint64_t sessionToken = 0;
+  if (!RandomToken(&sessionToken)) {
+    enet_peer_disconnect_now(from, 0);
+    return;
+  }
+  peer = from;
   joined = true;
+  token = sessionToken;
   otherName = hello.name;
   Packet welcome;
   welcome.kind = PacketKind::Welcome;
   welcome.welcomeName = local.name;
+  welcome.welcomeToken = token;
   SendTo(peer, welcome);
   events->push_back(EventOf(SessionEventKind::Joined));
+}
+
+void Session::FailJoin(JoinFailure failure, std::vector<SessionEvent>* events) {
+  const std::string where = address + ":" + std::to_string(port);
+  if (failure == JoinFailure::NoAnswer) {
+    std::cerr << "Network: no answer from " << where << std::endl;
+  } else {
+    std::cerr << "Network: " << where << " answered but did not let us in" << std::endl;
+  }
+  SessionEvent refused = EventOf(SessionEventKind::Refused);
+  refused.failure = failure;
+  events->push_back(refused);
+  Close();
+}
+
+bool Session::ForgetGreeter(ENetPeer* gone) {
+  for (size_t i = 0; i < greeters.size(); ++i) {
+    if (greeters[i].peer != gone) continue;
+    greeters.erase(greeters.begin() + long(i));
+    return true;
+  }
+  return false;
 }
 
 void Session::Refuse(ENetPeer* to, RefuseReason reason) {
@@ -225,17 +331,13 @@ void Session::Refuse(ENetPeer* to, RefuseReason reason) {
 }
 
 void Session::Disconnect(ENetPeer* gone, std::vector<SessionEvent>* events) {
-  if (gone != peer) return;  // a refused player, gone as it should
-  peer = nullptr;
+  if (ForgetGreeter(gone) || gone != peer) return;  // one that never joined, or a refused player
   if (!isHost && !joined) {
-    std::cerr << "Network: no answer from " << address << ":" << port << std::endl;
-    SessionEvent refused = EventOf(SessionEventKind::Refused);
-    refused.unreachable = true;
-    events->push_back(refused);
-    Close();
+    peer = nullptr;
+    FailJoin(answered ? JoinFailure::NotLetIn : JoinFailure::NoAnswer, events);
     return;
   }
-  if (!joined) return;  // a guest that left during its handshake
+  peer = nullptr;
   joined = false;
   events->push_back(EventOf(SessionEventKind::Dropped));
 }
@@ -245,7 +347,10 @@ void Session::Send(const Packet& packet) {
 }
 
 void Session::SendTo(ENetPeer* to, const Packet& packet) {
-  const std::vector<uint8_t> bytes = WritePacket(packet);
+  Packet stamped = packet;
+  if (stamped.kind == PacketKind::Input) stamped.input.token = token;
+  if (stamped.kind == PacketKind::Hash) stamped.hash.token = token;
+  const std::vector<uint8_t> bytes = WritePacket(stamped);
   const bool input = packet.kind == PacketKind::Input;
   ENetPacket* data =
       enet_packet_create(bytes.data(), bytes.size(), input ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
@@ -253,12 +358,24 @@ void Session::SendTo(ENetPeer* to, const Packet& packet) {
   if (enet_peer_send(to, input ? kInputChannel : kReliableChannel, data) != 0) enet_packet_destroy(data);
 }
 
-void Session::Leave() {
+void Session::Leave() { LeaveAndWait(0); }
+
+void Session::LeaveAndWait(uint32_t limitMs) {
   if (peer != nullptr) {
     Packet quit;
     quit.kind = PacketKind::Quit;
     SendTo(peer, quit);
     enet_host_flush(host);
+    // Until ENet holds nothing of ours unacknowledged: the quit, and anything reliable before it.
+    const uint32_t start = enet_time_get();
+    ENetEvent event;
+    while ((!enet_list_empty(&peer->sentReliableCommands) || !enet_list_empty(&peer->outgoingCommands)) &&
+           ENET_TIME_DIFFERENCE(enet_time_get(), start) < limitMs) {
+      const int got = enet_host_service(host, &event, kLeaveServiceMs);
+      if (got < 0) break;
+      if (got > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+      if (got > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer) break;
+    }
   }
   Close();
 }

@@ -14,21 +14,38 @@
 constexpr uint16_t kDefaultPort = 29517;      // the game's UDP port when none is given
 constexpr uint32_t kPeerTimeoutMs = 5000;     // a peer silent this long is dropped
 constexpr uint32_t kBandwidthBytes = 32 * 1024;  // each way, per second: four times what a match needs
+// Each step of the handshake has its own deadline: the guest's hello after its connection, the
+// host's welcome after the hello, and the host's answer to the guest's connect at all (ENet's own
+// connect gives up only after its resends' back-off, over 7 s).
+constexpr uint32_t kHandshakeTimeoutMs = 3000;
+constexpr uint32_t kConnectTimeoutMs = 4000;
+constexpr size_t kPeersPerAddress = 2;       // one machine holds at most the guest and one more
 
 enum class SessionEventKind {
   Joined,   // the handshake passed: host and guest know each other's name (otherName)
   Packet,   // a packet from the other peer after the handshake: start, input or hash
-  Refused,  // the guest was refused, or could not connect; `reason` says why (guest only)
+  Refused,  // the guest was refused, or could not join; `failure` and `reason` say why (guest only)
   Left,     // the other peer said quit: it is gone
   Dropped,  // the other peer went silent (kPeerTimeoutMs) or disconnected without quit
+};
+
+// Why a guest could not join.
+enum class JoinFailure {
+  Refused,   // the host said no: `reason`
+  NoAnswer,  // nothing answered the connect
+  NotLetIn,  // the host answered the connect but sent no welcome in time, or let go of us
 };
 
 struct SessionEvent {
   SessionEventKind kind = SessionEventKind::Packet;
   Packet packet;                    // Packet only
-  RefuseReason reason = RefuseReason::HostFull;  // Refused only
-  bool unreachable = false;         // Refused only: no host answered
+  JoinFailure failure = JoinFailure::Refused;    // Refused only
+  RefuseReason reason = RefuseReason::HostFull;  // Refused by the host only
 };
+
+// A token for a session from the system's random source (never the game's generator, whose state
+// a match shares with the other side); false after a line when there is none.
+bool RandomToken(uint64_t* token);
 
 class Session {
  public:
@@ -36,40 +53,66 @@ class Session {
 
   // The host: listens on `port` (0: any free one, then read `port`). False after one line on the
   // standard error stream when the port cannot be had.
-  bool Host(uint16_t port, const HelloPacket& local);
-  // The guest: connects to `address` (a name or a dotted address) on `port`, then says hello.
-  bool Join(const std::string& address, uint16_t port, const HelloPacket& local);
+  bool Host(uint16_t port);
+  // The guest: looks `address` up (a name or a dotted address) and connects to it on `port`; the
+  // hello follows once the host answers. False after one line when the name or address is unknown.
+  bool Join(const std::string& address, uint16_t port);
   // Services the network once without waiting: what happened since the last call goes to `events`.
   // Packets are checked against `currentTick`, the next tick of the match (0 before it starts);
-  // anything unchecked, or from a peer that is not the other player, is dropped and counted.
+  // anything unchecked, without the session's token, or from a peer that is not the other player,
+  // is dropped and counted. `local` must be set before the first call.
   void Service(uint32_t currentTick, std::vector<SessionEvent>* events);
   // Sends to the other player, if there is one. Inputs travel unreliable and unsequenced (each
-  // packet repeats what was not acknowledged); every other kind reliably and in order.
+  // packet repeats what was not acknowledged); every other kind reliably and in order. Inputs and
+  // hashes go out with the session's token.
   void Send(const Packet& packet);
   // Says quit to the other player, sends it at once and closes the session. The other side lets go
   // when the quit arrives; should it be lost, the silence drops this side after kPeerTimeoutMs.
   void Leave();
+  // As Leave, but services the network for up to `limitMs` until the quit is acknowledged (for a
+  // process about to end, whose datagrams would otherwise be lost with it).
+  void LeaveAndWait(uint32_t limitMs);
   // Closes the socket without a word; the session can be started again.
   void Close();
   bool Connected() const { return peer != nullptr && joined; }
 
   ENetHost* host = nullptr;   // owned; null while closed
-  ENetPeer* peer = nullptr;   // the other player's peer (ENet owns it); null: none
+  ENetPeer* peer = nullptr;   // the other player's peer (ENet owns it) once its hello passed (host)
+                              // or once connecting (guest); null: none
   bool isHost = false;
   bool joined = false;        // the handshake passed
+  bool answered = false;      // guest: the host answered the connect
   uint16_t port = 0;          // the host's port once listening; the port joined for a guest
-  HelloPacket local;          // this side's hello (its name, versions, level and checksum)
+  HelloPacket local;          // this side's hello (its name, versions, level, checksum, fingerprint)
   std::string otherName;      // the other player's name, once joined
   std::string address;        // the guest's text of the host's address
+  uint64_t token = 0;         // the session's, from the welcome; every input and hash carries it
   uint32_t timeoutMs = kPeerTimeoutMs;  // tests shorten it
   uint32_t droppedPackets = 0;  // packets that failed the checks or came from a stranger
+  // The clock of the handshake's deadlines, in ms; tests put a clock of their own.
+  uint32_t (*clock)() = enet_time_get;
 
  private:
+  // A connection the host has not yet had a hello from, and since when.
+  struct Greeter {
+    ENetPeer* peer;
+    uint32_t sinceMs;
+  };
+
   bool CreateHost(const ENetAddress* bindAddress, size_t peerCount);
-  void Connect(ENetPeer* connected, std::vector<SessionEvent>* events);
+  void Connect(ENetPeer* connected);
   void Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTick, std::vector<SessionEvent>* events);
+  void ReceiveGreeting(ENetPeer* from, const Packet& packet, std::vector<SessionEvent>* events);
+  void ReceiveAnswer(const Packet& packet, std::vector<SessionEvent>* events);
   void Disconnect(ENetPeer* gone, std::vector<SessionEvent>* events);
-  void CheckHello(const HelloPacket& hello, std::vector<SessionEvent>* events);
+  void CheckDeadlines(std::vector<SessionEvent>* events);
+  void CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<SessionEvent>* events);
+  void FailJoin(JoinFailure failure, std::vector<SessionEvent>* events);
+  bool ForgetGreeter(ENetPeer* gone);
   void Refuse(ENetPeer* to, RefuseReason reason);
   void SendTo(ENetPeer* to, const Packet& packet);
+
+  std::vector<Greeter> greeters;  // host
+  bool waiting = false;           // guest: the wait for an answer, then a welcome, has begun
+  uint32_t waitSinceMs = 0;       // guest: since when
 };

@@ -305,6 +305,10 @@ if command -v xdotool >/dev/null; then
     fps=$(sed -nE 's/^Network: match of .* s: ([0-9.]+) frames a second.*/\1/p' "$BENCH_TMP/$role.err")
     grep "^Network: match of" "$BENCH_TMP/$role.err" | sed "s/^/$role: /" || true
     echo "$role: ${fps:-?} frames a second, ratio $(ratio_of "${fps:-0}" 60) to 60; target: at least 60 -> $(judge "${fps:-0}" 60 above)"
+    # What the build's fingerprint (a short scripted match) adds to hosting and joining.
+    fingerprint_ms=$(sed -nE 's/^Network: build fingerprint taken in ([0-9.]+) ms$/\1/p' "$BENCH_TMP/$role.err")
+    echo "$role: the build's fingerprint adds ${fingerprint_ms:-?} ms to starting the session, ratio $(ratio_of "${fingerprint_ms:-0}" 50) to 50;" \
+      "target: at most 50 ms -> $(judge "${fingerprint_ms:-999}" 50.0001 below)"
   done
 else
   echo "(no frame rates of two peers: xdotool is not installed)"

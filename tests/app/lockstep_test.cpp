@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/match_hash.h"
 #include "gameplay/random.h"
+#include "net/fingerprint.h"
 #include "tests/app/game_fixture.h"
 #include "tests/level/level_fixture.h"
 
@@ -48,20 +50,6 @@ class Lockstep : public GameTest {
 
   TempFolder folder;
 };
-
-// Scripted input of player `index` at `tick`: both turn and fly about, throw now and then, change
-// weapon and hover height.
-PlayerInput ScriptedInput(int index, uint32_t tick) {
-  PlayerInput input;
-  const float phase = float(tick) * 0.01f + float(index) * 1.5f;
-  input.yaw = WrapAngle(phase);
-  input.pitch = index == 0 ? 0.1f : -0.2f;
-  input.held = uint8_t((tick / 30 + uint32_t(index)) % 2 == 0 ? kHoldForward : kHoldLeft | kHoldBack);
-  if ((tick + uint32_t(index) * 35) % 40 == 0) input.actions |= kActionThrow;
-  if (index == 1 && tick == 100) input.actions |= kActionSwapWeapon;
-  if (index == 0 && tick == 150) input.actions |= kActionHover | kActionWeapon2;
-  return input;
-}
 
 // A wall across world x 0..60, y 0..40 at world z, seen from both sides.
 MeshDesc WallAt(float z) {
@@ -138,6 +126,43 @@ TEST_F(Lockstep, EveryTickHashesAlikeWhicheverPlayerIsLocal) {
   for (size_t i = 0; i < hashes[0].size(); ++i) {
     ASSERT_EQ(hashes[0][i], hashes[1][i]) << "the machines part at tick " << i + 1;
   }
+}
+
+// The build's fingerprint is one match played the same way each time it is taken, and the game
+// around it is as it was: the menu, the camera, the generator, and a match started afterwards
+// hashes as one started without it.
+TEST_F(Lockstep, TheBuildsFingerprintIsTheSameEachTimeAndLeavesTheGameAsItWas) {
+  auto matchHashAfter = [&](uint32_t ticks) {
+    Start(2, 0);
+    for (uint32_t tick = 1; tick <= ticks; ++tick) {
+      const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+      game.RunTick(tick, inputs);
+    }
+    return MatchHash(game);
+  };
+  LoadArena();
+  const uint64_t alone = matchHashAfter(90);
+  game.ClearMatch();
+  game.CreateWorld();
+  game.state = GameState::Menu;
+  game.lockstep = false;
+  game.camera.yaw = 0.7f;
+  SeedRandom(5);
+  const RandomState before = SaveRandom();
+  testing::internal::CaptureStdout();
+  const uint64_t first = BuildFingerprint(game);
+  const uint64_t second = BuildFingerprint(game);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(game.state, GameState::Menu);
+  EXPECT_FALSE(game.lockstep);
+  EXPECT_EQ(game.camera.yaw, 0.7f);
+  EXPECT_TRUE(game.players.empty() && game.robots.empty() && game.pickups.empty());
+  EXPECT_NE(game.world, nullptr) << "the menu's empty world";
+  const RandomState after = SaveRandom();
+  EXPECT_EQ(std::memcmp(before.words, after.words, sizeof(before.words)), 0);
+  EXPECT_EQ(before.front, after.front);
+  EXPECT_EQ(matchHashAfter(90), alone);
 }
 
 // In a lockstep match the handlers gather the local player's actions for the next tick instead of

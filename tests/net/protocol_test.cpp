@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -31,8 +34,10 @@ std::vector<Packet> GoodPackets() {
   packets[0].hello.levelFile = "sample.level";
   packets[0].hello.checksum = 0x0123456789abcdefULL;
   packets[0].hello.name = "Guest";
+  packets[0].hello.fingerprint = 0x1122334455667788ULL;
   packets[1].kind = PacketKind::Welcome;
   packets[1].welcomeName = "Host";
+  packets[1].welcomeToken = 0x8877665544332211ULL;
   packets[2].kind = PacketKind::Refuse;
   packets[2].refuse = RefuseReason::Checksum;
   packets[3].kind = PacketKind::Start;
@@ -43,10 +48,12 @@ std::vector<Packet> GoodPackets() {
   packets[3].start.names[0] = "Host";
   packets[3].start.names[1] = "Guest";
   packets[4] = InputAt(100, 3);
+  packets[4].input.token = 0x0102030405060708ULL;
   packets[5].kind = PacketKind::Hash;
   packets[5].hash.match = kMatch;
   packets[5].hash.tick = 90;
   packets[5].hash.hash = 0xfedcba9876543210ULL;
+  packets[5].hash.token = 0x0807060504030201ULL;
   packets[6].kind = PacketKind::Quit;
   return packets;
 }
@@ -98,19 +105,21 @@ TEST(Protocol, DropsBadPackets) {
       {"empty", good[6], [](std::vector<uint8_t>& b) { b.clear(); }, 100},
       {"unknown kind 0", good[6], [](std::vector<uint8_t>& b) { b[0] = 0; }, 100},
       {"unknown kind 8", good[6], [](std::vector<uint8_t>& b) { b[0] = 8; }, 100},
-      {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[13] = 4; }, 100},
-      {"input run of none", input, [](std::vector<uint8_t>& b) { b[13] = 0; b.resize(14); }, 100},
+      {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[21] = 4; }, 100},
+      {"input run of none", input, [](std::vector<uint8_t>& b) { b[21] = 0; b.resize(22); }, 100},
       {"input run too long", InputAt(100, kMaxInputRun), [](std::vector<uint8_t>& b) {
-         b[13] = kMaxInputRun + 1; b.resize(b.size() + kPlayerInputSize, 0); }, 100},
+         b[21] = kMaxInputRun + 1; b.resize(b.size() + kPlayerInputSize, 0); }, 100},
       {"stale input", InputAt(100, 3), keep, 100 + kTickWindow + 1},
       {"far-future input", InputAt(100 + kTickWindow - 1, 3), keep, 100},
       {"input run past the last tick", InputAt(UINT32_MAX - 1, 3), keep, UINT32_MAX - 1},
-      {"stale ack", input, [](std::vector<uint8_t>& b) { b[5] = b[6] = b[7] = b[8] = 0; }, 200},
-      {"unknown held bit", input, [](std::vector<uint8_t>& b) { b[14] |= 0x10; }, 100},
-      {"unknown action bit", input, [](std::vector<uint8_t>& b) { b[15] |= 0x20; }, 100},
-      {"look not a number", input, [](std::vector<uint8_t>& b) { b[16] = b[17] = 0xff; b[18] = 0xc0; b[19] = 0x7f; }, 100},
+      {"stale ack", input, [](std::vector<uint8_t>& b) { b[13] = b[14] = b[15] = b[16] = 0; }, 200},
+      {"unknown held bit", input, [](std::vector<uint8_t>& b) { b[22] |= 0x10; }, 100},
+      {"unknown action bit", input, [](std::vector<uint8_t>& b) { b[23] |= 0x20; }, 100},
+      {"look not a number", input, [](std::vector<uint8_t>& b) { b[24] = b[25] = 0xff; b[26] = 0xc0; b[27] = 0x7f; }, 100},
       {"stale hash", hash, keep, 90 + kTickWindow + 1},
-      {"far-future hash", hash, [](std::vector<uint8_t>& b) { b[6] = 0x10; }, 100},
+      {"far-future hash", hash, [](std::vector<uint8_t>& b) { b[14] = 0x10; }, 100},
+      {"hello of another version without its version", hello, [](std::vector<uint8_t>& b) {
+         b[1] = 1; b.resize(2); }, 100},
       {"refuse reason 0", good[2], [](std::vector<uint8_t>& b) { b[1] = 0; }, 100},
       {"refuse reason past the last", good[2], [](std::vector<uint8_t>& b) { b[1] = kLastRefuseReason + 1; }, 100},
       {"name without its zero byte", good[1], [](std::vector<uint8_t>& b) { std::fill(b.begin() + 1, b.end(), 'a'); }, 100},
@@ -128,6 +137,66 @@ TEST(Protocol, DropsBadPackets) {
     read.kind = PacketKind::Welcome;
     EXPECT_FALSE(ParsePacket(bytes.data(), bytes.size(), bad.currentTick, &read));
     EXPECT_EQ(read.kind, PacketKind::Welcome) << "a dropped packet leaves the caller's untouched";
+  }
+}
+
+// A peer of another protocol version may send a hello of another length; its leading fields, the
+// same in every version, are read so that the host can refuse it by its version and name it.
+TEST(Protocol, AHelloOfAnotherVersionIsReadByItsLeadingFields) {
+  const Packet hello = GoodPackets()[0];
+  for (size_t cut : {size_t(0), size_t(8), size_t(8 + kNameFieldSize), hello.hello.levelFile.size()}) {
+    SCOPED_TRACE(cut);
+    std::vector<uint8_t> bytes = WritePacket(hello);
+    bytes[1] = uint8_t(kProtocolVersion - 1);
+    bytes.resize(bytes.size() - cut);
+    Packet read;
+    ASSERT_TRUE(ParsePacket(bytes.data(), bytes.size(), 100, &read));
+    EXPECT_EQ(read.kind, PacketKind::Hello);
+    EXPECT_EQ(read.hello.protocolVersion, kProtocolVersion - 1);
+    EXPECT_EQ(read.hello.name, cut <= 8 ? "Guest" : "");
+  }
+  std::vector<uint8_t> ours = WritePacket(hello);
+  ours.resize(ours.size() - 8);
+  Packet read;
+  EXPECT_FALSE(ParsePacket(ours.data(), ours.size(), 100, &read)) << "a hello of this version is read whole";
+}
+
+// The README's protocol table gives each kind's length as a sum of field sizes (and "N n" per
+// input); each must add up to the kind's length in the table the code uses.
+TEST(Protocol, TheReadmesTableHasEveryKindsLength) {
+  std::ifstream readme(std::string(VEXBOLT_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(readme.is_open());
+  std::string line;
+  std::vector<std::string> rows;
+  while (std::getline(readme, line)) {
+    if (line.size() > 4 && line.compare(0, 2, "| ") == 0 && std::isdigit(static_cast<unsigned char>(line[2])) &&
+        line.find(" | 1") != std::string::npos) {
+      rows.push_back(line);
+    }
+  }
+  for (const PacketLayout& layout : PacketLayouts()) {
+    SCOPED_TRACE(layout.name);
+    const std::string head = "| " + std::to_string(int(layout.kind)) + " " + layout.name + " | ";
+    const std::string* row = nullptr;
+    for (const std::string& each : rows) {
+      if (each.compare(0, head.size(), head) == 0) row = &each;
+    }
+    ASSERT_NE(row, nullptr) << "no row for the kind";
+    std::istringstream sum(row->substr(head.size(), row->find(" |", head.size()) - head.size()));
+    size_t base = 0, perInput = 0, last = 0;
+    std::string term;
+    while (sum >> term) {
+      if (term == "+") continue;
+      if (term == "n") {  // the last size was per input
+        base -= last;
+        perInput += last;
+        continue;
+      }
+      last = std::stoul(term);
+      base += last;
+    }
+    EXPECT_EQ(base, layout.baseLength);
+    EXPECT_EQ(perInput, layout.runEntrySize);
   }
 }
 

@@ -28,6 +28,15 @@ struct Peer {
   std::vector<SessionEvent> events;
   bool serviced = true;  // false: the peer stalls (its idle callback does not run)
 
+  bool Host(const char* name) {
+    session.local = Hello(name);
+    return session.Host(0);
+  }
+  bool Join(uint16_t port, const HelloPacket& hello) {
+    session.local = hello;
+    return session.Join("127.0.0.1", port);
+  }
+
   bool Has(SessionEventKind kind) const {
     for (const SessionEvent& event : events) {
       if (event.kind == kind) return true;
@@ -53,8 +62,8 @@ bool Pump(std::vector<Peer*> peers, const std::function<bool()>& done, int limit
 struct Joined : ::testing::Test {
   Peer host, guest;
   void SetUp() override {
-    ASSERT_TRUE(host.session.Host(0, Hello("Hosta")));
-    ASSERT_TRUE(guest.session.Join("127.0.0.1", host.session.port, Hello("Guesta")));
+    ASSERT_TRUE(host.Host("Hosta"));
+    ASSERT_TRUE(guest.Join(host.session.port, Hello("Guesta")));
     ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.Has(SessionEventKind::Joined) && guest.Has(SessionEventKind::Joined); }));
     EXPECT_EQ(host.session.otherName, "Guesta");
     EXPECT_EQ(guest.session.otherName, "Hosta");
@@ -74,14 +83,15 @@ TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
       {"program", [](HelloPacket& h) { h.programVersion = "0.9.0"; }, RefuseReason::ProgramVersion},
       {"level", [](HelloPacket& h) { h.levelFile = "crossroads.level"; }, RefuseReason::LevelFile},
       {"checksum", [](HelloPacket& h) { h.checksum = 43; }, RefuseReason::Checksum},
+      {"fingerprint", [](HelloPacket& h) { h.fingerprint = 7; }, RefuseReason::Build},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Peer host, guest;
-    ASSERT_TRUE(host.session.Host(0, Hello("Hosta")));
+    ASSERT_TRUE(host.Host("Hosta"));
     HelloPacket hello = Hello("Guesta");
     c.change(hello);
-    ASSERT_TRUE(guest.session.Join("127.0.0.1", host.session.port, hello));
+    ASSERT_TRUE(guest.Join(host.session.port, hello));
     testing::internal::CaptureStderr();
     ASSERT_TRUE(Pump({&host, &guest}, [&] { return guest.Has(SessionEventKind::Refused); }));
     const std::string lines = testing::internal::GetCapturedStderr();
@@ -90,12 +100,15 @@ TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
     EXPECT_EQ(host.session.peer, nullptr) << "the host is free for the next guest";
     EXPECT_NE(lines.find(std::string("Network: refused Guesta: ") + RefuseReasonText(c.reason)), std::string::npos) << lines;
     EXPECT_NE(lines.find(std::string("Network: refused by the host: ") + RefuseReasonText(c.reason)), std::string::npos);
+    if (c.reason == RefuseReason::Checksum || c.reason == RefuseReason::Build) {
+      EXPECT_EQ(lines.find("theirs"), std::string::npos) << "no checksum's number in a line: " << lines;
+    }
   }
 }
 
 TEST_F(Joined, ASecondGuestIsRefusedAndTheFirstStays) {
   Peer second;
-  ASSERT_TRUE(second.session.Join("127.0.0.1", host.session.port, Hello("Third")));
+  ASSERT_TRUE(second.Join(host.session.port, Hello("Third")));
   testing::internal::CaptureStderr();
   ASSERT_TRUE(Pump({&host, &guest, &second}, [&] { return second.Has(SessionEventKind::Refused); }));
   const std::string lines = testing::internal::GetCapturedStderr();
@@ -105,14 +118,145 @@ TEST_F(Joined, ASecondGuestIsRefusedAndTheFirstStays) {
   EXPECT_EQ(host.session.otherName, "Guesta");
 }
 
-TEST(Session, AGuestWithNoHostIsToldSo) {
-  Peer guest;
-  guest.session.timeoutMs = 300;
-  ASSERT_TRUE(guest.session.Join("127.0.0.1", 9, Hello("Guesta")));  // the discard port: nobody answers
+// The handshake's clock, which the deadline tests move by hand.
+uint32_t fakeNowMs = 0;
+uint32_t FakeClock() { return fakeNowMs; }
+
+// A bare ENet host on loopback: a machine that connects or listens and then says nothing.
+struct Mute {
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;
+  int connects = 0, disconnects = 0;
+
+  ~Mute() {
+    if (host != nullptr) enet_host_destroy(host);
+  }
+  bool Listen() {
+    ENetAddress bind = {ENET_HOST_ANY, 0};
+    host = enet_host_create(&bind, 4, 2, 0, 0);
+    return host != nullptr;
+  }
+  bool ConnectTo(uint16_t port) {
+    host = enet_host_create(nullptr, 1, 2, 0, 0);
+    ENetAddress to;
+    enet_address_set_host(&to, "127.0.0.1");
+    to.port = port;
+    peer = host == nullptr ? nullptr : enet_host_connect(host, &to, 2, 0);
+    return peer != nullptr;
+  }
+  void Service() {
+    ENetEvent event;
+    while (enet_host_service(host, &event, 0) > 0) {
+      if (event.type == ENET_EVENT_TYPE_CONNECT) ++connects;
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) ++disconnects;
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    }
+  }
+};
+
+// Services the sessions and the mute machines every millisecond until `done` or `limitMs` pass.
+bool PumpWith(std::vector<Peer*> peers, std::vector<Mute*> mutes, const std::function<bool()>& done, int limitMs = 3000) {
+  return Pump(peers, [&] {
+    for (Mute* mute : mutes) mute->Service();
+    return done();
+  }, limitMs);
+}
+
+// A connection that never says hello holds no slot: a guest joins past it, and once the hello's
+// deadline passes the host lets go of it. No address holds more than two of the host's peers.
+TEST(SessionDeadlines, AConnectionWithoutHelloIsLetGoAndKeepsNoGuestOut) {
+  fakeNowMs = 1000;
+  Peer host, guest;
+  host.session.clock = FakeClock;
+  ASSERT_TRUE(host.Host("Hosta"));
+  Mute silent, third;
+  ASSERT_TRUE(silent.ConnectTo(host.session.port));
+  ASSERT_TRUE(PumpWith({&host}, {&silent}, [&] { return silent.connects == 1; }));
+  ASSERT_TRUE(guest.Join(host.session.port, Hello("Guesta")));
+  ASSERT_TRUE(PumpWith({&host, &guest}, {&silent}, [&] { return guest.Has(SessionEventKind::Joined); }));
+  EXPECT_EQ(host.session.otherName, "Guesta");
+  // A third connection from the same address gets no answer at all.
+  ASSERT_TRUE(third.ConnectTo(host.session.port));
+  PumpWith({&host, &guest}, {&silent, &third}, [] { return false; }, 300);
+  EXPECT_EQ(third.connects, 0) << "a third peer from one address";
+
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(Pump({&guest}, [&] { return guest.Has(SessionEventKind::Refused); }, 5000));
-  testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(guest.events.back().unreachable);
+  fakeNowMs += kHandshakeTimeoutMs - 1;
+  PumpWith({&host, &guest}, {&silent}, [] { return false; }, 100);
+  EXPECT_EQ(silent.disconnects, 0) << "let go before its time";
+  fakeNowMs += 1;
+  EXPECT_TRUE(PumpWith({&host, &guest}, {&silent}, [&] { return silent.disconnects == 1; }));
+  const std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_NE(lines.find("Network: let go of a connection that said no hello"), std::string::npos) << lines;
+  EXPECT_TRUE(host.session.Connected()) << "the guest stays";
+}
+
+// A guest is told what happened when it is not let in: nothing answered its connect, or a host
+// answered but sent no welcome; each at its own deadline, not before.
+TEST(SessionDeadlines, AGuestNotLetInIsToldWhetherAnythingAnswered) {
+  struct Case {
+    const char* what;
+    bool listening;
+    uint32_t deadlineMs;
+    JoinFailure failure;
+    const char* line;
+  } cases[] = {
+      {"nobody on the port", false, kConnectTimeoutMs, JoinFailure::NoAnswer, "Network: no answer from 127.0.0.1:"},
+      {"a host that never welcomes", true, kHandshakeTimeoutMs, JoinFailure::NotLetIn, " answered but did not let us in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakeNowMs = 5000;
+    Mute mute;
+    ASSERT_TRUE(mute.Listen());
+    const uint16_t port = mute.host->address.port;
+    if (!c.listening) {
+      enet_host_destroy(mute.host);
+      mute.host = nullptr;
+    }
+    std::vector<Mute*> mutes;
+    if (c.listening) mutes.push_back(&mute);
+    Peer guest;
+    guest.session.clock = FakeClock;
+    ASSERT_TRUE(guest.Join(port, Hello("Guesta")));
+    testing::internal::CaptureStderr();
+    PumpWith({&guest}, mutes, [&] { return guest.session.answered; }, c.listening ? 3000 : 100);
+    EXPECT_EQ(guest.session.answered, c.listening);
+    fakeNowMs += c.deadlineMs - 1;
+    PumpWith({&guest}, mutes, [] { return false; }, 50);
+    EXPECT_FALSE(guest.Has(SessionEventKind::Refused)) << "told before its time";
+    fakeNowMs += 1;
+    EXPECT_TRUE(PumpWith({&guest}, mutes, [&] { return guest.Has(SessionEventKind::Refused); }, 100));
+    const std::string lines = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(guest.events.empty());
+    EXPECT_EQ(guest.events.back().failure, c.failure);
+    EXPECT_NE(lines.find(c.line), std::string::npos) << lines;
+  }
+}
+
+// Both sides hold the welcome's token; an input sent over the guest's own connection without it
+// (as anyone who can send from the guest's address could) is dropped and counted, the real one is
+// let through.
+TEST_F(Joined, AnInputWithoutTheSessionsTokenIsDroppedAndCounted) {
+  EXPECT_NE(host.session.token, 0u);
+  EXPECT_EQ(host.session.token, guest.session.token);
+  Packet input;
+  input.kind = PacketKind::Input;
+  input.input.firstTick = 1;
+  input.input.inputs.resize(1);
+  Packet forged = input;
+  forged.input.token = guest.session.token + 1;
+  forged.input.inputs[0].held = kHoldBack;
+  const std::vector<uint8_t> bytes = WritePacket(forged);
+  enet_peer_send(guest.session.peer, 1, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+  const uint32_t dropped = host.session.droppedPackets;
+  ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.session.droppedPackets == dropped + 1; }));
+  EXPECT_TRUE(host.events.empty()) << "the forged input reached the game";
+
+  guest.session.Send(input);
+  ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.Has(SessionEventKind::Packet); }));
+  EXPECT_EQ(host.events.back().packet.input.inputs[0].held, 0);
+  EXPECT_EQ(host.session.droppedPackets, dropped + 1);
 }
 
 // Two lockstep schedules over the two sessions, each sending only some of its input packets; a
@@ -186,7 +330,7 @@ TEST_F(Joined, QuitIsALeaveAndSilenceADrop) {
   host.session.timeoutMs = 600;
   Peer next;
   next.session.timeoutMs = 600;
-  ASSERT_TRUE(next.session.Join("127.0.0.1", host.session.port, Hello("Next")));
+  ASSERT_TRUE(next.Join(host.session.port, Hello("Next")));
   ASSERT_TRUE(Pump({&host, &next}, [&] { return next.Has(SessionEventKind::Joined); }));
   next.serviced = false;
   Pump({&host, &next}, [] { return false; }, 300);
