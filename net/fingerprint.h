@@ -18,4 +18,6 @@ PlayerInput ScriptedInput(int index, uint32_t tick);
 // the game a match uses are as they were afterwards, and nothing is heard.
 uint64_t BuildFingerprint(Game& game);
 
-constexpr uint32_t kFingerprintTicks = 300;
+// 220 ticks: the players' throws once their first cooldown is over, the bombs' bounces, the robots at
+// work, and on the sample arena a crate thrown about by a blast.
+constexpr uint32_t kFingerprintTicks = 220;

@@ -82,17 +82,22 @@ bool Session::Join(const std::string& hostAddress, uint16_t hostPort) {
     return false;
   }
   to.port = hostPort;
+  target = to;
   isHost = false;
   address = hostAddress;
   port = hostPort;
-  peer = enet_host_connect(host, &to, kChannels, 0);
+  return true;
+}
+
+void Session::Dial(std::vector<SessionEvent>* events) {
+  dialed = true;
+  waitSinceMs = clock();
+  peer = enet_host_connect(host, &target, kChannels, 0);
   if (peer == nullptr) {
-    std::cerr << "Network: cannot connect to " << hostAddress << ":" << hostPort << std::endl;
-    Close();
-    return false;
+    FailJoin(JoinFailure::NoAnswer, events);
+    return;
   }
   enet_peer_timeout(peer, 0, timeoutMs, timeoutMs);
-  return true;
 }
 
 void Session::Close() {
@@ -101,18 +106,15 @@ void Session::Close() {
   peer = nullptr;
   joined = false;
   answered = false;
-  waiting = false;
+  dialed = false;
   greeters.clear();
   token = 0;
   otherName.clear();
 }
 
 void Session::Service(uint32_t currentTick, std::vector<SessionEvent>* events) {
-  if (host != nullptr && !isHost && !waiting) {
-    // The connect goes out with this first service, so the wait for its answer starts here.
-    waiting = true;
-    waitSinceMs = clock();
-  }
+  // The guest connects only once its hello is ready: the host waits for no hello of ours.
+  if (host != nullptr && !isHost && !dialed) Dial(events);
   ENetEvent event;
   for (int i = 0; i < kMaxEventsPerService && host != nullptr && enet_host_service(host, &event, 0) > 0; ++i) {
     switch (event.type) {
@@ -145,7 +147,7 @@ void Session::CheckDeadlines(std::vector<SessionEvent>* events) {
     enet_peer_disconnect_now(greeters[i].peer, 0);
     greeters.erase(greeters.begin() + long(i));
   }
-  if (!isHost && !joined && peer != nullptr && waiting) {
+  if (!isHost && !joined && peer != nullptr) {
     const uint32_t limit = answered ? kHandshakeTimeoutMs : kConnectTimeoutMs;
     if (ENET_TIME_DIFFERENCE(now, waitSinceMs) >= limit) {
       enet_peer_disconnect_now(peer, 0);

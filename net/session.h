@@ -18,7 +18,7 @@ constexpr uint32_t kBandwidthBytes = 32 * 1024;  // each way, per second: four t
 // host's welcome after the hello, and the host's answer to the guest's connect at all (ENet's own
 // connect gives up only after its resends' back-off, over 7 s).
 constexpr uint32_t kHandshakeTimeoutMs = 3000;
-constexpr uint32_t kConnectTimeoutMs = 4000;
+constexpr uint32_t kConnectTimeoutMs = 3000;
 constexpr size_t kPeersPerAddress = 2;       // one machine holds at most the guest and one more
 
 enum class SessionEventKind {
@@ -54,8 +54,9 @@ class Session {
   // The host: listens on `port` (0: any free one, then read `port`). False after one line on the
   // standard error stream when the port cannot be had.
   bool Host(uint16_t port);
-  // The guest: looks `address` up (a name or a dotted address) and connects to it on `port`; the
-  // hello follows once the host answers. False after one line when the name or address is unknown.
+  // The guest: looks `address` up (a name or a dotted address) and opens a socket; the first
+  // Service connects to it on `port`, and the hello follows once the host answers. False after one
+  // line when the name or address is unknown.
   bool Join(const std::string& address, uint16_t port);
   // Services the network once without waiting: what happened since the last call goes to `events`.
   // Packets are checked against `currentTick`, the next tick of the match (0 before it starts);
@@ -105,6 +106,7 @@ class Session {
   void ReceiveGreeting(ENetPeer* from, const Packet& packet, std::vector<SessionEvent>* events);
   void ReceiveAnswer(const Packet& packet, std::vector<SessionEvent>* events);
   void Disconnect(ENetPeer* gone, std::vector<SessionEvent>* events);
+  void Dial(std::vector<SessionEvent>* events);
   void CheckDeadlines(std::vector<SessionEvent>* events);
   void CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<SessionEvent>* events);
   void FailJoin(JoinFailure failure, std::vector<SessionEvent>* events);
@@ -113,6 +115,7 @@ class Session {
   void SendTo(ENetPeer* to, const Packet& packet);
 
   std::vector<Greeter> greeters;  // host
-  bool waiting = false;           // guest: the wait for an answer, then a welcome, has begun
-  uint32_t waitSinceMs = 0;       // guest: since when
+  ENetAddress target = {};        // guest: the host's address, looked up by Join
+  bool dialed = false;            // guest: the connect has gone out
+  uint32_t waitSinceMs = 0;       // guest: since when it waits for an answer, then for a welcome
 };

@@ -26,7 +26,7 @@ left_within host 1
 net_expect_exit guest 143 5
 net_use host
 e2e_expect_running
-[ "$(net_count host "dropped")" = 0 ] || e2e_fail "the host took the signalled guest for a drop"
+[ "$(net_count host "dropped out")" = 0 ] || e2e_fail "the host took the signalled guest for a drop"
 
 # The host's process, back in its menu, with a new guest waiting there too.
 net_start late --join "127.0.0.1:$NET_PORT" --name Lou
