@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whatever came in, what goes out is a packet the other peer accepts (none goes to a player
     // who has gone).
     if (lockstep.dropped[1]) continue;
-    const std::vector<uint8_t> out = WritePacket(Packet{PacketKind::Input, {}, {}, {}, {}, lockstep.Outgoing(), {}});
+    Packet sent;
+    sent.kind = PacketKind::Input;
+    sent.input = lockstep.Outgoing();
+    const std::vector<uint8_t> out = WritePacket(sent);
     Packet echo;
     if (!ParsePacket(out.data(), out.size(), lockstep.nextTick, &echo)) __builtin_trap();
     if (lockstep.inputs[1].size() > uint64_t(lockstep.nextTick) + kTickWindow + kMaxInputRun) __builtin_trap();
