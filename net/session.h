@@ -49,6 +49,9 @@ class Session {
   // Says quit to the other player, sends it at once and closes the session. The other side lets go
   // when the quit arrives; should it be lost, the silence drops this side after kPeerTimeoutMs.
   void Leave();
+  // Lets go of the other player at once without a word, as its silence does; the caller goes on as
+  // for a Dropped event (the lockstep found it past a deadline while it still answers ENet).
+  void DropPeer();
   // Closes the socket without a word; the session can be started again.
   void Close();
   bool Connected() const { return peer != nullptr && joined; }

@@ -40,7 +40,7 @@ void Step(Peer& peer, int index, double nowMs) {
   peer.session.Service(peer.lockstep.nextTick, &events);
   for (const SessionEvent& event : events) {
     if (event.kind != SessionEventKind::Packet) continue;
-    if (event.packet.kind == PacketKind::Input) peer.lockstep.Receive(1 - index, event.packet.input);
+    if (event.packet.kind == PacketKind::Input) peer.lockstep.Receive(1 - index, event.packet.input, int32_t(nowMs));
     if (event.packet.kind == PacketKind::Hash) peer.lockstep.ReceiveHash(1 - index, event.packet.hash);
   }
   Lockstep& step = peer.lockstep;

@@ -1,16 +1,23 @@
-// udp_relay LISTEN_PORT TARGET_PORT SEED [DROP_PERCENT [MIN_MS MAX_MS]]
+// udp_relay LISTEN_PORT TARGET_PORT SEED [DROP_PERCENT [MIN_MS MAX_MS [DUPLICATE_PERCENT]]]
 //
 // A lossy, late link for the network tests, where the kernel's netem is not available: relays the
 // datagrams of one client on 127.0.0.1:LISTEN_PORT to 127.0.0.1:TARGET_PORT and the answers back,
-// holding each for MIN_MS..MAX_MS (20..60 by default, so datagrams may overtake each other) and
-// dropping DROP_PERCENT of them (5 by default). The schedule of delays and drops follows SEED alone.
+// holding each for MIN_MS..MAX_MS (20..60 by default, so datagrams may overtake each other),
+// dropping DROP_PERCENT of them (5 by default) and sending DUPLICATE_PERCENT of them twice, each
+// copy with its own delay (0 by default). The schedule of delays, drops and copies follows SEED alone.
 // Prints "relay ready" once listening; on SIGTERM or SIGINT prints what it relayed and dropped.
+//
+// Commands come one a line on the standard input:
+//   blackout MS   nothing passes either way for MS milliseconds from now, nor what is held; prints
+//                 "dark" at once and "light" when the link is back
+// An input that ends (or none, as for a job in the background) leaves the link as it is.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +25,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,6 +67,10 @@ struct Relay {
   std::mt19937 schedule;
   unsigned dropPercent = 5;
   unsigned minMs = 20, maxMs = 60;
+  unsigned duplicatePercent = 0;
+  int64_t darkUntilMs = 0;    // a blackout lasts until then
+  bool reportLight = false;   // "light" is still to be printed when the blackout ends
+  std::string command;        // the standard input's line so far
   // Due time, then arrival order: datagrams due at the same millisecond leave in the order they came.
   std::multimap<int64_t, Datagram> held;
   unsigned long relayed = 0, dropped = 0;
@@ -76,11 +88,42 @@ struct Relay {
     }
     const unsigned draw = unsigned(schedule() % 100);
     const unsigned delay = minMs + unsigned(schedule() % (maxMs - minMs + 1));
-    if (draw < dropPercent) {
+    const bool twice = unsigned(schedule() % 100) < duplicatePercent;
+    const unsigned secondDelay = minMs + unsigned(schedule() % (maxMs - minMs + 1));
+    if (draw < dropPercent || NowMs() < darkUntilMs) {
       ++dropped;
       return;
     }
-    held.emplace(NowMs() + delay, Datagram{towardTarget, std::vector<uint8_t>(buffer, buffer + size)});
+    const Datagram datagram{towardTarget, std::vector<uint8_t>(buffer, buffer + size)};
+    held.emplace(NowMs() + delay, datagram);
+    if (twice) held.emplace(NowMs() + secondDelay, datagram);
+  }
+
+  // Reads what the standard input has; false once it has ended.
+  bool ReadCommands(int fd) {
+    char buffer[256];
+    const ssize_t size = read(fd, buffer, sizeof(buffer));
+    if (size <= 0) return false;
+    command.append(buffer, size_t(size));
+    for (size_t end = command.find('\n'); end != std::string::npos; end = command.find('\n')) {
+      Run(command.substr(0, end));
+      command.erase(0, end + 1);
+    }
+    return true;
+  }
+
+  void Run(const std::string& line) {
+    unsigned long ms = 0;
+    if (std::sscanf(line.c_str(), "blackout %lu", &ms) == 1) {
+      darkUntilMs = NowMs() + int64_t(ms);
+      dropped += held.size();
+      held.clear();
+      reportLight = true;
+      std::printf("dark\n");
+    } else {
+      std::printf("unknown command: %s\n", line.c_str());
+    }
+    std::fflush(stdout);
   }
 
   void SendDue(int64_t now) {
@@ -97,9 +140,16 @@ struct Relay {
     }
   }
 
+  void ReportLight(int64_t now) {
+    if (!reportLight || now < darkUntilMs) return;
+    reportLight = false;
+    std::printf("light\n");
+    std::fflush(stdout);
+  }
+
   int PollTimeoutMs(int64_t now) const {
-    if (held.empty()) return 100;
-    const int64_t wait = held.begin()->first - now;
+    int64_t wait = held.empty() ? 100 : held.begin()->first - now;
+    if (reportLight) wait = std::min(wait, darkUntilMs - now);
     return wait < 0 ? 0 : int(wait);
   }
 };
@@ -109,7 +159,7 @@ struct Relay {
 int main(int argc, char** argv) {
   uint16_t listenPort = 0, targetPort = 0;
   if (argc < 4 || !ParsePort(argv[1], &listenPort) || !ParsePort(argv[2], &targetPort)) {
-    std::fprintf(stderr, "usage: udp_relay LISTEN_PORT TARGET_PORT SEED [DROP_PERCENT [MIN_MS MAX_MS]]\n");
+    std::fprintf(stderr, "usage: udp_relay LISTEN_PORT TARGET_PORT SEED [DROP_PERCENT [MIN_MS MAX_MS [DUPLICATE_PERCENT]]]\n");
     return 2;
   }
   Relay relay;
@@ -119,8 +169,9 @@ int main(int argc, char** argv) {
     relay.minMs = unsigned(std::strtoul(argv[5], nullptr, 10));
     relay.maxMs = unsigned(std::strtoul(argv[6], nullptr, 10));
   }
-  if (relay.dropPercent > 100 || relay.maxMs < relay.minMs) {
-    std::fprintf(stderr, "udp_relay: drop at most 100 %%, MIN_MS at most MAX_MS\n");
+  if (argc >= 8) relay.duplicatePercent = unsigned(std::strtoul(argv[7], nullptr, 10));
+  if (relay.dropPercent > 100 || relay.duplicatePercent > 100 || relay.maxMs < relay.minMs) {
+    std::fprintf(stderr, "udp_relay: drop and duplicate at most 100 %%, MIN_MS at most MAX_MS\n");
     return 2;
   }
 
@@ -139,13 +190,16 @@ int main(int argc, char** argv) {
   std::printf("relay ready\n");
   std::fflush(stdout);
 
+  bool commands = true;  // the standard input is still open
   while (!stopping) {
-    pollfd fds[2] = {{relay.clientSide, POLLIN, 0}, {relay.targetSide, POLLIN, 0}};
-    const int ready = poll(fds, 2, relay.PollTimeoutMs(NowMs()));
+    pollfd fds[3] = {{relay.clientSide, POLLIN, 0}, {relay.targetSide, POLLIN, 0}, {commands ? 0 : -1, POLLIN, 0}};
+    const int ready = poll(fds, 3, relay.PollTimeoutMs(NowMs()));
     if (ready > 0 && (fds[0].revents & POLLIN)) relay.Receive(relay.clientSide, true);
     // The target side is connected: a refused datagram (the game not yet listening) only errors.
     if (ready > 0 && (fds[1].revents & (POLLIN | POLLERR))) relay.Receive(relay.targetSide, false);
+    if (ready > 0 && (fds[2].revents & (POLLIN | POLLHUP))) commands = relay.ReadCommands(0);
     relay.SendDue(NowMs());
+    relay.ReportLight(NowMs());
   }
   std::printf("relay: %lu datagrams relayed, %lu dropped\n", relay.relayed, relay.dropped);
   return 0;
