@@ -52,22 +52,20 @@ if [ "$BLACKOUT_MS" -lt 5000 ]; then
 fi
 
 # Both sides drop the other within 6 s of the link going dark.
-declare -A dropped_ms
-while [ ${#dropped_ms[@]} -lt 2 ] && [ $(($(now_ms) - dark_ms)) -lt 6000 ]; do
-  for role in host guest; do
-    [ -z "${dropped_ms[$role]:-}" ] || continue
-    other=Gina
-    [ "$role" = guest ] && other=Hosta
-    if grep -q "^Network: $other dropped out: playing on alone$" "$E2E_DIR/$role.err"; then
-      dropped_ms[$role]=$(($(now_ms) - dark_ms))
-    fi
-  done
+host_dropped_ms= guest_dropped_ms=
+while [ -z "$host_dropped_ms" ] || [ -z "$guest_dropped_ms" ]; do
+  [ $(($(now_ms) - dark_ms)) -lt 6000 ] || break
+  if [ -z "$host_dropped_ms" ] && [ "$(net_count host "^Network: Gina dropped out: playing on alone$")" = 1 ]; then
+    host_dropped_ms=$(($(now_ms) - dark_ms))
+  fi
+  if [ -z "$guest_dropped_ms" ] && [ "$(net_count guest "^Network: Hosta dropped out: playing on alone$")" = 1 ]; then
+    guest_dropped_ms=$(($(now_ms) - dark_ms))
+  fi
   sleep 0.05
 done
-for role in host guest; do
-  [ -n "${dropped_ms[$role]:-}" ] || { net_use "$role"; e2e_fail "the $role did not drop the other within 6 s of the blackout"; }
-done
-echo "dropped after the link went dark: host ${dropped_ms[host]} ms, guest ${dropped_ms[guest]} ms"
+[ -n "$host_dropped_ms" ] || { net_use host; e2e_fail "the host did not drop the guest within 6 s of the blackout"; }
+[ -n "$guest_dropped_ms" ] || { net_use guest; e2e_fail "the guest did not drop the host within 6 s of the blackout"; }
+echo "dropped after the link went dark: host $host_dropped_ms ms, guest $guest_dropped_ms ms"
 # Each plays on alone to its own end screen.
 for role in host guest; do
   net_use "$role"
