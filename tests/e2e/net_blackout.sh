@@ -2,10 +2,13 @@
 # A match through the relay, whose link goes dark both ways for BLACKOUT_MS (2000 by default) once
 # the match runs. A short blackout heals: both sides go on and print the same match hash, nobody is
 # dropped. A long one (net_blackout_drop.sh, 8 s) ends in a drop on both sides within 6 s of the
-# link going dark, and each side plays on alone to its own end screen.
+# link going dark, and each side plays on alone to its own end screen. With RELAY_COMMAND=starve
+# (net_starve.sh) only the inputs are lost while the peers still answer each other: the match's own
+# deadline drops them the same way.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 BLACKOUT_MS=${BLACKOUT_MS:-2000}
+RELAY_COMMAND=${RELAY_COMMAND:-blackout}
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -31,14 +34,14 @@ done
 net_focus guest
 e2e_keydown w
 sleep 1
-echo "blackout $BLACKOUT_MS" >&3
+echo "$RELAY_COMMAND $BLACKOUT_MS" >&3
 dark_ms=$(now_ms)
-e2e_wait_line "$E2E_DIR/relay.log" "^dark$" 5
+e2e_wait_line "$E2E_DIR/relay.log" "^(dark|starving)$" 5
 sleep 0.3
 e2e_keyup w
 
 if [ "$BLACKOUT_MS" -lt 5000 ]; then
-  e2e_wait_line "$E2E_DIR/relay.log" "^light$" $((BLACKOUT_MS / 1000 + 5))
+  e2e_wait_line "$E2E_DIR/relay.log" "^(light|fed)$" $((BLACKOUT_MS / 1000 + 5))
   for role in host guest; do
     e2e_wait_line "$E2E_DIR/$role.out" "^Match hash:" 240
   done
@@ -66,6 +69,11 @@ done
 [ -n "$host_dropped_ms" ] || { net_use host; e2e_fail "the host did not drop the guest within 6 s of the blackout"; }
 [ -n "$guest_dropped_ms" ] || { net_use guest; e2e_fail "the guest did not drop the host within 6 s of the blackout"; }
 echo "dropped after the link went dark: host $host_dropped_ms ms, guest $guest_dropped_ms ms"
+if [ "$RELAY_COMMAND" = starve ]; then
+  # The peers still heard each other: the match's deadline dropped them, not the silence.
+  [ "$(net_count host "^Network: Gina kept the match waiting too long$")" = 1 ] || e2e_fail "the host's drop was not the match's deadline"
+  [ "$(net_count guest "^Network: Hosta kept the match waiting too long$")" = 1 ] || e2e_fail "the guest's drop was not the match's deadline"
+fi
 # Each plays on alone to its own end screen.
 for role in host guest; do
   net_use "$role"

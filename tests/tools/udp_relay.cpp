@@ -10,6 +10,9 @@
 // Commands come one a line on the standard input:
 //   blackout MS   nothing passes either way for MS milliseconds from now, nor what is held; prints
 //                 "dark" at once and "light" when the link is back
+//   starve MS     for MS milliseconds ENet's unsequenced messages (the game's inputs) are taken out
+//                 of every datagram either way, and the rest passes: the peers still answer each
+//                 other, but no input arrives; prints "starving" and "fed"
 // An input that ends (or none, as for a job in the background) leaves the link as it is.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -59,6 +62,42 @@ bool ParsePort(const char* text, uint16_t* port) {
   return true;
 }
 
+uint16_t BigEndian16(const uint8_t* at) { return uint16_t(at[0] << 8 | at[1]); }
+
+// Takes ENet's unsequenced commands out of the datagram, keeping every other command as it is;
+// false when nothing is left to send. A datagram it cannot read through passes unchanged.
+bool WithoutUnsequenced(std::vector<uint8_t>* bytes) {
+  enum { kSendReliable = 6, kSendUnreliable = 7, kSendFragment = 8, kSendUnsequenced = 9, kUnreliableFragment = 12 };
+  // Each command's fixed size by its number (ENet's protocol.h); the sends carry dataLength more.
+  static const size_t kSizes[13] = {0, 8, 48, 44, 8, 4, 6, 8, 24, 8, 12, 16, 24};
+  const std::vector<uint8_t>& in = *bytes;
+  if (in.size() < 2) return true;
+  const uint16_t flags = BigEndian16(in.data());
+  if (flags & 0x4000) return true;  // compressed: not ours
+  const size_t headerSize = (flags & 0x8000) ? 4 : 2;
+  if (in.size() < headerSize) return true;
+  std::vector<uint8_t> out(in.begin(), in.begin() + long(headerSize));
+  bool kept = false;
+  for (size_t at = headerSize; at < in.size();) {
+    const unsigned command = in[at] & 0x0F;
+    if (command == 0 || command > 12 || at + kSizes[command] > in.size()) return true;
+    size_t size = kSizes[command];
+    if (command == kSendReliable) size += BigEndian16(&in[at + 4]);
+    if (command == kSendUnreliable || command == kSendUnsequenced || command == kSendFragment ||
+        command == kUnreliableFragment) {
+      size += BigEndian16(&in[at + 6]);
+    }
+    if (at + size > in.size()) return true;
+    if (command != kSendUnsequenced) {
+      out.insert(out.end(), in.begin() + long(at), in.begin() + long(at + size));
+      kept = true;
+    }
+    at += size;
+  }
+  *bytes = out;
+  return kept;
+}
+
 struct Relay {
   int clientSide = -1;  // bound to LISTEN_PORT: the client's datagrams arrive here
   int targetSide = -1;  // connected to TARGET_PORT
@@ -70,6 +109,8 @@ struct Relay {
   unsigned duplicatePercent = 0;
   int64_t darkUntilMs = 0;    // a blackout lasts until then
   bool reportLight = false;   // "light" is still to be printed when the blackout ends
+  int64_t starveUntilMs = 0;  // the inputs are taken out until then
+  bool reportFed = false;
   std::string command;        // the standard input's line so far
   // Due time, then arrival order: datagrams due at the same millisecond leave in the order they came.
   std::multimap<int64_t, Datagram> held;
@@ -94,7 +135,11 @@ struct Relay {
       ++dropped;
       return;
     }
-    const Datagram datagram{towardTarget, std::vector<uint8_t>(buffer, buffer + size)};
+    Datagram datagram{towardTarget, std::vector<uint8_t>(buffer, buffer + size)};
+    if (NowMs() < starveUntilMs && !WithoutUnsequenced(&datagram.bytes)) {
+      ++dropped;
+      return;
+    }
     held.emplace(NowMs() + delay, datagram);
     if (twice) held.emplace(NowMs() + secondDelay, datagram);
   }
@@ -114,7 +159,11 @@ struct Relay {
 
   void Run(const std::string& line) {
     unsigned long ms = 0;
-    if (std::sscanf(line.c_str(), "blackout %lu", &ms) == 1) {
+    if (std::sscanf(line.c_str(), "starve %lu", &ms) == 1) {
+      starveUntilMs = NowMs() + int64_t(ms);
+      reportFed = true;
+      std::printf("starving\n");
+    } else if (std::sscanf(line.c_str(), "blackout %lu", &ms) == 1) {
       darkUntilMs = NowMs() + int64_t(ms);
       dropped += held.size();
       held.clear();
@@ -140,16 +189,22 @@ struct Relay {
     }
   }
 
-  void ReportLight(int64_t now) {
-    if (!reportLight || now < darkUntilMs) return;
-    reportLight = false;
-    std::printf("light\n");
+  void ReportEnds(int64_t now) {
+    if (reportLight && now >= darkUntilMs) {
+      reportLight = false;
+      std::printf("light\n");
+    }
+    if (reportFed && now >= starveUntilMs) {
+      reportFed = false;
+      std::printf("fed\n");
+    }
     std::fflush(stdout);
   }
 
   int PollTimeoutMs(int64_t now) const {
     int64_t wait = held.empty() ? 100 : held.begin()->first - now;
     if (reportLight) wait = std::min(wait, darkUntilMs - now);
+    if (reportFed) wait = std::min(wait, starveUntilMs - now);
     return wait < 0 ? 0 : int(wait);
   }
 };
@@ -199,7 +254,7 @@ int main(int argc, char** argv) {
     if (ready > 0 && (fds[1].revents & (POLLIN | POLLERR))) relay.Receive(relay.targetSide, false);
     if (ready > 0 && (fds[2].revents & (POLLIN | POLLHUP))) commands = relay.ReadCommands(0);
     relay.SendDue(NowMs());
-    relay.ReportLight(NowMs());
+    relay.ReportEnds(NowMs());
   }
   std::printf("relay: %lu datagrams relayed, %lu dropped\n", relay.relayed, relay.dropped);
   return 0;
