@@ -11,11 +11,23 @@ void Lockstep::Start(uint32_t number, int count, int local, int32_t nowMs) {
   localIndex = local;
   startMs = nowMs;
   lastSentMs = nowMs;
-  for (int player = 0; player < count; ++player) inputs[player].assign(kInputDelayTicks, PlayerInput());
+  for (int player = 0; player < count; ++player) {
+    inputs[player].assign(kInputDelayTicks, PlayerInput());
+    lastInputMs[player] = nowMs;
+    hashOwedSinceMs[player] = -1;
+  }
 }
 
 bool Lockstep::HasInput(int player, uint32_t tick) const {
   return dropped[player] || tick < inputs[player].size();
+}
+
+// The first player without an input for the next tick; -1 when every one is here.
+int Lockstep::MissingPlayer() const {
+  for (int player = 0; player < playerCount; ++player) {
+    if (!HasInput(player, nextTick)) return player;
+  }
+  return -1;
 }
 
 TickAction Lockstep::NextAction(int32_t nowMs) {
@@ -24,8 +36,7 @@ TickAction Lockstep::NextAction(int32_t nowMs) {
     return TickAction::None;
   }
   if (inputs[localIndex].size() < nextTick + 1 + kInputDelayTicks) return TickAction::TakeLocalInput;
-  for (int player = 0; player < playerCount; ++player) {
-    if (HasInput(player, nextTick)) continue;
+  if (MissingPlayer() >= 0) {
     if (waitingSinceMs < 0) waitingSinceMs = nowMs;
     return TickAction::Wait;
   }
@@ -55,17 +66,37 @@ bool Lockstep::OfThisMatch(uint32_t packetMatch) {
   return false;
 }
 
-void Lockstep::Receive(int player, const InputPacket& packet) {
+void Lockstep::Receive(int player, const InputPacket& packet, int32_t nowMs) {
   if (!OfThisMatch(packet.match)) return;
   if (player < 0 || player >= playerCount || player == localIndex || dropped[player]) return;
   std::vector<PlayerInput>& held = inputs[player];
+  const size_t heldBefore = held.size();
   for (size_t i = 0; i < packet.inputs.size(); ++i) {
     const uint64_t tick = uint64_t(packet.firstTick) + i;
     if (tick > held.size()) break;  // a gap: the missing ones come again
     if (tick == held.size()) held.push_back(packet.inputs[i]);
   }
+  if (held.size() > heldBefore) {
+    lastInputMs[player] = nowMs;
+    NoteHashOwed(player, nowMs);
+  }
   const uint32_t sent = uint32_t(inputs[localIndex].size());
-  acked = std::max(acked, std::min(packet.ack, sent));
+  const uint32_t newAck = std::min(packet.ack, sent);
+  if (newAck > acked) {
+    acked = newAck;
+    lastAckMs = nowMs;
+  }
+  // A peer past its end resends from its oldest unacknowledged input: one from before our end
+  // asks for our ack, which a peer done with its own inputs would otherwise never send again.
+  if (ended && packet.firstTick < nextTick) ackOwed = true;
+}
+
+// The player's input for a tick is taken after the tick kInputDelayTicks + 1 before it ran, and
+// each hash goes out as its tick runs: once such an input is here, the hash is owed.
+void Lockstep::NoteHashOwed(int player, int32_t nowMs) {
+  if (hashOwedSinceMs[player] < 0 && inputs[player].size() > nextHashTick[player] + kInputDelayTicks + 1) {
+    hashOwedSinceMs[player] = nowMs;
+  }
 }
 
 InputPacket Lockstep::Outgoing() const {
@@ -81,11 +112,45 @@ InputPacket Lockstep::Outgoing() const {
   return packet;
 }
 
-bool Lockstep::SendDue(int32_t nowMs) const { return unsentInput || nowMs - lastSentMs >= kInputResendMs; }
+bool Lockstep::SendDue(int32_t nowMs) const {
+  if (unsentInput) return true;
+  const bool wanted = !ended || acked < nextTick || ackOwed;
+  return wanted && nowMs - lastSentMs >= kInputResendMs;
+}
 
 void Lockstep::MarkSent(int32_t nowMs) {
   unsentInput = false;
+  ackOwed = false;
   lastSentMs = nowMs;
+}
+
+void Lockstep::End(int32_t nowMs) {
+  ended = true;
+  waitingSinceMs = -1;
+  lastAckMs = nowMs;
+}
+
+int Lockstep::Overdue(int32_t nowMs) const {
+  for (int player = 0; player < playerCount; ++player) {
+    if (player == localIndex || dropped[player]) continue;
+    if (ended) {
+      if (acked < nextTick && nowMs - lastAckMs >= kInputDropMs) return player;
+      continue;
+    }
+    const bool awaited = waitingSinceMs >= 0 && !HasInput(player, nextTick);
+    if (awaited && nowMs - lastInputMs[player] >= kInputDropMs) return player;
+    if (hashOwedSinceMs[player] >= 0 && nowMs - hashOwedSinceMs[player] >= kHashDropMs) return player;
+  }
+  return -1;
+}
+
+int Lockstep::WaitingFor(int32_t nowMs) const {
+  if (ended || waitingSinceMs < 0 || nowMs - waitingSinceMs < kWaitNoticeMs) return -1;
+  return MissingPlayer();
+}
+
+int32_t Lockstep::DropInMs(int player, int32_t nowMs) const {
+  return std::max(0, lastInputMs[player] + kInputDropMs - nowMs);
 }
 
 void Lockstep::DropPlayer(int player) {
@@ -97,6 +162,10 @@ void Lockstep::DropPlayer(int player) {
 void Lockstep::AddHash(int player, uint32_t tick, uint64_t hash) {
   if (player < 0 || player >= playerCount || dropped[player] || !HashTick(tick)) return;
   hashes[player][tick] = hash;
+  if (tick < nextHashTick[player]) return;
+  nextHashTick[player] = tick + kHashIntervalTicks;
+  hashOwedSinceMs[player] = -1;
+  NoteHashOwed(player, lastInputMs[player]);
 }
 
 void Lockstep::ReceiveHash(int player, const HashPacket& packet) {

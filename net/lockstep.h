@@ -12,8 +12,10 @@
 
 constexpr uint32_t kInputDelayTicks = 3;    // a local input is for the tick this many after the one due
 constexpr uint32_t kHashIntervalTicks = 30; // each peer sends the match hash after every such tick
-constexpr int32_t kWaitNoticeMs = 250;      // waiting this long puts the notice on the screen
+constexpr int32_t kWaitNoticeMs = 750;      // waiting this long puts the notice on the screen
 constexpr int32_t kInputResendMs = 16;      // the unacknowledged inputs go out at least this often
+constexpr int32_t kInputDropMs = 5000;      // a player awaited this long after its last new input is dropped
+constexpr int32_t kHashDropMs = 10000;      // a player whose hash is this late is dropped
 
 // What the match does next, in the idle callback; the caller repeats until None or Wait.
 enum class TickAction {
@@ -42,17 +44,30 @@ class Lockstep {
   // The inputs of the next tick, in players order, into `inputs`; returns the tick and moves on.
   uint32_t TakeTick(PlayerInput inputs[kMaxPlayers]);
 
-  // A received input packet from `player`: one of another match is dropped and counted; else its
-  // inputs that continue the ones held are kept, the rest ignored, and its ack tells which local
-  // inputs need not travel again.
-  void Receive(int player, const InputPacket& packet);
+  // A received input packet from `player` at `nowMs`: one of another match is dropped and counted;
+  // else its inputs that continue the ones held are kept, the rest ignored, and its ack tells which
+  // local inputs need not travel again.
+  void Receive(int player, const InputPacket& packet, int32_t nowMs);
   // The packet to send: this peer's ack and its local inputs from the oldest the other has not
   // acknowledged (at least the newest one, at most kMaxInputRun).
   InputPacket Outgoing() const;
   // True when an input packet should go out now: a local input was added since the last one, or
-  // kInputResendMs have passed. MarkSent records that one went.
+  // kInputResendMs have passed; after End, only while the other has not acknowledged every tick
+  // run here or itself still asks for an ack. MarkSent records that one went.
   bool SendDue(int32_t nowMs) const;
   void MarkSent(int32_t nowMs);
+
+  // The match ended on this side at nextTick: no more ticks run, the inputs go on until acknowledged.
+  void End(int32_t nowMs);
+  // The first player past a deadline, to be dropped as silence would: the due tick has waited for
+  // it kInputDropMs after its last new input; its hash of a tick has not come kHashDropMs after its
+  // inputs showed that it ran the tick; or, after End, it has not acknowledged every tick for
+  // kInputDropMs. -1 when none.
+  int Overdue(int32_t nowMs) const;
+  // The player the due tick has waited for kWaitNoticeMs or more; -1 when none.
+  int WaitingFor(int32_t nowMs) const;
+  // Milliseconds left until `player` is dropped for sending no new input (0: due).
+  int32_t DropInMs(int player, int32_t nowMs) const;
 
   // The player left without a word (silent too long): from the first tick it sent no input for,
   // it plays with empty input, and nobody waits for it.
@@ -67,8 +82,6 @@ class Lockstep {
   // True with the first tick whose hashes differ; agreeing hashes are forgotten.
   bool FindDesync(Desync* desync);
 
-  // True while the next tick has been due and waiting for kWaitNoticeMs or more.
-  bool WaitNotice(int32_t nowMs) const { return waitingSinceMs >= 0 && nowMs - waitingSinceMs >= kWaitNoticeMs; }
 
   uint32_t match = 0;              // the match number, as the start packet gave it
   int playerCount = 0;
@@ -83,8 +96,17 @@ class Lockstep {
   int32_t lastSentMs = 0;          // host clock of the last input packet
   std::map<uint32_t, uint64_t> hashes[kMaxPlayers];  // by tick, until compared
   uint32_t foreignPackets = 0;     // received input and hash packets of another match, dropped
+  int32_t lastInputMs[kMaxPlayers] = {};  // host clock of each player's last new input; startMs at first
+  uint32_t nextHashTick[kMaxPlayers] = {};  // each player's hash tick whose hash comes next
+  int32_t hashOwedSinceMs[kMaxPlayers] = {};  // since when that hash is owed (its inputs showed the
+                                               // tick ran); -1: not yet
+  bool ended = false;              // End was called: this side runs no more ticks
+  int32_t lastAckMs = 0;           // host clock of the last ack that acknowledged more, or of End
+  bool ackOwed = false;            // after End: the other asked for an ack since the last packet sent
 
  private:
   bool HasInput(int player, uint32_t tick) const;
+  int MissingPlayer() const;
   bool OfThisMatch(uint32_t packetMatch);
+  void NoteHashOwed(int player, int32_t nowMs);
 };

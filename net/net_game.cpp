@@ -26,7 +26,6 @@ constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
 constexpr int kMaxTicksPerFrame = 8;        // after a stall the ticks catch up over a few frames
 constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that the other player dropped
-constexpr const char* kWaitingNotice = "waiting for the other player";
 // Tests only: the protocol version this side claims, to see a host refuse another one.
 constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
 // Tests only: the fingerprint this side claims, to see a host refuse another build.
@@ -170,12 +169,14 @@ void OtherDropped(Game& game, const std::string& name) {
 void ReceivePacket(Game& game, const Packet& packet) {
   switch (packet.kind) {
     case PacketKind::Start:
-      if (net.session.isHost || (net.inMatch && game.state == GameState::Playing)) return;
+      // A newer match replaces whatever this side still does of the last one, stuck or ended.
+      if (net.session.isHost || packet.start.match <= net.lockstep.match) return;
+      StopMatch(game);
       for (int i = 0; i < kMaxPlayers; ++i) net.names[i] = packet.start.names[i];
       BeginMatch(game, 1, packet.start);
       return;
     case PacketKind::Input:
-      if (net.inMatch) net.lockstep.Receive(RemoteIndex(), packet.input);
+      if (net.inMatch) net.lockstep.Receive(RemoteIndex(), packet.input, game.host.elapsedMs());
       return;
     case PacketKind::Hash:
       if (net.inMatch) net.lockstep.ReceiveHash(RemoteIndex(), packet.hash);
@@ -249,20 +250,45 @@ void RunDueTicks(Game& game, int32_t nowMs) {
     game.RunTick(tick, inputs);
     ++ran;
     if (Lockstep::HashTick(tick)) SendHash(game, tick);
-    if (game.state != GameState::Playing) EndMatch(game);
-  }
-  if (net.lockstep.SendDue(nowMs) && !net.lockstep.dropped[RemoteIndex()]) {
-    Packet input;
-    input.kind = PacketKind::Input;
-    input.input = net.lockstep.Outgoing();
-    net.session.Send(input);
-    net.lockstep.MarkSent(nowMs);
+    if (game.state != GameState::Playing) {
+      net.lockstep.End(nowMs);
+      EndMatch(game);
+    }
   }
 }
 
+// The inputs travel during the match and after its end (on the end screen, in the menu) until the
+// other side holds every tick's: it may still be waiting for the last ones.
+void SendInputs(int32_t nowMs) {
+  if (!net.lockstep.SendDue(nowMs) || net.lockstep.dropped[RemoteIndex()]) return;
+  Packet input;
+  input.kind = PacketKind::Input;
+  input.input = net.lockstep.Outgoing();
+  net.session.Send(input);
+  net.lockstep.MarkSent(nowMs);
+}
+
+// The other player still answers ENet but keeps the match from going on: it is dropped as its
+// silence would drop it.
+void DropOverdue(Game& game, int32_t nowMs) {
+  const int player = net.lockstep.Overdue(nowMs);
+  if (player < 0) return;
+  PrintLine(net.names[player] + " kept the match waiting too long");
+  net.session.DropPeer();
+  OtherDropped(game, net.names[player]);
+}
+
+void RunMatch(Game& game, int32_t nowMs) {
+  if (game.state == GameState::Playing) RunDueTicks(game, nowMs);
+  SendInputs(nowMs);
+  DropOverdue(game, nowMs);
+}
+
 void UpdateNotice(Game& game, int32_t nowMs) {
-  if (game.state == GameState::Playing && net.lockstep.WaitNotice(nowMs)) {
-    game.notice = kWaitingNotice;
+  const int waitedFor = game.state == GameState::Playing ? net.lockstep.WaitingFor(nowMs) : -1;
+  if (waitedFor >= 0) {
+    const int32_t secondsLeft = (net.lockstep.DropInMs(waitedFor, nowMs) + 999) / 1000;
+    game.notice = "waiting for " + net.names[waitedFor] + " (" + std::to_string(secondsLeft) + " s)";
   } else if (!net.dropNotice.empty() && nowMs < net.dropNoticeUntilMs) {
     game.notice = net.dropNotice;
   } else {
@@ -291,7 +317,7 @@ void NetIdle() {
     net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
     for (const SessionEvent& event : events) HandleEvent(game, event);
   }
-  if (net.inMatch && game.state == GameState::Playing) RunDueTicks(game, nowMs);
+  if (net.inMatch) RunMatch(game, nowMs);
   CheckDesync(game);
   if (net.inMatch) UpdateNotice(game, nowMs);
   game.host.postRedisplay();

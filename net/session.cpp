@@ -158,11 +158,15 @@ void Session::CheckDeadlines(std::vector<SessionEvent>* events) {
   // ENet's own timeout only looks when a resend falls due, which with its growing resend times can
   // be seconds late; ENet pings every half second, so anything heard refreshes this.
   if (peer != nullptr && joined && ENET_TIME_DIFFERENCE(enet_time_get(), peer->lastReceiveTime) >= timeoutMs) {
-    enet_peer_reset(peer);
-    peer = nullptr;
-    joined = false;
+    DropPeer();
     events->push_back(EventOf(SessionEventKind::Dropped));
   }
+}
+
+void Session::DropPeer() {
+  if (peer != nullptr) enet_peer_reset(peer);
+  peer = nullptr;
+  joined = false;
 }
 
 void Session::Connect(ENetPeer* connected) {

@@ -73,6 +73,9 @@ class Session {
   // As Leave, but services the network for up to `limitMs` until the quit is acknowledged (for a
   // process about to end, whose datagrams would otherwise be lost with it).
   void LeaveAndWait(uint32_t limitMs);
+  // Lets go of the other player at once without a word, as its silence does; the caller goes on as
+  // for a Dropped event (the lockstep found it past a deadline while it still answers ENet).
+  void DropPeer();
   // Closes the socket without a word; the session can be started again.
   void Close();
   bool Connected() const { return peer != nullptr && joined; }

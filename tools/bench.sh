@@ -2,7 +2,8 @@
 # Prints the game's figures on the sample arena beside their targets: start-up time and match
 # memory against two floors (a bare window; the menu floor: audio device, a full-window picture and
 # a lit, textured model, nothing of the game), simulation time per frame, frames drawn per second, the timedemo of the recorded long fight, the 3DS
-# reader's speed beside its peers, and the peak memory of a match. Builds what it needs in the
+# reader's speed beside its peers, the peak memory of a match, and two peers on loopback (traffic,
+# latency, and through a blackout of the link: the time to the next tick and to the drop). Builds what it needs in the
 # build folder (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
@@ -278,6 +279,16 @@ for way in "host to guest" "guest to host"; do
   latency_target=$(awk -v o="$one_way_ticks" 'BEGIN { printf "%.2f", 3 + o + 0.01 }')
   echo "$way: $bytes bytes a second, ratio to 8 kB/s $(ratio_of "$bytes" 8000); target: at most 8 kB/s per player -> $(judge "$bytes" 8000.01 below)"
   echo "$way: input to the other's tick $ticks ticks, ratio $(ratio_of "$ticks" "$latency_target") to 3 ticks plus the one-way delay ($one_way_ticks ticks) -> $(judge "$ticks" "$latency_target" below)"
+done
+# A blackout both ways: from its end to each peer's next tick, and from the link going dark to each
+# peer's drop of the other.
+for role in host guest; do
+  resumed=$(echo "$net_out" | sed -nE "s/^blackout of [0-9]+ ms: first tick after the link is back:.* $role (-?[0-9]+) ms.*/\1/p")
+  dropped=$(echo "$net_out" | sed -nE "s/^blackout of [0-9]+ ms: the other dropped after the link went dark:.* $role (-?[0-9]+) ms.*/\1/p")
+  [ "${resumed:--1}" -ge 0 ] || resumed=999999
+  [ "${dropped:--1}" -ge 0 ] || dropped=999999
+  echo "$role: first tick $resumed ms after a 2 s blackout ends, ratio $(ratio_of "$resumed" 250) to 0.25 s; target: at most 0.25 s -> $(judge "$resumed" 250.001 below)"
+  echo "$role: drops the other $dropped ms after the link goes dark, ratio $(ratio_of "$dropped" 5500) to 5.5 s; target: at most 5.5 s -> $(judge "$dropped" 5500.001 below)"
 done
 # The frame rates: two game processes in one match, both idle, until the host quits; each prints
 # its match's frames a second.

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (packet.input.inputs.empty() || packet.input.inputs.size() > kMaxInputRun) __builtin_trap();
         const size_t held = lockstep.inputs[1].size();
         const uint32_t acked = lockstep.acked;
-        lockstep.Receive(1, packet.input);
+        lockstep.Receive(1, packet.input, 0);
         const bool foreign = packet.input.match != lockstep.match;
         if (foreign && (lockstep.inputs[1].size() != held || lockstep.acked != acked)) __builtin_trap();
       }

@@ -288,7 +288,7 @@ TEST_F(Joined, LockstepOverLoopbackWithPacketsWithheldAndJunkOnThePort) {
       for (const SessionEvent& event : peers[i]->events) {
         ASSERT_EQ(event.kind, SessionEventKind::Packet);
         ASSERT_EQ(event.packet.kind, PacketKind::Input);
-        step.Receive(1 - i, event.packet.input);
+        step.Receive(1 - i, event.packet.input, now);
       }
       for (TickAction action = step.NextAction(now); action == TickAction::TakeLocalInput || action == TickAction::Run;
            action = step.NextAction(now)) {
