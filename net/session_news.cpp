@@ -1,5 +1,7 @@
 #include "net/session_news.h"
 
+#include <cstring>
+
 namespace {
 
 enum class Side { Host, Guest, Either };
@@ -44,18 +46,25 @@ bool Fits(const NewsRow& row, SessionNews news, const SessionFacts& facts) {
   return row.when == When::Always || (row.when == When::Playing) == facts.playing;
 }
 
+// One pass over the words, so that a fact that looks like a field (a name "{port}") stays as it is.
 std::string Fill(const char* words, const SessionFacts& facts) {
   const struct {
     const char* key;
     std::string value;
   } fields[] = {{"{name}", facts.name}, {"{port}", std::to_string(facts.port)}, {"{file}", facts.file},
                 {"{path}", facts.path}};
-  std::string text = words;
-  for (const auto& field : fields) {
-    const std::string key = field.key;
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + field.value.size())) {
-      text.replace(at, key.size(), field.value);
+  std::string text;
+  for (const char* at = words; *at != '\0';) {
+    bool filled = false;
+    for (const auto& field : fields) {
+      const size_t length = std::strlen(field.key);
+      if (std::strncmp(at, field.key, length) != 0) continue;
+      text += field.value;
+      at += length;
+      filled = true;
+      break;
     }
+    if (!filled) text += *at++;
   }
   return text;
 }
