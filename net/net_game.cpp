@@ -325,7 +325,8 @@ void NetIdle() {
   if (net.inMatch && game.state == GameState::Playing) RunDueTicks(game, nowMs);
   CheckDesync(game);
   if (net.inMatch) UpdateNotice(game, nowMs);
-  game.host.postRedisplay();
+  // The game's own frame: a redisplay, or, once the session is over, a one-player match's frame.
+  game.Update();
 }
 
 void NetDisplay() {
