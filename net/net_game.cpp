@@ -254,8 +254,8 @@ void CheckDesync(Game& game) {
   PrintLine(line);
   SessionFacts facts = Facts(game);
   const bool reported = ReportDesync(desync, &facts);
-  StopMatch(game);
   Tell(game, reported ? SessionNews::Desync : SessionNews::DesyncUnreported, facts);
+  StopMatch(game);
 }
 
 // Tests only (kDesyncTickOverride): the two sides part after this tick.
