@@ -1,5 +1,7 @@
 #include "app/match_hash.h"
 
+#include <cstdio>
+
 #include "app/game.h"
 #include "app/recording.h"
 #include "gameplay/crate.h"
@@ -9,6 +11,94 @@
 #include "gameplay/robot.h"
 
 namespace {
+
+// The one walk over a match's state, in hash order, for two consumers: the hash (which takes
+// each value's bytes) and the part list (which writes each part as a labelled line). `Out` has
+// Part(depth, kind, index) to begin a part (a bomb under its slot under its owner), Field(name,
+// value) for one value of the current part and Body(body) for a body's motion.
+template <typename Out>
+void WalkBombs(Out& out, const BombList bombs[kWeaponSlots]) {
+  for (int slot = 0; slot < kWeaponSlots; ++slot) {
+    out.Part(1, "slot", slot);
+    out.Field("bombs", uint32_t(bombs[slot].size()));
+    int index = 0;
+    for (const Bomb* bomb : bombs[slot]) {
+      out.Part(2, "bomb", index++);
+      out.Body(bomb->body);
+      out.Field("state", int32_t(bomb->state));
+      out.Field("type", bomb->type);
+    }
+  }
+}
+
+template <typename Out>
+void WalkPlayer(Out& out, const Player* player, int index) {
+  out.Part(0, "player", index);
+  out.Body(player->body);
+  out.Field("health", player->health);
+  for (int32_t ammo : player->ammo) out.Field("ammo", ammo);
+  out.Field("weapon", player->weapon);
+  WalkBombs(out, player->bombs);
+}
+
+template <typename Out>
+void WalkMatch(const Game& game, Out& out) {
+  // A lockstep match walks every player, each with its own look: which one is local differs
+  // between the machines of one match. A single-player match has its player and the camera's look.
+  if (game.lockstep) {
+    out.Part(0, "players", -1);
+    out.Field("count", uint32_t(game.players.size()));
+    int index = 0;
+    for (const Player* player : game.players) {
+      WalkPlayer(out, player, index);
+      out.Part(1, "look", -1);
+      out.Field("yaw", player->yaw);
+      out.Field("pitch", player->pitch);
+      out.Field("robotsKilled", player->robotsKilled);
+      out.Field("timeSurvived", player->timeSurvived);
+      ++index;
+    }
+  } else if (const Player* player = game.player) {
+    WalkPlayer(out, player, 0);
+  }
+  out.Part(0, "robots", -1);
+  out.Field("count", uint32_t(game.robots.size()));
+  int index = 0;
+  for (const Robot* robot : game.robots) {
+    out.Part(0, "robot", index++);
+    out.Body(robot->body);
+    out.Field("health", robot->health);
+    out.Field("state", int32_t(robot->state));
+    WalkBombs(out, robot->bombs);
+  }
+  out.Part(0, "pickups", -1);
+  out.Field("count", uint32_t(game.pickups.size()));
+  index = 0;
+  for (const Pickup* pickup : game.pickups) {
+    out.Part(0, "pickup", index++);
+    out.Body(pickup->body);
+    out.Field("kind", pickup->pickupKind);
+  }
+  out.Part(0, "crates", -1);
+  out.Field("count", uint32_t(game.level.crates.size()));
+  index = 0;
+  for (const Crate* crate : game.level.crates) {
+    out.Part(0, "crate", index++);
+    out.Body(crate->body);
+  }
+  if (!game.lockstep) {
+    out.Part(0, "camera", -1);
+    out.Field("yaw", game.camera.yaw);
+    out.Field("pitch", game.camera.pitch);
+  }
+  out.Part(0, "score", -1);
+  out.Field("robotsKilled", game.robotsKilled);
+  out.Field("timeSurvived", game.timeSurvived);
+  out.Part(0, "clock", -1);
+  out.Field("gameClock", game.gameClock);
+  out.Part(0, "generator", -1);
+  out.Field("next", int32_t(PeekRandom()));
+}
 
 struct Hasher {
   uint64_t value = Fnv1a(nullptr, 0);
@@ -20,7 +110,13 @@ struct Hasher {
   void AddVector(const dReal* v) {
     for (int i = 0; i < 3; ++i) Add(double(v[i]));
   }
-  void AddBody(dBodyID body) {
+
+  void Part(int, const char*, int) {}
+  template <typename T>
+  void Field(const char*, T v) {
+    Add(v);
+  }
+  void Body(dBodyID body) {
     if (body == nullptr) {
       Add(uint8_t(0));
       return;
@@ -30,64 +126,58 @@ struct Hasher {
     AddVector(dBodyGetLinearVel(body));
     AddVector(dBodyGetAngularVel(body));
   }
-  void AddPlayer(const Player* player) {
-    AddBody(player->body);
-    Add(player->health);
-    for (int32_t ammo : player->ammo) Add(ammo);
-    Add(player->weapon);
-    AddBombs(player->bombs);
+};
+
+// Every value written so that any two that differ read differently (17 digits for a double, 9
+// for a float).
+struct PartWriter {
+  std::vector<std::string> lines;
+  std::string labels[3];  // the current part's owners by depth
+
+  void Part(int depth, const char* kind, int index) {
+    std::string label = kind;
+    if (index >= 0) label += " " + std::to_string(index);
+    if (depth > 0) label = labels[depth - 1] + " " + label;
+    labels[depth] = label;
+    lines.push_back(label + ":");
   }
-  void AddBombs(const BombList bombs[kWeaponSlots]) {
-    for (int slot = 0; slot < kWeaponSlots; ++slot) {
-      Add(uint32_t(bombs[slot].size()));
-      for (const Bomb* bomb : bombs[slot]) {
-        AddBody(bomb->body);
-        Add(int32_t(bomb->state));
-        Add(bomb->type);
-      }
+  void Field(const char* name, int32_t v) { Append(name, std::to_string(v)); }
+  void Field(const char* name, uint32_t v) { Append(name, std::to_string(v)); }
+  void Field(const char* name, float v) { Append(name, Number("%.9g", v)); }
+  void Body(dBodyID body) {
+    if (body == nullptr) {
+      Append("gone", "");
+      return;
     }
+    AppendVector("position", dBodyGetPosition(body));
+    AppendVector("velocity", dBodyGetLinearVel(body));
+    AppendVector("spin", dBodyGetAngularVel(body));
+  }
+
+  void Append(const char* name, const std::string& value) {
+    lines.back() += std::string(" ") + name;
+    if (!value.empty()) lines.back() += " " + value;
+  }
+  void AppendVector(const char* name, const dReal* v) {
+    Append(name, Number("%.17g", v[0]) + " " + Number("%.17g", v[1]) + " " + Number("%.17g", v[2]));
+  }
+  static std::string Number(const char* format, double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
   }
 };
 
 }  // namespace
 
 uint64_t MatchHash(const Game& game) {
-  Hasher h;
-  // A lockstep match hashes every player, each with its own look: which one is local differs
-  // between the machines of one match. A single-player match has its player and the camera's look.
-  if (game.lockstep) {
-    h.Add(uint32_t(game.players.size()));
-    for (const Player* player : game.players) {
-      h.AddPlayer(player);
-      h.Add(player->yaw);
-      h.Add(player->pitch);
-      h.Add(player->robotsKilled);
-      h.Add(player->timeSurvived);
-    }
-  } else if (const Player* player = game.player) {
-    h.AddPlayer(player);
-  }
-  h.Add(uint32_t(game.robots.size()));
-  for (const Robot* robot : game.robots) {
-    h.AddBody(robot->body);
-    h.Add(robot->health);
-    h.Add(int32_t(robot->state));
-    h.AddBombs(robot->bombs);
-  }
-  h.Add(uint32_t(game.pickups.size()));
-  for (const Pickup* pickup : game.pickups) {
-    h.AddBody(pickup->body);
-    h.Add(pickup->pickupKind);
-  }
-  h.Add(uint32_t(game.level.crates.size()));
-  for (const Crate* crate : game.level.crates) h.AddBody(crate->body);
-  if (!game.lockstep) {
-    h.Add(game.camera.yaw);
-    h.Add(game.camera.pitch);
-  }
-  h.Add(game.robotsKilled);
-  h.Add(game.timeSurvived);
-  h.Add(game.gameClock);
-  h.Add(int32_t(PeekRandom()));
-  return h.value;
+  Hasher hasher;
+  WalkMatch(game, hasher);
+  return hasher.value;
+}
+
+std::vector<std::string> MatchParts(const Game& game) {
+  PartWriter writer;
+  WalkMatch(game, writer);
+  return writer.lines;
 }

@@ -1,6 +1,9 @@
 #pragma once
-// One number for the state of a match, to tell whether a replay ended where its recording did.
+// One number for the state of a match, to tell whether a replay ended where its recording did, and
+// the same state part by part, to find where two machines' matches parted.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Game;
 
@@ -13,3 +16,9 @@ class Game;
 // player (after their count), each followed by its own yaw, pitch, robotsKilled and timeSurvived,
 // and no camera look.
 uint64_t MatchHash(const Game& game);
+
+// What MatchHash takes, from the same walk, one line per part in the same order: "robot 3:
+// position X Y Z velocity X Y Z spin X Y Z health 50 state 1", "robot 3 slot 0: bombs 1", "robot 3
+// slot 0 bomb 0: ...", and so on to "clock: gameClock 12.5" and "generator: next 1234". Numbers are
+// written in full, so that two states whose hashes differ give lines that differ.
+std::vector<std::string> MatchParts(const Game& game);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,13 @@
 #include "app/match_hash.h"
 #include "app/replay.h"
 #include "app/simulation_files.h"
+#include "gameplay/player.h"
 #include "gameplay/random.h"
+#include "net/desync_report.h"
 #include "net/fingerprint.h"
 #include "net/lockstep.h"
 #include "net/session.h"
+#include "net/session_news.h"
 
 namespace {
 
@@ -35,6 +39,9 @@ constexpr uint32_t kSignalLeaveMs = 300;  // how long a signalled process waits 
 // The signal that asks the process to end (0: none); the handler only sets it, the idle callback
 // acts on it.
 volatile std::sig_atomic_t quitSignal = 0;
+// Tests only: after this hash tick this side lifts the first player by one unit, so that the two
+// sides part there.
+constexpr const char* kDesyncTickOverride = "VEXBOLT_TEST_DESYNC_TICK";
 
 struct NetGame {
   Session session;
@@ -51,6 +58,10 @@ struct NetGame {
   uint32_t receivedAtStart = 0;
   uint32_t droppedAtStart = 0;  // the session's count of dropped packets when the match began
   uint32_t framesDrawn = 0;     // frames drawn during the match
+  // This side's state part by part after each hash tick whose hashes are not compared yet: what a
+  // desync report holds.
+  std::map<uint32_t, std::vector<std::string>> hashedParts;
+  int64_t desyncTick = -1;      // kDesyncTickOverride's tick; -1: none
 };
 
 NetGame net;
@@ -97,6 +108,27 @@ void StopMatch(Game& game) {
   game.SilenceMatch();
 }
 
+// What the player is to hear of the session now; read before the session closes.
+SessionFacts Facts(const Game& game) {
+  SessionFacts facts;
+  facts.host = net.session.isHost;
+  facts.playing = net.inMatch && game.state == GameState::Playing;
+  facts.name = net.session.otherName.empty() ? "the other player" : net.session.otherName;
+  facts.port = net.session.port;
+  return facts;
+}
+
+// The news on the console, over the match while it plays, and in the menu's lobby line.
+void Tell(Game& game, SessionNews news, const SessionFacts& facts) {
+  const SessionLines lines = DescribeSession(news, facts);
+  if (!lines.console.empty()) PrintLine(lines.console);
+  if (!lines.notice.empty()) {
+    net.dropNotice = lines.notice;
+    net.dropNoticeUntilMs = game.host.elapsedMs() + kDropNoticeMs;
+  }
+  game.lobbyLine = lines.lobby;
+}
+
 void BeginMatch(Game& game, int localIndex, const StartPacket& start) {
   RestoreRandom(start.random);
   RecordLockstepStart(kMaxPlayers, localIndex, net.names, start.random);
@@ -105,6 +137,9 @@ void BeginMatch(Game& game, int localIndex, const StartPacket& start) {
   net.lockstep.Start(start.match, kMaxPlayers, localIndex, game.host.elapsedMs());
   net.inMatch = true;
   net.dropNotice.clear();
+  net.hashedParts.clear();
+  // The lobby's line of the match before (a desync's, say) is stale once another begins.
+  game.lobbyLine = DescribeSession(SessionNews::Joined, Facts(game)).lobby;
   net.matchStartMs = game.host.elapsedMs();
   net.sentAtStart = net.session.host->totalSentData;
   net.receivedAtStart = net.session.host->totalReceivedData;
@@ -128,42 +163,32 @@ void HostStarts(Game& game) {
   BeginMatch(game, 0, start.start);
 }
 
-// The session is over for this side: what stays is a one-player game.
-void SessionOver(Game& game, const std::string& lobbyLine) {
+// The session is over for this side: what stays is a one-player game, once a match played on
+// alone has ended.
+void SessionOver() {
   net.session.Close();
   net.over = true;
-  game.lobbyLine = lobbyLine;
 }
 
-// The other player said quit.
+// The other player said quit: the match stops; the host waits for another player.
 void OtherLeft(Game& game) {
-  const std::string name = net.session.isHost ? net.session.otherName : "the host";
-  PrintLine((net.session.isHost ? name : std::string("The host")) + " left the game");
+  const SessionFacts facts = Facts(game);
   StopMatch(game);
-  if (net.session.isHost) {
-    WaitingLobby(game);
-  } else {
-    SessionOver(game, "The host left the game");
-  }
+  if (!facts.host) SessionOver();
+  Tell(game, SessionNews::OtherLeft, facts);
 }
 
-// The other player went silent: in a match this side plays on alone, else as if it had left.
-void OtherDropped(Game& game, const std::string& name) {
-  if (!net.inMatch || game.state != GameState::Playing) {
-    PrintLine(name + " is gone");
+// The other player went silent: in a match this side plays on alone, else as if it had left. A
+// guest has nobody left to play with.
+void OtherDropped(Game& game) {
+  const SessionFacts facts = Facts(game);
+  if (facts.playing) {
+    net.lockstep.DropPlayer(RemoteIndex());
+  } else {
     net.inMatch = false;
-    if (net.session.isHost) {
-      WaitingLobby(game);
-    } else {
-      SessionOver(game, "Lost the connection to the host");
-    }
-    return;
   }
-  PrintLine(name + " dropped out: playing on alone");
-  if (net.session.isHost) WaitingLobby(game);
-  net.lockstep.DropPlayer(RemoteIndex());
-  net.dropNotice = name + " dropped out";
-  net.dropNoticeUntilMs = game.host.elapsedMs() + kDropNoticeMs;
+  if (!facts.host) SessionOver();
+  Tell(game, SessionNews::OtherDropped, facts);
 }
 
 void ReceivePacket(Game& game, const Packet& packet) {
@@ -187,16 +212,9 @@ void ReceivePacket(Game& game, const Packet& packet) {
 }
 
 void HandleEvent(Game& game, const SessionEvent& event) {
-  const std::string otherName = net.session.otherName;
   switch (event.kind) {
     case SessionEventKind::Joined:
-      if (net.session.isHost) {
-        PrintLine(otherName + " joined");
-        game.lobbyLine = otherName + " joined";
-      } else {
-        PrintLine("connected to " + otherName);
-        game.lobbyLine = "Connected to " + otherName + ", waiting for the host";
-      }
+      Tell(game, SessionNews::Joined, Facts(game));
       return;
     case SessionEventKind::Refused:
       game.host.exitProcess(2);  // the session printed why
@@ -205,7 +223,7 @@ void HandleEvent(Game& game, const SessionEvent& event) {
       OtherLeft(game);
       return;
     case SessionEventKind::Dropped:
-      OtherDropped(game, otherName.empty() ? "the other player" : otherName);
+      OtherDropped(game);
       return;
     case SessionEventKind::Packet:
       ReceivePacket(game, event.packet);
@@ -213,15 +231,53 @@ void HandleEvent(Game& game, const SessionEvent& event) {
   }
 }
 
-// The hashes of a tick differ: the match stops on this side (the other finds the same).
+// This side's report of a desync, its state at the tick part by part; the file's name and path go
+// to the facts. False when it could not be written (the line said why).
+bool ReportDesync(const Desync& desync, SessionFacts* facts) {
+  DesyncReport report;
+  report.match = net.lockstep.match;
+  report.tick = desync.tick;
+  report.playerCount = net.lockstep.playerCount;
+  for (int i = 0; i < kMaxPlayers; ++i) report.hashes[i] = desync.hashes[i];
+  report.parts = net.hashedParts[desync.tick];
+  facts->file = DesyncReportName(report.match, report.tick, net.session.isHost);
+  return WriteDesyncReport(DesyncReportFolder(), facts->file, report, &facts->path);
+}
+
+// The parts of the hash ticks compared and found equal are of no more use.
+void ForgetComparedParts() {
+  const std::map<uint32_t, uint64_t>& pending = net.lockstep.hashes[net.lockstep.localIndex];
+  if (pending.empty()) {
+    net.hashedParts.clear();
+  } else {
+    net.hashedParts.erase(net.hashedParts.begin(), net.hashedParts.lower_bound(pending.begin()->first));
+  }
+}
+
+// The hashes of a tick differ: the match stops on this side (the other finds the same), and each
+// side writes its report.
 void CheckDesync(Game& game) {
+  if (!net.inMatch) return;
   Desync desync;
-  if (!net.inMatch || !net.lockstep.FindDesync(&desync)) return;
+  if (!net.lockstep.FindDesync(&desync)) {
+    ForgetComparedParts();
+    return;
+  }
   char line[160];
   std::snprintf(line, sizeof(line), "desync at tick %u: host %016" PRIx64 ", guest %016" PRIx64, desync.tick,
                 desync.hashes[0], desync.hashes[1]);
   PrintLine(line);
+  SessionFacts facts = Facts(game);
+  const bool reported = ReportDesync(desync, &facts);
+  Tell(game, reported ? SessionNews::Desync : SessionNews::DesyncUnreported, facts);
   StopMatch(game);
+}
+
+// Tests only (kDesyncTickOverride): the two sides part after this tick.
+void PartForTest(Game& game, uint32_t tick) {
+  if (int64_t(tick) != net.desyncTick || game.players.empty() || game.players[0]->body == nullptr) return;
+  const dReal* at = dBodyGetPosition(game.players[0]->body);
+  dBodySetPosition(game.players[0]->body, at[0], at[1] + 1, at[2]);
 }
 
 void SendHash(Game& game, uint32_t tick) {
@@ -229,7 +285,9 @@ void SendHash(Game& game, uint32_t tick) {
   hash.kind = PacketKind::Hash;
   hash.hash.match = net.lockstep.match;
   hash.hash.tick = tick;
+  PartForTest(game, tick);
   hash.hash.hash = MatchHash(game);
+  net.hashedParts[tick] = MatchParts(game);
   net.lockstep.AddHash(net.lockstep.localIndex, tick, hash.hash.hash);
   net.session.Send(hash);
 }
@@ -320,7 +378,8 @@ void NetIdle() {
   if (net.inMatch) RunMatch(game, nowMs);
   CheckDesync(game);
   if (net.inMatch) UpdateNotice(game, nowMs);
-  game.host.postRedisplay();
+  // The game's own frame: a redisplay, or, once the session is over, a one-player match's frame.
+  game.Update();
 }
 
 void NetDisplay() {
@@ -334,16 +393,30 @@ void Leave(Game& game) {
   if (net.over) return;
   net.session.Leave();
   net.over = true;
-  game.lobbyLine = "You left the network game";
+  Tell(game, SessionNews::YouLeft, Facts(game));
+}
+
+bool QuitKey(unsigned char key) { return key == kEscape || key == 'q'; }
+
+// The session is over: the keys are the one-player game's, once the match still on the screen
+// (played on alone) is done with. Quitting it stops it as in a session; Enter leaves its end
+// screen for good, so that Start in the menu plays alone.
+void KeyAlone(Game& game, unsigned char key) {
+  if (net.inMatch && game.state == GameState::Playing && QuitKey(key)) {
+    StopMatch(game);
+    return;
+  }
+  if (net.inMatch && game.state == GameState::End && key == kEnter) net.inMatch = false;
+  game.Keyboard(key);
 }
 
 void NetKeyboard(unsigned char key, int, int) {
   Game& game = Game::Instance();
   if (net.over) {
-    game.Keyboard(key);
+    KeyAlone(game, key);
     return;
   }
-  const bool quitKey = key == kEscape || key == 'q';
+  const bool quitKey = QuitKey(key);
   if (game.state == GameState::Playing && net.inMatch && quitKey) {
     StopMatch(game);
     Leave(game);
@@ -410,6 +483,8 @@ bool StartNetworkGame(Game& game, const Settings& settings) {
     game.lobbyLine = "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings));
   }
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnQuitSignal);
+  const char* desyncTick = std::getenv(kDesyncTickOverride);
+  if (desyncTick != nullptr) net.desyncTick = std::atoll(desyncTick);
   glutIdleFunc(NetIdle);
   glutDisplayFunc(NetDisplay);
   glutKeyboardFunc(NetKeyboard);

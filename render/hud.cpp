@@ -62,10 +62,22 @@ void DrawTexturedQuad(const HudQuad& quad, float z) {
   glEnd();
 }
 
-void DrawText(float x, float y, const char* text) {
+void DrawText(float x, float y, const char* text, void* font = GLUT_BITMAP_HELVETICA_18) {
   glRasterPos2f(x, y);
-  for (const char* c = text; *c != '\0'; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, *c);
+  for (const char* c = text; *c != '\0'; ++c) glutBitmapCharacter(font, *c);
 }
+
+int TextWidth(const char* text, void* font) {
+  return glutBitmapLength(font, reinterpret_cast<const unsigned char*>(text));
+}
+
+// The game's font when `text` fits `room` pixels; else a smaller one, so that a long line (a
+// network message naming a file) stays whole and on the screen.
+void* FittingFont(const char* text, int room) {
+  return TextWidth(text, GLUT_BITMAP_HELVETICA_18) <= room ? GLUT_BITMAP_HELVETICA_18 : GLUT_BITMAP_HELVETICA_12;
+}
+
+constexpr int kTextMargin = 10;  // pixels kept clear at a window's edge by a line of text
 
 // Flat drawing over the whole window: an orthographic layout of the given size and depth range,
 // texturing from the given picture as it is, no lighting, no depth test. Leaves the modelview pushed.
@@ -206,8 +218,9 @@ void Hud::DrawMenu(int w, int h, int selection, const char* arena, const char* l
     DrawText(90, 145, line);
   }
   if (lobby != nullptr && lobby[0] != '\0') {
+    // The layout's x 90 is w * 90 / 1024 pixels from the left.
     glColor3f(0.6f, 0.9f, 1.0f);
-    DrawText(90, 118, lobby);
+    DrawText(90, 118, lobby, FittingFont(lobby, w - w * 90 / 1024 - kTextMargin));
   }
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
@@ -243,9 +256,9 @@ void Hud::DrawEndLines(int w, int h, const char* const lines[], int count) {
 void Hud::DrawBanner(int w, int h, float y, const char* text) {
   BeginOverlay(w, h, w, h, -1, 1, 0);
   glDisable(GL_TEXTURE_2D);
-  const int width = glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>(text));
+  void* font = FittingFont(text, w - 2 * kTextMargin);
   glColor3f(1.0f, 0.9f, 0.3f);
-  DrawText(float(w - width) / 2, y, text);
+  DrawText(float(w - TextWidth(text, font)) / 2, y, text, font);
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   glPopMatrix();

@@ -34,12 +34,14 @@ class Hud {
   void ReadyForMatch();
   void Draw(int w, int h);
   // `arena`: the chosen arena's name, shown under the entries; null shows none (a single arena).
-  // `lobby`: the network session's line, shown under that; null or empty shows none.
+  // `lobby`: the network session's line, shown under that; null or empty shows none. A line too
+  // long for the window in the game's font is drawn in a smaller one.
   void DrawMenu(int w, int h, int selection, const char* arena = nullptr, const char* lobby = nullptr);
   void DrawEnd(int w, int h, float seconds, int kills);
   // The end screen with its lines from the top (at most kEndScreenLines; the prompt is the last).
   void DrawEndLines(int w, int h, const char* const lines[], int count);
-  // One line across the middle of the window, `y` pixels from its bottom, over the match.
+  // One line across the middle of the window, `y` pixels from its bottom, over the match; in a
+  // smaller font when too long for the window in the game's.
   void DrawBanner(int w, int h, float y, const char* text);
 
   int32_t targetHealth = 100;   // the player's health as last reported

@@ -1,4 +1,5 @@
-vexbolt_test(net_tests net/lockstep_test.cpp net/protocol_test.cpp net/session_test.cpp)
+vexbolt_test(net_tests net/lockstep_test.cpp net/protocol_test.cpp net/session_test.cpp net/session_news_test.cpp
+           net/desync_report_test.cpp)
 # Two and more game processes on one display over loopback.
 vexbolt_e2e(net_lobby net_lobby.sh)
 vexbolt_e2e(net_leave net_leave.sh)
@@ -9,3 +10,5 @@ vexbolt_e2e(net_signals net_signals.sh)
 vexbolt_e2e(net_blackout net_blackout.sh)
 vexbolt_e2e(net_blackout_drop net_blackout_drop.sh)
 vexbolt_e2e(net_starve net_starve.sh)
+vexbolt_e2e(net_stranded net_stranded.sh)
+vexbolt_e2e(net_desync net_desync.sh)

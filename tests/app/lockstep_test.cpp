@@ -3,12 +3,15 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/match_hash.h"
+#include "net/desync_report.h"
 #include "gameplay/random.h"
 #include "net/fingerprint.h"
 #include "tests/app/game_fixture.h"
@@ -262,6 +265,59 @@ TEST_F(Lockstep, OnePlayerPlaysLikeTheSinglePlayerMatch) {
   for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(ends[0].player[axis], ends[1].player[axis]) << axis;
   EXPECT_EQ(ends[0].robots, ends[1].robots);
   EXPECT_EQ(ends[0].next, ends[1].next);
+}
+
+// The state a desync report lists part by part: the same on both machines of one match, whichever
+// player is local; one robot moved a hair's breadth on one of them, and a plain diff of the two
+// machines' reports begins at that robot.
+TEST_F(Lockstep, DesyncReportsDifferFirstAtThePartThatDiffers) {
+  constexpr uint32_t kTicks = 120;
+  std::vector<std::string> parts[kMaxPlayers];
+  uint64_t hashes[kMaxPlayers] = {};
+  for (int local = 0; local < kMaxPlayers; ++local) {
+    LoadArena();
+    Start(2, local);
+    for (uint32_t tick = 1; tick <= kTicks; ++tick) {
+      PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+      game.RunTick(tick, inputs);
+    }
+    ASSERT_EQ(game.robots.size(), 2u);
+    if (local == 1) {
+      EXPECT_EQ(MatchParts(game), parts[0]) << "the machines' listings differ before anything parts them";
+      const dReal* at = Position(game.robots[1]);
+      dBodySetPosition(game.robots[1]->body, at[0], at[1], std::nextafter(at[2], 1e9));
+    }
+    parts[local] = MatchParts(game);
+    hashes[local] = MatchHash(game);
+  }
+  ASSERT_NE(hashes[0], hashes[1]);
+  for (const char* part : {"players:", "player 1:", "player 1 look:", "robot 1:", "crate 0:", "clock:", "generator:"}) {
+    EXPECT_NE(std::find_if(parts[0].begin(), parts[0].end(),
+                           [part](const std::string& line) { return line.rfind(part, 0) == 0; }),
+              parts[0].end())
+        << "no line for " << part;
+  }
+
+  std::string paths[kMaxPlayers];
+  for (int side = 0; side < kMaxPlayers; ++side) {
+    DesyncReport report;
+    report.match = 3;
+    report.tick = kTicks;
+    report.playerCount = 2;
+    report.hashes[0] = hashes[0];
+    report.hashes[1] = hashes[1];
+    report.parts = parts[side];
+    ASSERT_TRUE(WriteDesyncReport(folder.path, DesyncReportName(3, kTicks, side == 0), report, &paths[side]));
+  }
+  FILE* diff = popen(("diff " + paths[0] + " " + paths[1]).c_str(), "r");
+  ASSERT_NE(diff, nullptr);
+  char line[1024] = {};
+  std::string first;
+  while (first.empty() && std::fgets(line, sizeof line, diff) != nullptr) {
+    if (line[0] == '<') first = line;
+  }
+  pclose(diff);
+  EXPECT_EQ(first.rfind("< robot 1: position ", 0), 0u) << first;
 }
 
 }  // namespace

@@ -238,6 +238,46 @@ TEST_F(HudDraw, BannerIsCentred) {
   EXPECT_EQ(CountColour(0, 0, 800, 290, yellow) + CountColour(0, 320, 800, 600, yellow), 0);
 }
 
+// A network line too long for the window in the game's font is drawn whole in a smaller one, clear
+// of the window's edges; a short one keeps the game's font (its capitals 13 rows tall).
+TEST_F(HudDraw, LongLinesShrinkToStayInsideTheWindow) {
+  const uint8_t black[4] = {0, 0, 0, 255};
+  MakeTexture(hud.menuTexture, 8, 8, black);
+  const std::string longLine =
+      "Out of step with Fifteen_Letters: the match stopped (see desync-4294967295-4294967295-guest.txt)";
+  const Rgb lobby = {153, 230, 255}, banner = {255, 230, 77};
+  const int lobbyBaseline = 118 * 600 / 768;
+  struct Case {
+    const char* what;
+    const char* text;
+    bool menu;
+    int minRows, maxRows;  // rows the line's pixels take
+  } cases[] = {
+      {"short lobby line", "Anna joined", true, 13, 18},
+      {"long lobby line", longLine.c_str(), true, 6, 12},
+      {"short banner", "Anna dropped out: playing on alone", false, 13, 18},
+      {"long banner", longLine.c_str(), false, 6, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearBlack();
+    const Rgb colour = c.menu ? lobby : banner;
+    const int baseline = c.menu ? lobbyBaseline : 300;
+    if (c.menu) {
+      hud.DrawMenu(800, 600, 0, nullptr, c.text);
+    } else {
+      hud.DrawBanner(800, 600, float(baseline), c.text);
+    }
+    int rows = 0;
+    for (int y = baseline - 6; y < baseline + 20; ++y) rows += CountColour(0, y, 800, y + 1, colour) > 0 ? 1 : 0;
+    EXPECT_GE(rows, c.minRows);
+    EXPECT_LE(rows, c.maxRows);
+    EXPECT_GT(CountColour(0, baseline - 6, 800, baseline + 20, colour), 100);
+    EXPECT_EQ(CountColour(790, 0, 800, 600, colour), 0) << "runs to the window's right edge";
+    EXPECT_EQ(CountColour(0, 0, 10, 600, colour), 0) << "runs to the window's left edge";
+  }
+}
+
 TEST(EndScreenText, FormatsKillsAndTwoDecimalSeconds) {
   EndScreenText text = FormatEndScreen(12.5f, 3);
   EXPECT_STREQ(text.kills, "Robots Killed: 3");

@@ -1,0 +1,79 @@
+#include "net/session_news.h"
+
+#include <cstring>
+
+namespace {
+
+enum class Side { Host, Guest, Either };
+enum class When { Playing, NotPlaying, Always };
+
+// {name}, {port}, {file} and {path} stand for the facts. The first row that fits is taken. The
+// lines fit an 800-pixel window with a 15-character name (the HUD wraps a longer one).
+struct NewsRow {
+  SessionNews news;
+  Side side;
+  When when;
+  const char* console;
+  const char* notice;
+  const char* lobby;
+};
+
+const NewsRow kNews[] = {
+    {SessionNews::Joined, Side::Host, When::Always, "{name} joined", "", "{name} joined"},
+    {SessionNews::Joined, Side::Guest, When::Always, "connected to {name}", "",
+     "Connected to {name}, waiting for the host"},
+    {SessionNews::OtherLeft, Side::Host, When::Always, "{name} left the game", "",
+     "{name} left the game. Waiting for a player on port {port}"},
+    {SessionNews::OtherLeft, Side::Guest, When::Always, "The host left the game", "",
+     "The host left: you play alone now"},
+    {SessionNews::OtherDropped, Side::Host, When::Playing, "{name} dropped out: playing on alone",
+     "{name} dropped out: playing on alone", "{name} dropped out. Waiting for a player on port {port}"},
+    {SessionNews::OtherDropped, Side::Host, When::NotPlaying, "{name} is gone", "",
+     "{name} dropped out. Waiting for a player on port {port}"},
+    {SessionNews::OtherDropped, Side::Guest, When::Playing, "{name} dropped out: playing on alone",
+     "The host dropped out: playing on alone", "The host dropped out: you play alone now"},
+    {SessionNews::OtherDropped, Side::Guest, When::NotPlaying, "{name} is gone", "",
+     "The host dropped out: you play alone now"},
+    {SessionNews::Desync, Side::Either, When::Always, "the match stopped: its report is {path}", "", "Out of step with {name}: the match stopped (see {file})"},
+    {SessionNews::DesyncUnreported, Side::Either, When::Always, "the match stopped", "",
+     "Out of step with {name}: the match stopped"},
+    {SessionNews::YouLeft, Side::Either, When::Always, "", "", "You left the network game: you play alone now"},
+};
+
+bool Fits(const NewsRow& row, SessionNews news, const SessionFacts& facts) {
+  if (row.news != news) return false;
+  if (row.side != Side::Either && (row.side == Side::Host) != facts.host) return false;
+  return row.when == When::Always || (row.when == When::Playing) == facts.playing;
+}
+
+// One pass over the words, so that a fact that looks like a field (a name "{port}") stays as it is.
+std::string Fill(const char* words, const SessionFacts& facts) {
+  const struct {
+    const char* key;
+    std::string value;
+  } fields[] = {{"{name}", facts.name}, {"{port}", std::to_string(facts.port)}, {"{file}", facts.file},
+                {"{path}", facts.path}};
+  std::string text;
+  for (const char* at = words; *at != '\0';) {
+    bool filled = false;
+    for (const auto& field : fields) {
+      const size_t length = std::strlen(field.key);
+      if (std::strncmp(at, field.key, length) != 0) continue;
+      text += field.value;
+      at += length;
+      filled = true;
+      break;
+    }
+    if (!filled) text += *at++;
+  }
+  return text;
+}
+
+}  // namespace
+
+SessionLines DescribeSession(SessionNews news, const SessionFacts& facts) {
+  for (const NewsRow& row : kNews) {
+    if (Fits(row, news, facts)) return SessionLines{Fill(row.console, facts), Fill(row.notice, facts), Fill(row.lobby, facts)};
+  }
+  return SessionLines{};
+}
