@@ -2,7 +2,8 @@
 # Prints the game's figures on the sample arena beside their targets: start-up time and match
 # memory against two floors (a bare window; the menu floor: audio device, a full-window picture and
 # a lit, textured model, nothing of the game), simulation time per frame, frames drawn per second, the timedemo of the recorded long fight, the 3DS
-# reader's speed beside its peers, and the peak memory of a match. Builds what it needs in the
+# reader's speed beside its peers, the peak memory of a match, and two players on loopback (with
+# what the build's fingerprint adds to hosting and joining). Builds what it needs in the
 # build folder (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
