@@ -21,7 +21,7 @@ struct MenuFields {
         lastTickMs(game.lastTickMs), pendingRobotSpawns(game.pendingRobotSpawns), camera(game.camera),
         targetHealth(game.hud.targetHealth), displayedHealth(game.hud.displayedHealth),
         healthStepCarry(game.hud.healthStepCarry), displayedAmmo(game.hud.displayedAmmo),
-        displayedWeapon(game.hud.displayedWeapon) {}
+        displayedWeapon(game.hud.displayedWeapon), spinAngle(game.hud.spinAngle) {}
 
   void Restore(Game& game) const {
     game.state = state;
@@ -43,6 +43,7 @@ struct MenuFields {
     game.hud.healthStepCarry = healthStepCarry;
     game.hud.displayedAmmo = displayedAmmo;
     game.hud.displayedWeapon = displayedWeapon;
+    game.hud.spinAngle = spinAngle;
   }
 
   GameState state;
@@ -57,6 +58,7 @@ struct MenuFields {
   int32_t targetHealth, displayedHealth;
   double healthStepCarry;
   int32_t displayedAmmo, displayedWeapon;
+  float spinAngle;
 };
 
 }  // namespace
