@@ -18,7 +18,10 @@ struct MenuFields {
       : state(game.state), lockstep(game.lockstep), localPlayer(game.localPlayer), localActions(game.localActions),
         frameTime(game.frameTime), lastFrameTime(game.lastFrameTime), gameClock(game.gameClock),
         robotsKilled(game.robotsKilled), pickupsCollected(game.pickupsCollected), timeSurvived(game.timeSurvived),
-        lastTickMs(game.lastTickMs), pendingRobotSpawns(game.pendingRobotSpawns), camera(game.camera) {}
+        lastTickMs(game.lastTickMs), pendingRobotSpawns(game.pendingRobotSpawns), camera(game.camera),
+        targetHealth(game.hud.targetHealth), displayedHealth(game.hud.displayedHealth),
+        healthStepCarry(game.hud.healthStepCarry), displayedAmmo(game.hud.displayedAmmo),
+        displayedWeapon(game.hud.displayedWeapon), spinAngle(game.hud.spinAngle) {}
 
   void Restore(Game& game) const {
     game.state = state;
@@ -34,6 +37,13 @@ struct MenuFields {
     game.lastTickMs = lastTickMs;
     game.pendingRobotSpawns = pendingRobotSpawns;
     game.camera = camera;
+    // The HUD's readings of the local player: a match sets some of them afresh, not all.
+    game.hud.targetHealth = targetHealth;
+    game.hud.displayedHealth = displayedHealth;
+    game.hud.healthStepCarry = healthStepCarry;
+    game.hud.displayedAmmo = displayedAmmo;
+    game.hud.displayedWeapon = displayedWeapon;
+    game.hud.spinAngle = spinAngle;
   }
 
   GameState state;
@@ -45,6 +55,10 @@ struct MenuFields {
   float timeSurvived;
   int32_t lastTickMs, pendingRobotSpawns;
   Camera camera;
+  int32_t targetHealth, displayedHealth;
+  double healthStepCarry;
+  int32_t displayedAmmo, displayedWeapon;
+  float spinAngle;
 };
 
 }  // namespace

@@ -367,7 +367,7 @@ void Session::SendTo(ENetPeer* to, const Packet& packet) {
 void Session::Leave() { LeaveAndWait(0); }
 
 void Session::LeaveAndWait(uint32_t limitMs) {
-  if (peer != nullptr) {
+  if (peer != nullptr && peer->state == ENET_PEER_STATE_CONNECTED) {
     Packet quit;
     quit.kind = PacketKind::Quit;
     SendTo(peer, quit);

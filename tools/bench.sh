@@ -3,7 +3,8 @@
 # memory against two floors (a bare window; the menu floor: audio device, a full-window picture and
 # a lit, textured model, nothing of the game), simulation time per frame, frames drawn per second, the timedemo of the recorded long fight, the 3DS
 # reader's speed beside its peers, the peak memory of a match, and two peers on loopback (traffic,
-# latency, and through a blackout of the link: the time to the next tick and to the drop). Builds what it needs in the
+# latency, what the build's fingerprint adds to hosting and joining, and through a blackout of the
+# link: the time to the next tick and to the drop). Builds what it needs in the
 # build folder (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases

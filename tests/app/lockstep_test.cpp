@@ -150,6 +150,9 @@ TEST_F(Lockstep, TheBuildsFingerprintIsTheSameEachTimeAndLeavesTheGameAsItWas) {
   game.state = GameState::Menu;
   game.lockstep = false;
   game.camera.yaw = 0.7f;
+  game.hud.displayedWeapon = 0;
+  game.hud.displayedAmmo = 3;
+  game.hud.spinAngle = 40;
   SeedRandom(5);
   const RandomState before = SaveRandom();
   testing::internal::CaptureStdout();
@@ -160,6 +163,9 @@ TEST_F(Lockstep, TheBuildsFingerprintIsTheSameEachTimeAndLeavesTheGameAsItWas) {
   EXPECT_EQ(game.state, GameState::Menu);
   EXPECT_FALSE(game.lockstep);
   EXPECT_EQ(game.camera.yaw, 0.7f);
+  EXPECT_EQ(game.hud.displayedWeapon, 0) << "the fingerprint's player changed weapon";
+  EXPECT_EQ(game.hud.displayedAmmo, 3);
+  EXPECT_EQ(game.hud.spinAngle, 40) << "the menu's model turned while the fingerprint's match ran";
   EXPECT_TRUE(game.players.empty() && game.robots.empty() && game.pickups.empty());
   EXPECT_NE(game.world, nullptr) << "the menu's empty world";
   const RandomState after = SaveRandom();
