@@ -2,7 +2,7 @@
 // The lockstep schedule of a network match, without the network or the game: which tick may run
 // (every player's input for it is here), when the next one is due by the clock, which local inputs
 // still travel to the other peer, and whether the peers' match hashes agree. A tick never runs
-// on a guessed input: the peer that lacks one waits.
+// on a guessed input: the peer that lacks one waits, and every wait has a deadline (Overdue).
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -81,7 +81,6 @@ class Lockstep {
   void ReceiveHash(int player, const HashPacket& packet);
   // True with the first tick whose hashes differ; agreeing hashes are forgotten.
   bool FindDesync(Desync* desync);
-
 
   uint32_t match = 0;              // the match number, as the start packet gave it
   int playerCount = 0;
