@@ -176,4 +176,7 @@ void Game::RunTick(uint32_t tick, const PlayerInput inputs[]) {
   for (size_t i = 0; i < players.size(); ++i) ApplyInput(players[i], inputs[i]);
   // StartLockstepMatch leaves the clock at 0; every frame moves it on.
   AdvanceFrame(int32_t(TickClockMs(tick)), gameClock == 0);
+  // Each tick is drawn, as each frame of a match alone is: a played-back match has no other caller
+  // asking for its pictures.
+  host.postRedisplay();
 }

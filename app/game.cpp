@@ -1,10 +1,12 @@
 #include "app/game.h"
 
 #include <GL/freeglut.h>
+#include <sys/mman.h>
 
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <iterator>
@@ -51,6 +53,20 @@ bool OffsetIsClear(const Level& level, const float offset[3]) {
   dGeomDestroy(ray);
   dGeomDestroy(arena);
   return clear;
+}
+
+// The test of the long match's memory judge sets this to a number of kB that each match then
+// takes and never gives back, as a leak would; unset, nothing is taken.
+constexpr const char* kTestLeakVariable = "VEXBOLT_TEST_LEAK_PER_MATCH";
+
+void LeakForTest() {
+  const char* kb = std::getenv(kTestLeakVariable);
+  if (kb == nullptr || std::atoi(kb) <= 0) return;
+  // Pages of its own, as a large texture's storage gets, written so that they are resident at
+  // once rather than filling holes the last match left in the heap; never unmapped.
+  const size_t bytes = size_t(std::atoi(kb)) * 1024;
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages != MAP_FAILED) std::memset(pages, 1, bytes);
 }
 
 // Toolkit callbacks: each fetches the game and forwards; pointer positions of key and button
@@ -224,6 +240,7 @@ void Game::BeginMatch() {
   LoadChosenArena();
   CreateWorld();
   hud.ReadyForMatch();
+  LeakForTest();
 
   lastTickMs = 0;
   robotsKilled = 0;

@@ -88,7 +88,8 @@ class Game {
   // Starts a match of `playerCount` players named `names`, the local one at `localIndex`; the
   // generator's state at the start is the caller's to set.
   void StartLockstepMatch(int playerCount, int localIndex, const std::string names[]);
-  // Tick `tick`: each player's input in players order, then the frame update at TickClockMs(tick).
+  // Tick `tick`: each player's input in players order, then the frame update at TickClockMs(tick);
+  // asks for the tick's picture.
   void RunTick(uint32_t tick, const PlayerInput inputs[]);
   // The local player's input for the next tick: the movement keys held, the camera's look and the
   // actions taken since the last call, which it clears.

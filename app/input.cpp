@@ -196,7 +196,8 @@ PlayerInput Game::TakeLocalInput() {
   PlayerInput input;
   input.held = HeldFromKeys(keyDown);
   input.actions = localActions;
-  input.yaw = camera.yaw;
+  // Wrapped here as the encoder wraps it, so that this side runs the very input the other gets.
+  input.yaw = WrapAngle(camera.yaw);
   input.pitch = camera.pitch;
   localActions = 0;
   return input;

@@ -35,7 +35,8 @@ uint8_t HeldFromKeys(const uint8_t keyDown[256]) {
 void EncodePlayerInput(const PlayerInput& input, uint8_t out[kPlayerInputSize]) {
   out[0] = input.held;
   out[1] = input.actions;
-  PutFloat(input.yaw, out + 2);
+  // Never a yaw the other side refuses: one refused input would stall the match for good.
+  PutFloat(WrapAngle(input.yaw), out + 2);
   PutFloat(input.pitch, out + 6);
 }
 

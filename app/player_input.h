@@ -36,6 +36,7 @@ struct PlayerInput {
 
 constexpr size_t kPlayerInputSize = 10;  // held, actions, yaw and pitch as their f32 bits, little-endian
 
+// The yaw goes out wrapped into [-pi, pi] (WrapAngle), whatever the caller holds.
 void EncodePlayerInput(const PlayerInput& input, uint8_t out[kPlayerInputSize]);
 // False when the bytes are no input: unknown bits, or a look that is not finite or out of range.
 bool DecodePlayerInput(const uint8_t in[kPlayerInputSize], PlayerInput* input);

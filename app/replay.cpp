@@ -227,7 +227,12 @@ void FeedLockstep(Game& game, const Recording& recording, const Record& record) 
   // A match that has ended takes no more ticks: it ended otherwise than recorded, which its hash
   // will say.
   if (record.kind == RecordKind::LockstepTick && game.lockstep && game.state == GameState::Playing) {
-    game.RunTick(uint32_t(record.a), &recording.inputs[size_t(record.b)]);
+    const PlayerInput* inputs = &recording.inputs[size_t(record.b)];
+    // Live, the camera looks where the local pointer does; played back, where the recording
+    // side's player looked. A lockstep match's hash does not read the camera.
+    game.camera.yaw = inputs[game.localPlayer].yaw;
+    game.camera.pitch = inputs[game.localPlayer].pitch;
+    game.RunTick(uint32_t(record.a), inputs);
   }
 }
 

@@ -45,8 +45,9 @@ void FeedEvent(Game& game, const Record& record);
 
 // Hands a network match's start or tick to the game, as playback does: the start sets the recorded
 // generator state and starts the match with the recorded players, the local one being the
-// recording side's; a tick runs with its recorded inputs while that match is played. Other
-// records do nothing. `record` is one of `recording`'s.
+// recording side's; a tick runs with its recorded inputs while that match is played, the camera
+// looking where the recording side's player looked. Other records do nothing. `record` is one of
+// `recording`'s.
 void FeedLockstep(Game& game, const Recording& recording, const Record& record);
 
 // After Game::Init: puts the recorder or the player between the toolkit and the game.

@@ -1,5 +1,6 @@
 #pragma once
 // The first-person viewpoint at the player's centre, with the explosion shake.
+#include <cmath>
 #include <cstdint>
 
 #include "model/scene.h"
@@ -10,11 +11,14 @@ constexpr float kTwoPi = 6.2831855f;
 // The pointer look goes no further up or down than 60 degrees.
 constexpr float kLookPitchLimit = 1.0471976f;
 
-// The angle brought back into [-pi, pi] by one turn, for an angle at most one turn outside it.
+// Any angle brought back into [-pi, pi] by whole turns; one that is no number becomes 0. An angle
+// in range comes back with its very bits, and one at most a turn out with the bits of taking or
+// adding one turn (the remainder is exact), so recorded matches replay alike.
 inline float WrapAngle(float angle) {
-  if (angle > kPi) return angle - kTwoPi;
-  if (angle < -kPi) return angle + kTwoPi;
-  return angle;
+  if (!std::isfinite(angle)) return 0;
+  if (angle >= -kPi && angle <= kPi) return angle;
+  // Adding 0 makes a whole number of turns +0, as taking one turn off always gave.
+  return std::remainder(angle, kTwoPi) + 0.0f;
 }
 
 // Unit direction from yaw (about the vertical, 0 along +x toward +z) and pitch (positive up).

@@ -220,6 +220,36 @@ TEST_F(GameShell, PointerLookSettings) {
   EXPECT_EQ(game.camera.pitch, float(-0.2f - 11 * (1.0 / 150.0)));
 }
 
+// Fast turns, high factors and pointer jumps across the screen: the look stays within a half turn,
+// turned by the motion less whole turns, and the input taken from it is one the other side accepts.
+TEST_F(GameShell, ExtremeTurnsStayInRange) {
+  struct Case {
+    float sensitivity;
+    float startYaw;
+    int dx;
+  };
+  const Case cases[] = {{100, 0, 30},      {100, 3.1f, 30},   {100, -3.1f, -30},       {1, 3.1f, 950},
+                        {1, -3.1f, -950}, {100, 0, 399},     {100, 0, -400},          {100, 2.0f, 1000000},
+                        {100, -2.0f, -2000000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sensitivity " << c.sensitivity << ", yaw " << c.startYaw << ", " << c.dx << " px");
+    game.settings.mouseSensitivity = c.sensitivity;
+    game.camera.yaw = c.startYaw;
+    game.PassiveMotion(400 + c.dx, 300);
+    const float turned = float(c.startYaw + c.dx * (1.0 / 150.0) * c.sensitivity);
+    EXPECT_LE(std::fabs(game.camera.yaw), kPi);
+    // Whole turns apart (up to the double rounding of a billion radians less a small angle).
+    EXPECT_NEAR(std::remainder(double(turned) - double(game.camera.yaw), double(kTwoPi)), 0.0, 1e-6);
+
+    const PlayerInput taken = game.TakeLocalInput();
+    uint8_t bytes[kPlayerInputSize];
+    EncodePlayerInput(taken, bytes);
+    PlayerInput read;
+    ASSERT_TRUE(DecodePlayerInput(bytes, &read));
+    EXPECT_EQ(read.yaw, game.camera.yaw);
+  }
+}
+
 TEST_F(GameShell, ReshapeRefusesTinyWindows) {
   game.Reshape(640, 480);
   EXPECT_EQ(game.windowWidth, 640);

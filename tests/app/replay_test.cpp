@@ -95,12 +95,13 @@ void ScriptedInputs(uint32_t tick, PlayerInput inputs[kMaxPlayers]) {
   inputs[1] = PlayerInput();
   inputs[1].held = kHoldRight;
   inputs[1].actions = tick == 0 ? kActionHover : tick == 60 ? kActionSwapWeapon | kActionThrow : 0;
+  inputs[1].yaw = 0.5f - 0.02f * float(tick);
   inputs[1].pitch = -0.4f;
 }
 
 // A network match played live and recorded on the guest's side replays through the playback's
-// calls to the hash it ended with, seen from the guest, and again the same from a generator left
-// anywhere: the recording alone decides the match.
+// calls to the hash it ended with, seen from the guest (each tick drawn, looking where the guest
+// looked), and again the same from a generator left anywhere: the recording alone decides the match.
 TEST_F(ReplayTest, NetworkRecordingReplaysToItsHash) {
   for (int i = 0; i < 6; ++i) AddWayPoint(float(20 * i - 50), 5, float(10 * (i % 3)));  // two robots
   ASSERT_TRUE(Prepare(ReplayMode::Record, "live.vxr"));
@@ -127,9 +128,16 @@ TEST_F(ReplayTest, NetworkRecordingReplaysToItsHash) {
         replayed = MatchHash(game);
         continue;
       }
+      const int redisplays = FakeHost::redisplays;
       FeedLockstep(game, recording, record);
       if (record.kind == RecordKind::LockstepMatch) {
         EXPECT_EQ(game.localPlayer, 1);
+      }
+      if (record.kind == RecordKind::LockstepTick) {
+        const PlayerInput& guest = recording.inputs[size_t(record.b) + 1];
+        ASSERT_EQ(FakeHost::redisplays, redisplays + 1) << "tick " << record.a << " not drawn";
+        EXPECT_EQ(game.camera.yaw, guest.yaw);
+        EXPECT_EQ(game.camera.pitch, guest.pitch);
       }
     }
     EXPECT_EQ(game.state, GameState::Playing);

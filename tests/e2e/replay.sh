@@ -39,6 +39,7 @@ press_until_ammo_changes() {
 # settings go into the recording: playback without them must still turn the same way.
 e2e_calm_level
 e2e_start --record short.vxr --mouse-sensitivity 1.5 --invert-mouse calm.level
+e2e_screen "$SHOTS/menu.png"
 e2e_key Down Up Return z    # the arrows, Enter and a key of the match reach the game
 fresh_snapshot "$SHOTS/ahead.jpg"
 e2e_move 150 0
@@ -109,6 +110,24 @@ python3 -c 'import struct, sys; open(sys.argv[1], "ab").write(b"H" + struct.pack
   "$WORK/net.vxr" "$network"
 started=$(date +%s%N)
 e2e_start --play net.vxr
+# Played back, the match is drawn tick by tick as the guest saw it: not the menu (told by a corner
+# away from its spinning dynamite), with the HUD's two panels (their blue borders and labels, which
+# the menu lacks), and a view that moves as the guest flies and turns.
+e2e_screen "$SHOTS/net-early.png"
+sleep 1
+e2e_screen "$SHOTS/net-later.png"
+[ "$(differing "$SHOTS/menu.png" "$SHOTS/net-early.png" 300x200+480+0)" -gt 10000 ] ||
+  e2e_fail "--play net.vxr shows the menu's picture"
+hud_blue() {
+  /usr/bin/convert "$1" -crop "$2" +repage -fx '(b - r > 0.2 && g > 0.4) ? 1 : 0' -format '%[fx:mean]' info:
+}
+for panel in 290x190+510+410 350x90+0+512; do
+  share=$(hud_blue "$SHOTS/net-later.png" $panel)
+  awk -v s="$share" 'BEGIN { exit !(s > 0.03) }' || e2e_fail "--play net.vxr shows no HUD panel in $panel (share $share)"
+done
+moved=$(/usr/bin/compare -metric AE -fuzz 10% "$SHOTS/net-early.png[$VIEW]" "$SHOTS/net-later.png[$VIEW]" null: 2>&1 |
+  cut -d' ' -f1 || true)
+[ "$moved" -gt 5000 ] || e2e_fail "--play net.vxr shows a picture that does not change ($moved pixels)"
 e2e_wait_exit 60
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 [ "$EXIT_STATUS" = 0 ] || e2e_fail "--play net.vxr ended with status $EXIT_STATUS: $(cat "$ERR")"

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
+
+#include "render/camera.h"
 
 namespace {
 
@@ -24,6 +28,13 @@ Packet InputAt(uint32_t firstTick, size_t count) {
   packet.input.inputs[0].yaw = -1.5f;
   packet.input.inputs[0].pitch = 0.25f;
   return packet;
+}
+
+// A float's bits, little-endian, over four bytes of a packet.
+void PutBits(float value, uint8_t* at) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(bits >> (8 * i));
 }
 
 // One good packet of every kind.
@@ -115,6 +126,8 @@ TEST(Protocol, DropsBadPackets) {
       {"stale ack", input, [](std::vector<uint8_t>& b) { b[13] = b[14] = b[15] = b[16] = 0; }, 200},
       {"unknown held bit", input, [](std::vector<uint8_t>& b) { b[22] |= 0x10; }, 100},
       {"unknown action bit", input, [](std::vector<uint8_t>& b) { b[23] |= 0x20; }, 100},
+      {"yaw past a half turn", input, [](std::vector<uint8_t>& b) { PutBits(3.2f, &b[24]); }, 100},
+      {"yaw many turns out", input, [](std::vector<uint8_t>& b) { PutBits(-20.0f, &b[24]); }, 100},
       {"look not a number", input, [](std::vector<uint8_t>& b) { b[24] = b[25] = 0xff; b[26] = 0xc0; b[27] = 0x7f; }, 100},
       {"stale hash", hash, keep, 90 + kTickWindow + 1},
       {"far-future hash", hash, [](std::vector<uint8_t>& b) { b[14] = 0x10; }, 100},
@@ -197,6 +210,27 @@ TEST(Protocol, TheReadmesTableHasEveryKindsLength) {
     }
     EXPECT_EQ(base, layout.baseLength);
     EXPECT_EQ(perInput, layout.runEntrySize);
+  }
+}
+
+// Whatever yaw the sender holds (a turn of many turns, no number at all), the packet written is one
+// the other side accepts, with the same direction.
+TEST(Protocol, WrittenYawIsAlwaysAccepted) {
+  const float yaws[] = {3.2f, -3.2f, 20.0f, -20.0f, 1.0e6f, -3.0e38f, NAN, INFINITY};
+  for (float yaw : yaws) {
+    SCOPED_TRACE(yaw);
+    Packet packet = InputAt(100, 2);
+    packet.input.inputs[1].yaw = yaw;
+    const std::vector<uint8_t> bytes = WritePacket(packet);
+    Packet read;
+    ASSERT_TRUE(ParsePacket(bytes.data(), bytes.size(), 100, &read));
+    const float got = read.input.inputs[1].yaw;
+    EXPECT_LE(std::fabs(got), kPi);
+    // Far out, whole turns of pi in float drift from true ones: there only the range counts.
+    if (std::fabs(yaw) < 100) {
+      EXPECT_NEAR(std::cos(got), std::cos(double(yaw)), 1e-3);
+      EXPECT_NEAR(std::sin(got), std::sin(double(yaw)), 1e-3);
+    }
   }
 }
 
