@@ -333,7 +333,7 @@ void DropOverdue(Game& game, int32_t nowMs) {
   if (player < 0) return;
   PrintLine(net.names[player] + " kept the match waiting too long");
   net.session.DropPeer();
-  OtherDropped(game, net.names[player]);
+  OtherDropped(game);
 }
 
 void RunMatch(Game& game, int32_t nowMs) {
