@@ -319,9 +319,9 @@ class Sim {
   // Runs until `done` or the clock reaches `limitMs`; true when done.
   template <typename Done>
   bool RunUntil(int32_t limitMs, Done done) {
-    for (; now < limitMs; ++now) {
+    for (; now < limitMs; now = NextEventMs()) {
       while (!inFlight.empty() && inFlight.begin()->first <= now) {
-        sides[inFlight.begin()->second.to].inbox.push_back(inFlight.begin()->second);
+        sides[inFlight.begin()->second.to].inbox.push_back(std::move(inFlight.begin()->second));
         inFlight.erase(inFlight.begin());
       }
       for (int i = 0; i < 2; ++i) {
@@ -347,6 +347,13 @@ class Sim {
   std::mt19937 random;
   std::multimap<int32_t, Message> inFlight;  // by arrival time, then in the order sent
   int32_t burstUntilMs[2] = {};
+
+  // Nothing happens between a side's frames and the datagrams' arrivals.
+  int32_t NextEventMs() const {
+    int32_t next = std::min(sides[0].nextFrameMs, sides[1].nextFrameMs);
+    if (!inFlight.empty()) next = std::min(next, inFlight.begin()->first);
+    return std::max(now + 1, next);
+  }
 
   int32_t Draw(int32_t below) { return below <= 0 ? 0 : int32_t(random() % uint32_t(below)); }
 
@@ -431,8 +438,8 @@ class Sim {
         message.kind = Message::Input;
         message.input = step.Outgoing();
         step.MarkSent(now);
-        if (side.frozenFromMs < 0 || now < side.frozenFromMs) side.frozen = message.input;
-        message.input = side.frozen;
+        if (side.frozenFromMs >= 0 && now < side.frozenFromMs) side.frozen = message.input;
+        if (side.frozenFromMs >= 0 && now >= side.frozenFromMs) message.input = side.frozen;
         ++side.inputPacketsSent;
         SendDatagram(i, message);
       }
