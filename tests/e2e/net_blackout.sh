@@ -48,7 +48,7 @@ if [ "$BLACKOUT_MS" -lt 5000 ]; then
   host_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/host.out")
   guest_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/guest.out")
   [ "$host_hash" = "$guest_hash" ] || e2e_fail "the hashes differ after the blackout: host '$host_hash', guest '$guest_hash'"
-  [ "$(net_count host "dropped|desync")$(net_count guest "dropped|desync")" = 00 ] ||
+  [ "$(net_count host "dropped out|desync|kept the match waiting")$(net_count guest "dropped out|desync|kept the match waiting")" = 00 ] ||
     e2e_fail "a side dropped the other or saw a desync after a ${BLACKOUT_MS} ms blackout"
   echo "PASS ($host_hash)"
   exit 0

@@ -33,6 +33,6 @@ done
 host_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/host.out")
 guest_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/guest.out")
 [ "$host_hash" = "$guest_hash" ] || e2e_fail "the peers' hashes differ: host '$host_hash', guest '$guest_hash'"
-[ "$(net_count host "desync|dropped")$(net_count guest "desync|dropped")" = 00 ] ||
+[ "$(net_count host "dropped out|desync|kept the match waiting")$(net_count guest "dropped out|desync|kept the match waiting")" = 00 ] ||
   e2e_fail "a desync or a drop was reported: $(cat "$E2E_DIR/host.err" "$E2E_DIR/guest.err")"
 echo "PASS ($host_hash)"
