@@ -23,12 +23,7 @@ NET_ROLES="$NET_ROLES relay"
 exec 3>"$E2E_DIR/relay.ctl"
 e2e_wait_line "$E2E_DIR/relay.log" "relay ready" 10
 net_start guest --join "127.0.0.1:$join_port" --name Gina
-e2e_wait_line "$E2E_DIR/host.err" "^Network: Gina joined$" 15
-net_focus host
-e2e_key Return
-for role in host guest; do
-  e2e_wait_line "$E2E_DIR/$role.err" "^Network: match of Hosta and Gina started$" 15
-done
+net_start_match
 
 # The guest walks a little so that the inputs on either side of the blackout are not all alike.
 net_focus guest
@@ -42,15 +37,8 @@ e2e_keyup w
 
 if [ "$BLACKOUT_MS" -lt 5000 ]; then
   e2e_wait_line "$E2E_DIR/relay.log" "^(light|fed)$" $((BLACKOUT_MS / 1000 + 5))
-  for role in host guest; do
-    e2e_wait_line "$E2E_DIR/$role.out" "^Match hash:" 240
-  done
-  host_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/host.out")
-  guest_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/guest.out")
-  [ "$host_hash" = "$guest_hash" ] || e2e_fail "the hashes differ after the blackout: host '$host_hash', guest '$guest_hash'"
-  [ "$(net_count host "dropped out|desync|kept the match waiting")$(net_count guest "dropped out|desync|kept the match waiting")" = 00 ] ||
-    e2e_fail "a side dropped the other or saw a desync after a ${BLACKOUT_MS} ms blackout"
-  echo "PASS ($host_hash)"
+  net_expect_one_hash 240 "after a ${BLACKOUT_MS} ms blackout"
+  echo "PASS ($NET_HASH)"
   exit 0
 fi
 

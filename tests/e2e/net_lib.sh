@@ -82,3 +82,33 @@ net_expect_exit() {
 
 # net_count ROLE REGEX: how many lines of the role's error stream match.
 net_count() { grep -Ec -- "$2" "$E2E_DIR/$1.err" || true; }
+
+# net_start_match: once the guest Gina has been started against the host Hosta, waits for the join,
+# presses Enter on the host and waits until both say the match started.
+net_start_match() {
+  local role
+  e2e_wait_line "$E2E_DIR/host.err" "^Network: Gina joined$" 15
+  net_focus host
+  e2e_key Return
+  for role in host guest; do
+    e2e_wait_line "$E2E_DIR/$role.err" "^Network: match of Hosta and Gina started$" 15
+  done
+}
+
+# The lines a drop or a desync leaves on a side's error stream.
+NET_FAULT_LINES="dropped out|desync|kept the match waiting"
+
+# net_expect_one_hash SECONDS WHAT: both sides end their match within SECONDS with one hash (put in
+# NET_HASH), neither reporting a drop or a desync; WHAT names the run in the failure lines.
+net_expect_one_hash() {
+  local role host_hash guest_hash
+  for role in host guest; do
+    e2e_wait_line "$E2E_DIR/$role.out" "^Match hash:" "$1"
+  done
+  host_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/host.out")
+  guest_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/guest.out")
+  [ "$host_hash" = "$guest_hash" ] || e2e_fail "the hashes differ $2: host '$host_hash', guest '$guest_hash'"
+  [ "$(net_count host "$NET_FAULT_LINES")$(net_count guest "$NET_FAULT_LINES")" = 00 ] ||
+    e2e_fail "a side dropped the other or saw a desync $2"
+  NET_HASH=$host_hash
+}

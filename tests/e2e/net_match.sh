@@ -16,13 +16,7 @@ if [ -n "${NET_RELAY:-}" ]; then
   e2e_wait_line "$E2E_DIR/relay.log" "relay ready" 10
 fi
 net_start guest --join "127.0.0.1:$join_port" --name Gina --record "$E2E_DIR/guest.vxr"
-e2e_wait_line "$E2E_DIR/host.err" "^Network: Gina joined$" 15
-
-net_focus host
-e2e_key Return
-for role in host guest; do
-  e2e_wait_line "$E2E_DIR/$role.err" "^Network: match of Hosta and Gina started$" 15
-done
+net_start_match
 
 # The guest flies forward and throws both weapons; the host throws twice and then idles until the
 # robots have it.
@@ -39,13 +33,7 @@ e2e_click 1
 sleep 0.5
 e2e_click 1
 
-for role in host guest; do
-  e2e_wait_line "$E2E_DIR/$role.out" "^Match hash:" 240
-done
-host_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/host.out")
-guest_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/guest.out")
-[ "$host_hash" = "$guest_hash" ] || e2e_fail "the peers' hashes differ: host '$host_hash', guest '$guest_hash'"
-[ "$(net_count host "desync")$(net_count guest "desync")" = 00 ] || e2e_fail "a desync was reported"
+net_expect_one_hash 240 "at the match's end"
 for role in host guest; do
   net_focus "$role"
   e2e_wait_end_screen 30
@@ -59,6 +47,6 @@ for role in host guest; do
   # Each tick is drawn: on a busy machine the replay takes a while.
   (cd "$WORK" && timeout 240 "$GAME" --timedemo "$E2E_DIR/$role.vxr" >"$E2E_DIR/$role-replay.out" 2>&1) ||
     e2e_fail "the $role's recording does not replay: $(tail -n 3 "$E2E_DIR/$role-replay.out")"
-  grep -qxF "$host_hash" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's recording replays to another hash"
+  grep -qxF "$NET_HASH" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's recording replays to another hash"
 done
-echo "PASS ($host_hash)"
+echo "PASS ($NET_HASH)"

@@ -16,10 +16,7 @@ left_within() {
 net_start host --host --port "$NET_PORT" --name Hosta
 e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
 net_start guest --join "127.0.0.1:$NET_PORT" --name Gina
-e2e_wait_line "$E2E_DIR/host.err" "^Network: Gina joined$" 15
-net_focus host
-e2e_key Return
-e2e_wait_line "$E2E_DIR/guest.err" "^Network: match of Hosta and Gina started$" 15
+net_start_match
 sleep 1
 kill -TERM "$(net_var guest PID)"
 left_within host 1

@@ -8,10 +8,7 @@ source "$(dirname "$0")/net_lib.sh"
 net_start host --host --port "$NET_PORT" --name Hosta
 e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
 net_start guest --join "127.0.0.1:$NET_PORT" --name Gina
-e2e_wait_line "$E2E_DIR/host.err" "^Network: Gina joined$" 15
-net_focus host
-e2e_key Return
-e2e_wait_line "$E2E_DIR/guest.err" "^Network: match of Hosta and Gina started$" 15
+net_start_match
 sleep 2
 kill -KILL "$(net_var host PID)"
 net_set host PID ""
