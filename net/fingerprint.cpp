@@ -1,9 +1,12 @@
 #include "net/fingerprint.h"
 
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 #include "app/match_hash.h"
+#include "gameplay/crate.h"
+#include "gameplay/player.h"
 #include "gameplay/random.h"
 #include "sound/audio.h"
 #include "sound/sound_bank.h"
@@ -11,6 +14,11 @@
 namespace {
 
 constexpr uint32_t kFingerprintSeed = 11;
+constexpr float kLongAgo = -1000.0f;  // seconds of gameClock: a last throw then leaves no cooldown
+// Where the crate goes from the second player's start, along world x and z: in the path of that
+// player's first throw (ScriptedInput's tick 5), just past where the bomb first meets the floor.
+constexpr dReal kCrateAhead[2] = {2, 60};
+constexpr dReal kCrateClearance = 0.5;  // above the floor, so that it settles rather than pops out
 
 // What a match changes of the game outside its bodies, put back once the fingerprint is taken.
 struct MenuFields {
@@ -61,6 +69,20 @@ struct MenuFields {
   float spinAngle;
 };
 
+// The short match's action from its first ticks: the throwers' cooldown already over, and one of
+// the arena's crates on the floor where the second player's first pipe bomb comes down, so that it
+// bounces off the floor and the crate and goes off beside the crate.
+void SetUpFingerprintScene(Game& game) {
+  for (Player* each : game.players) each->lastThrowTime = kLongAgo;
+  const std::vector<Crate*> crates = game.level.GetCrates();
+  if (crates.empty() || game.players.size() < 2) return;
+  const Player* thrower = game.players[1];
+  const dReal* start = dBodyGetPosition(thrower->body);
+  const dReal floor = start[1] - thrower->hoverHeight;
+  dBodySetPosition(crates[0]->body, start[0] + kCrateAhead[0], floor + kCrateSideY / 2 + kCrateClearance,
+                   start[2] + kCrateAhead[1]);
+}
+
 }  // namespace
 
 PlayerInput ScriptedInput(int index, uint32_t tick) {
@@ -75,17 +97,26 @@ PlayerInput ScriptedInput(int index, uint32_t tick) {
   return input;
 }
 
-uint64_t BuildFingerprint(Game& game) {
-  const RandomState random = SaveRandom();
-  const MenuFields menu(game);
-  FSOUND_SetSFXMasterVolume(0);
+void StartFingerprintMatch(Game& game) {
   SeedRandom(kFingerprintSeed);
   const std::string names[kMaxPlayers] = {"One", "Two"};
   game.StartLockstepMatch(kMaxPlayers, 0, names);
+  SetUpFingerprintScene(game);
+}
+
+void PlayFingerprintMatch(Game& game) {
   for (uint32_t tick = 1; tick <= kFingerprintTicks && game.state == GameState::Playing; ++tick) {
     const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
     game.RunTick(tick, inputs);
   }
+}
+
+uint64_t BuildFingerprint(Game& game) {
+  const RandomState random = SaveRandom();
+  const MenuFields menu(game);
+  FSOUND_SetSFXMasterVolume(0);
+  StartFingerprintMatch(game);
+  PlayFingerprintMatch(game);
   const uint64_t fingerprint = MatchHash(game);
   // Back to the menu as Init left it: no match, an empty world.
   game.SilenceMatch();

@@ -13,11 +13,18 @@ class Game;
 // then, change weapon and hover height.
 PlayerInput ScriptedInput(int index, uint32_t tick);
 
+// The fingerprint's match, started and set up: two players, the generator at a fixed state, the
+// throwers' cooldown over and one of the arena's crates where the first pipe bomb comes down.
+void StartFingerprintMatch(Game& game);
+// Its kFingerprintTicks ticks, every input scripted.
+void PlayFingerprintMatch(Game& game);
+
 // MatchHash after kFingerprintTicks of a two-player lockstep match from a fixed generator state on
-// the loaded arena. Between matches only (the menu): the generator, the world and every field of
-// the game a match uses are as they were afterwards, and nothing is heard.
+// the loaded arena, set up so that it is eventful from its first ticks. Between matches only (the
+// menu): the generator, the world and every field of the game a match uses are as they were
+// afterwards, and nothing is heard.
 uint64_t BuildFingerprint(Game& game);
 
-// 220 ticks: the players' throws once their first cooldown is over, the bombs' bounces, the robots at
-// work, and on the sample arena a crate thrown about by a blast.
-constexpr uint32_t kFingerprintTicks = 220;
+// 45 ticks: the throws, a pipe bomb's bounces off the floor and the crate, its blast throwing the
+// crate about (on the sample arena by tick 27), and the robots at work.
+constexpr uint32_t kFingerprintTicks = 45;

@@ -10,16 +10,22 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/match_hash.h"
 #include "net/desync_report.h"
 #include "gameplay/random.h"
+#include "model/model.h"
 #include "net/fingerprint.h"
 #include "tests/app/game_fixture.h"
 #include "tests/level/level_fixture.h"
+#include "tests/render/gl_context.h"
 
 namespace {
 
 const std::string kNames[kMaxPlayers] = {"Host", "Guest"};
+constexpr double kCrateMoved = 5.0;  // world units; a crate settling on the floor moves far less
+constexpr double kRobotMoved = 1.0;
 
 class Lockstep : public GameTest {
  protected:
@@ -172,6 +178,55 @@ TEST_F(Lockstep, TheBuildsFingerprintIsTheSameEachTimeAndLeavesTheGameAsItWas) {
   EXPECT_EQ(std::memcmp(before.words, after.words, sizeof(before.words)), 0);
   EXPECT_EQ(before.front, after.front);
   EXPECT_EQ(matchHashAfter(90), alone);
+}
+
+// The fingerprint's match is short, yet has what tells builds apart: throws, a pipe bomb's bounces
+// and blast, a crate flung by that blast, and robots on the move.
+TEST_F(Lockstep, TheFingerprintsShortMatchThrowsBouncesBlastsACrateAndRunsRobots) {
+  // The sample arena, where the fingerprint is taken in play; its level file names the arena
+  // relative to the run folder. Loading it builds its textures: GL is needed.
+  REQUIRE_GL();
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
+  ASSERT_EQ(chdir(VEXBOLT_RUN_DIR), 0);
+  game.LoadLevel("sample.level");
+  // The game's models too: a bomb's body is the size of its model.
+  struct EmptyModelsAfterwards {
+    ~EmptyModelsAfterwards() {
+      for (Model& model : ModelLibrary::Instance().models) model.Clear();
+    }
+  } emptyModelsAfterwards;
+  ModelLibrary::Instance().LoadAll();
+  ASSERT_EQ(chdir(here), 0);
+  testing::internal::CaptureStdout();
+  StartFingerprintMatch(game);
+  ASSERT_FALSE(game.level.GetCrates().empty());
+  const Crate* crate = game.level.GetCrates()[0];
+  const std::vector<dReal> cratePlaced(Position(crate), Position(crate) + 3);
+  std::vector<std::vector<dReal>> robotStarts;
+  for (const Robot* robot : game.robots) robotStarts.emplace_back(Position(robot), Position(robot) + 3);
+  ASSERT_FALSE(robotStarts.empty());
+  PlayFingerprintMatch(game);
+  testing::internal::GetCapturedStdout();
+
+  auto distance = [](const dReal* a, const std::vector<dReal>& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  };
+  int thrown = 0;
+  const Bomb* wentOff = nullptr;
+  for (const Player* each : game.players) {
+    thrown += each->bombsThrown[0] + each->bombsThrown[1];
+    for (const Bomb* bomb : each->bombs[0]) {
+      // Gone off on its fourth contact: it bounced first (one that fell out of the arena does not count).
+      if (wentOff == nullptr && bomb->state != BombState::Live && bomb->contactCount >= 4) wentOff = bomb;
+    }
+  }
+  EXPECT_GT(thrown, 0);
+  ASSERT_NE(wentOff, nullptr) << "no pipe bomb bounced until it went off";
+  EXPECT_GT(distance(Position(crate), cratePlaced), kCrateMoved) << "the blast left the crate where it was";
+  for (size_t i = 0; i < robotStarts.size(); ++i) {
+    EXPECT_GT(distance(Position(game.robots[i]), robotStarts[i]), kRobotMoved) << "robot " << i << " stood still";
+  }
 }
 
 // In a lockstep match the handlers gather the local player's actions for the next tick instead of
