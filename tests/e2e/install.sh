@@ -89,14 +89,21 @@ play_and_snap() {
     [ "$i" = 100 ] && e2e_fail "Enter did not start a match within 20 s"
     sleep 0.2
   done
-  local press
+  # freeglut's repeat filter reads the key's state when it handles a release: should the game handle
+  # the first release while the second press is down (a busy machine), it takes the pair for a
+  # repeat and drops the press. So a press that shows no line in 5 s is pressed again; every line
+  # must still name a file of its own.
+  local press tries
   for press in 1 2; do
-    xdotool key c
-    for i in $(seq 1 300); do
-      [ "$(grep -cE "$(snapshot_line "$pictures")" "$ERR")" -ge "$press" ] && break
-      [ "$i" = 300 ] && e2e_fail "no snapshot line $press naming a new file in $pictures after 30 s"
-      sleep 0.1
+    for tries in 1 2 3 4 5 6; do
+      xdotool key c
+      for i in $(seq 1 50); do
+        [ "$(grep -cE "$(snapshot_line "$pictures")" "$ERR")" -ge "$press" ] && break 2
+        sleep 0.1
+      done
+      [ "$tries" = 6 ] && e2e_fail "no snapshot line $press naming a new file in $pictures after 30 s"
     done
+    sleep 0.3
   done
   local file
   for file in $(grep -E "$(snapshot_line "$pictures")" "$ERR" | sed 's/^Saving screen snapshot to: //'); do
@@ -106,8 +113,10 @@ play_and_snap() {
     done
     [ "$("$PROBE" "$file" | head -n 1)" = "800x600 baseline" ] || e2e_fail "no 800x600 snapshot at $file"
   done
-  [ "$(find "$pictures" -name 'vexbolt-*.jpg' | wc -l)" = 2 ] ||
-    e2e_fail "two presses of c did not leave two pictures: $(ls "$pictures")"
+  local lines
+  lines=$(grep -cE "$(snapshot_line "$pictures")" "$ERR")
+  [ "$(find "$pictures" -name 'vexbolt-*.jpg' | wc -l)" = "$lines" ] ||
+    e2e_fail "$lines snapshot lines did not leave $lines pictures: $(ls "$pictures")"
   e2e_key q q
   e2e_wait_exit 30
   [ "$EXIT_STATUS" = 0 ] || e2e_fail "the installed game ended with $EXIT_STATUS"
