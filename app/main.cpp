@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "app/game.h"
-#include "app/replay.h"
+#include "replay/replay.h"
 #include "app/settings.h"
 #include "net/net_game.h"
 #include "sound/sound_bank.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/game.h"
-#include "app/recording.h"
+#include "replay/recording.h"
 #include "gameplay/crate.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"

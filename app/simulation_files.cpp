@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/recording.h"
+#include "replay/recording.h"
 #include "level/level.h"
 #include "model/model.h"
 

@@ -14,7 +14,7 @@
 
 #include "app/game.h"
 #include "app/match_hash.h"
-#include "app/replay.h"
+#include "replay/replay.h"
 #include "app/simulation_files.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"

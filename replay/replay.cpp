@@ -1,4 +1,4 @@
-#include "app/replay.h"
+#include "replay/replay.h"
 
 #include <GL/freeglut.h>
 #include <sys/stat.h>
@@ -16,9 +16,9 @@
 
 #include "app/game.h"
 #include "app/match_hash.h"
-#include "app/recording.h"
+#include "replay/recording.h"
 #include "app/simulation_files.h"
-#include "app/timedemo.h"
+#include "replay/timedemo.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 

@@ -1,4 +1,4 @@
-#include "app/timedemo.h"
+#include "replay/timedemo.h"
 
 #include <algorithm>
 #include <cstdio>

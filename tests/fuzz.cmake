@@ -4,7 +4,7 @@
 # Seeds for the loader targets, written with the same libraries the game reads them with.
 # The recording seeds come from the game's own recording writer.
 add_executable(hardening_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/write_hardening_seeds.cpp
-               ${CMAKE_SOURCE_DIR}/app/recording.cpp ${CMAKE_SOURCE_DIR}/app/player_input.cpp
+               ${CMAKE_SOURCE_DIR}/replay/recording.cpp ${CMAKE_SOURCE_DIR}/app/player_input.cpp
                ${CMAKE_SOURCE_DIR}/gameplay/random.cpp ${CMAKE_SOURCE_DIR}/net/protocol.cpp)
 target_include_directories(hardening_fuzz_seeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(hardening_fuzz_seeds PRIVATE writer3ds PkgConfig::TIFF PkgConfig::SNDFILE)

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/game.h"
-#include "app/recording.h"
-#include "app/replay.h"
+#include "replay/recording.h"
+#include "replay/replay.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/recording.h"
+#include "replay/recording.h"
 #include "gameplay/random.h"
 #include "net/protocol.h"
 #include "tools/writer3ds.h"

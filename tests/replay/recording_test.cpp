@@ -1,6 +1,6 @@
 // The recording format: what the writer puts down the reader gives back, every kind of bad file
 // is refused with its reason, and the replay flags are taken out of the command line.
-#include "app/recording.h"
+#include "replay/recording.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/player_input.h"
-#include "app/replay.h"
+#include "replay/replay.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Recording a network match through the calls the network session makes, and playing it back.
-#include "app/replay.h"
+#include "replay/replay.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/match_hash.h"
-#include "app/recording.h"
+#include "replay/recording.h"
 #include "tests/app/game_fixture.h"
 #include "tests/temp_folder.h"
 

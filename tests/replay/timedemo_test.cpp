@@ -1,6 +1,6 @@
 // The timedemo's frame times: only playing frames are timed, drawing included, and the summary
 // line's figures.
-#include "app/timedemo.h"
+#include "replay/timedemo.h"
 
 #include <gtest/gtest.h>
 

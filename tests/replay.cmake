@@ -1,0 +1,6 @@
+vexbolt_test(replay_tests replay/recording_test.cpp replay/replay_test.cpp replay/timedemo_test.cpp)
+target_link_libraries(replay_tests PRIVATE writer3ds)
+# Recording a live match, playing it back, the committed long fight and bad recordings.
+vexbolt_e2e(replay replay.sh)
+# --record refuses every file that is not one of its recordings, and the level itself.
+vexbolt_e2e(record_guard record_guard.sh)
