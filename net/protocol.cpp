@@ -1,81 +1,8 @@
 #include "net/protocol.h"
 
-#include <cassert>
-#include <cstring>
+#include "net/bytes.h"
 
 namespace {
-
-// Reads a packet front to back. Every read returns false past the end, and the caller drops the
-// packet; nothing is read that has not been checked to be there.
-class PacketReader {
- public:
-  PacketReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-  bool Bytes(uint8_t* out, size_t count) {
-    if (count > size_ - at_) return false;
-    std::memcpy(out, data_ + at_, count);
-    at_ += count;
-    return true;
-  }
-  bool U8(uint8_t* out) { return Bytes(out, 1); }
-  bool U16(uint16_t* out) { return Unsigned(out, 2); }
-  bool U32(uint32_t* out) { return Unsigned(out, 4); }
-  bool U64(uint64_t* out) { return Unsigned(out, 8); }
-  // A text field of `fieldSize` bytes: printable ASCII, then zero bytes to the end.
-  bool Text(size_t fieldSize, std::string* out) {
-    if (fieldSize > size_ - at_) return false;
-    const uint8_t* field = data_ + at_;
-    size_t length = 0;
-    while (length < fieldSize && field[length] != 0) {
-      if (field[length] < 0x20 || field[length] > 0x7e) return false;
-      ++length;
-    }
-    if (length == fieldSize) return false;
-    for (size_t i = length; i < fieldSize; ++i) {
-      if (field[i] != 0) return false;
-    }
-    out->assign(reinterpret_cast<const char*>(field), length);
-    at_ += fieldSize;
-    return true;
-  }
-  bool AtEnd() const { return at_ == size_; }
-
- private:
-  template <typename T>
-  bool Unsigned(T* out, size_t count) {
-    uint8_t bytes[8];
-    if (!Bytes(bytes, count)) return false;
-    uint64_t value = 0;
-    for (size_t i = 0; i < count; ++i) value |= uint64_t(bytes[i]) << (8 * i);
-    *out = T(value);
-    return true;
-  }
-
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
-class PacketWriter {
- public:
-  void U8(uint8_t value) { bytes.push_back(value); }
-  void U16(uint16_t value) { Unsigned(value, 2); }
-  void U32(uint32_t value) { Unsigned(value, 4); }
-  void U64(uint64_t value) { Unsigned(value, 8); }
-  void Bytes(const uint8_t* data, size_t count) { bytes.insert(bytes.end(), data, data + count); }
-  void Text(const std::string& text, size_t fieldSize) {
-    assert(text.size() < fieldSize);
-    Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    bytes.insert(bytes.end(), fieldSize - text.size(), 0);
-  }
-
-  std::vector<uint8_t> bytes;
-
- private:
-  void Unsigned(uint64_t value, size_t count) {
-    for (size_t i = 0; i < count; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
-  }
-};
 
 // True when `tick` lies within kTickWindow of `current`, on either side.
 bool TickInWindow(uint32_t tick, uint32_t current) {
@@ -83,14 +10,14 @@ bool TickInWindow(uint32_t tick, uint32_t current) {
   return tick >= low && uint64_t(tick) <= uint64_t(current) + kTickWindow;
 }
 
-bool ReadHello(PacketReader& in, uint32_t, Packet* packet) {
+bool ReadHello(ByteReader& in, uint32_t, Packet* packet) {
   HelloPacket& hello = packet->hello;
   return in.U16(&hello.protocolVersion) && in.Text(kVersionFieldSize, &hello.programVersion) &&
          in.Text(kLevelFieldSize, &hello.levelFile) && in.U64(&hello.checksum) &&
          in.Text(kNameFieldSize, &hello.name) && !hello.levelFile.empty() && in.U64(&hello.fingerprint);
 }
 
-void WriteHello(PacketWriter& out, const Packet& packet) {
+void WriteHello(ByteWriter& out, const Packet& packet) {
   const HelloPacket& hello = packet.hello;
   out.U16(hello.protocolVersion);
   out.Text(hello.programVersion, kVersionFieldSize);
@@ -100,25 +27,25 @@ void WriteHello(PacketWriter& out, const Packet& packet) {
   out.U64(hello.fingerprint);
 }
 
-bool ReadWelcome(PacketReader& in, uint32_t, Packet* packet) {
+bool ReadWelcome(ByteReader& in, uint32_t, Packet* packet) {
   return in.Text(kNameFieldSize, &packet->welcomeName) && in.U64(&packet->welcomeToken);
 }
 
-void WriteWelcome(PacketWriter& out, const Packet& packet) {
+void WriteWelcome(ByteWriter& out, const Packet& packet) {
   out.Text(packet.welcomeName, kNameFieldSize);
   out.U64(packet.welcomeToken);
 }
 
-bool ReadRefuse(PacketReader& in, uint32_t, Packet* packet) {
+bool ReadRefuse(ByteReader& in, uint32_t, Packet* packet) {
   uint8_t reason = 0;
   if (!in.U8(&reason) || reason < 1 || reason > kLastRefuseReason) return false;
   packet->refuse = RefuseReason(reason);
   return true;
 }
 
-void WriteRefuse(PacketWriter& out, const Packet& packet) { out.U8(uint8_t(packet.refuse)); }
+void WriteRefuse(ByteWriter& out, const Packet& packet) { out.U8(uint8_t(packet.refuse)); }
 
-bool ReadStart(PacketReader& in, uint32_t, Packet* packet) {
+bool ReadStart(ByteReader& in, uint32_t, Packet* packet) {
   StartPacket& start = packet->start;
   if (!in.U32(&start.match)) return false;
   for (uint32_t& word : start.random.words) {
@@ -132,7 +59,7 @@ bool ReadStart(PacketReader& in, uint32_t, Packet* packet) {
   return true;
 }
 
-void WriteStart(PacketWriter& out, const Packet& packet) {
+void WriteStart(ByteWriter& out, const Packet& packet) {
   const StartPacket& start = packet.start;
   out.U32(start.match);
   for (uint32_t word : start.random.words) out.U32(word);
@@ -142,7 +69,7 @@ void WriteStart(PacketWriter& out, const Packet& packet) {
   for (const std::string& name : start.names) out.Text(name, kNameFieldSize);
 }
 
-bool ReadInput(PacketReader& in, uint32_t currentTick, Packet* packet) {
+bool ReadInput(ByteReader& in, uint32_t currentTick, Packet* packet) {
   InputPacket& input = packet->input;
   uint8_t count = 0;
   if (!in.U64(&input.token) || !in.U32(&input.match) || !in.U32(&input.ack) || !in.U32(&input.firstTick) || !in.U8(&count)) return false;
@@ -160,7 +87,7 @@ bool ReadInput(PacketReader& in, uint32_t currentTick, Packet* packet) {
   return true;
 }
 
-void WriteInput(PacketWriter& out, const Packet& packet) {
+void WriteInput(ByteWriter& out, const Packet& packet) {
   const InputPacket& input = packet.input;
   assert(!input.inputs.empty() && input.inputs.size() <= kMaxInputRun);
   out.U64(input.token);
@@ -175,26 +102,26 @@ void WriteInput(PacketWriter& out, const Packet& packet) {
   }
 }
 
-bool ReadHash(PacketReader& in, uint32_t currentTick, Packet* packet) {
+bool ReadHash(ByteReader& in, uint32_t currentTick, Packet* packet) {
   return in.U64(&packet->hash.token) && in.U32(&packet->hash.match) && in.U32(&packet->hash.tick) && in.U64(&packet->hash.hash) &&
          TickInWindow(packet->hash.tick, currentTick);
 }
 
-void WriteHash(PacketWriter& out, const Packet& packet) {
+void WriteHash(ByteWriter& out, const Packet& packet) {
   out.U64(packet.hash.token);
   out.U32(packet.hash.match);
   out.U32(packet.hash.tick);
   out.U64(packet.hash.hash);
 }
 
-bool ReadQuit(PacketReader&, uint32_t, Packet*) { return true; }
-void WriteQuit(PacketWriter&, const Packet&) {}
+bool ReadQuit(ByteReader&, uint32_t, Packet*) { return true; }
+void WriteQuit(ByteWriter&, const Packet&) {}
 
 // A hello of another protocol version, which may have another length: only the leading fields
 // every version shares are read, as far as they are there and well formed, for the host to refuse
 // it by its version and name the guest. False when the bytes are no such hello.
 bool ReadOtherVersionHello(const uint8_t* data, size_t size, Packet* packet) {
-  PacketReader in(data + 1, size - 1);
+  ByteReader in(data + 1, size - 1);
   Packet read;
   read.kind = PacketKind::Hello;
   HelloPacket& hello = read.hello;
@@ -210,8 +137,8 @@ bool ReadOtherVersionHello(const uint8_t* data, size_t size, Packet* packet) {
 struct PacketRow {
   PacketLayout layout;
   size_t runCountOffset;  // where the run's count byte lies; 0 when the kind has no run
-  bool (*read)(PacketReader& in, uint32_t currentTick, Packet* packet);
-  void (*write)(PacketWriter& out, const Packet& packet);
+  bool (*read)(ByteReader& in, uint32_t currentTick, Packet* packet);
+  void (*write)(ByteWriter& out, const Packet& packet);
 };
 
 constexpr size_t kRandomStateSize = kRandomWords * 4 + 2;
@@ -259,7 +186,7 @@ const char* RefuseReasonText(RefuseReason reason) {
 std::vector<uint8_t> WritePacket(const Packet& packet) {
   const PacketRow* row = FindRow(uint8_t(packet.kind));
   assert(row != nullptr);
-  PacketWriter out;
+  ByteWriter out;
   out.U8(uint8_t(packet.kind));
   row->write(out, packet);
   return out.bytes;
@@ -274,7 +201,7 @@ bool ParsePacket(const uint8_t* data, size_t size, uint32_t currentTick, Packet*
   if (length == 0 || size != length) return false;
   Packet read;
   read.kind = row->layout.kind;
-  PacketReader in(data + 1, size - 1);
+  ByteReader in(data + 1, size - 1);
   if (!row->read(in, currentTick, &read) || !in.AtEnd()) return false;
   *packet = read;
   return true;
