@@ -292,10 +292,17 @@ void DiscoveryResponder::Service(uint32_t nowMs, const GameAnnouncement& announc
       ++dropped;
       continue;
     }
-    if (!Allow(ntohl(from.sin_addr.s_addr), nowMs)) {
+    const uint32_t address = ntohl(from.sin_addr.s_addr);
+    if (Repeated(query, address, ntohs(from.sin_port), nowMs)) {
+      ++repeats;
+      continue;
+    }
+    if (!Allow(address, nowMs)) {
       ++limited;
       continue;
     }
+    answeredQueries_[nextAnswered_] = {address, ntohs(from.sin_port), query.query, nowMs};
+    nextAnswered_ = (nextAnswered_ + 1) % kRememberedQueries;
     DiscoveryDatagram answer;
     answer.kind = DiscoveryKind::Answer;
     answer.protocolVersion = announcement.protocolVersion;
@@ -312,6 +319,18 @@ void DiscoveryResponder::Close() {
   CloseSocket(&socket);
   trackedSources_ = 0;
   secondCount_ = 0;
+  for (Answered& one : answeredQueries_) one = Answered();
+}
+
+// A listener sends each query to several addresses, several of which may lead here.
+bool DiscoveryResponder::Repeated(const DiscoveryDatagram& query, uint32_t address, uint16_t port, uint32_t nowMs) {
+  for (const Answered& one : answeredQueries_) {
+    if (one.port != 0 && one.address == address && one.port == port && one.query == query.query &&
+        nowMs - one.atMs < kDiscoveryIntervalMs) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Counts one answer to `address` when both its own and the overall count of the running second

@@ -1,7 +1,7 @@
 #pragma once
 // Finding games on the local network. A game being hosted answers small query datagrams on the
 // discovery port, beside the game's port; the menu of a player looking for games broadcasts a query
-// every second on every IPv4 interface that can broadcast and lists the answers. Every datagram is
+// twice a second on every IPv4 interface that can broadcast and lists the answers. Every datagram is
 // outside input: read through the bounded reader and checked whole, answers rate-limited and never
 // larger than the query that asked for them.
 //
@@ -16,12 +16,15 @@
 #include "net/protocol.h"
 
 constexpr uint16_t kDiscoveryPort = 29518;       // queries go here; the game's own port is 29517
-constexpr uint32_t kDiscoveryIntervalMs = 1000;  // a listener asks this often
+// A listener asks this often: a host that starts just after a query is listed by the next one,
+// well within a second.
+constexpr uint32_t kDiscoveryIntervalMs = 500;
 constexpr uint32_t kDiscoveryForgetMs = 3000;    // a host unheard this long leaves the list
 constexpr size_t kArenaNameFieldSize = 32;       // an announced arena name: at most 31 characters
-// A responder answers one address at most this many queries a second, and all of them together
-// at most kAnswersPerSecond: a flood of queries, forged sources or not, gets little out of it.
-constexpr uint32_t kAnswersPerSourcePerSecond = 8;
+// A responder answers one address at most this many queries a second (a listener's copies of one
+// query, come by several routes, count once: it asks 2 a second), and all of them together at most
+// kAnswersPerSecond: a flood of queries, forged sources or not, gets little out of it.
+constexpr uint32_t kAnswersPerSourcePerSecond = 16;
 constexpr uint32_t kAnswersPerSecond = 64;
 
 // What a host says about its game.
@@ -104,9 +107,22 @@ class DiscoveryResponder {
   uint32_t answered = 0;  // answers sent
   uint32_t dropped = 0;   // datagrams that were no query
   uint32_t limited = 0;   // queries left unanswered by the rate limit
+  uint32_t repeats = 0;   // copies of a query already answered, left unanswered
 
  private:
   bool Allow(uint32_t address, uint32_t nowMs);
+  bool Repeated(const DiscoveryDatagram& query, uint32_t address, uint16_t port, uint32_t nowMs);
+
+  // The last queries answered, to know a copy of one that came by another route.
+  struct Answered {
+    uint32_t address = 0;
+    uint16_t port = 0;
+    uint32_t query = 0;
+    uint32_t atMs = 0;
+  };
+  static constexpr size_t kRememberedQueries = 16;
+  Answered answeredQueries_[kRememberedQueries];
+  size_t nextAnswered_ = 0;
 
   // Answers given per source address in the second that started at `sinceMs`.
   struct SourceCount {

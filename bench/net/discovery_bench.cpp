@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
     DiscoveryListener listener;
     listener.port = port;
     if (!listener.Open()) return 1;
-    // The listener asks at once; the host starts this far into the listener's interval.
+    // The listener asks at once; the host starts this far after that query, so the first run is
+    // the worst case: just too late for it.
+    listener.Service(Since(start));
     const uint32_t phaseMs = kDiscoveryIntervalMs * uint32_t(run) / uint32_t(runs);
     const uint32_t openAt = Since(start) + phaseMs;
     while (Since(start) < openAt) {
@@ -60,7 +62,7 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const uint32_t listedMs = listener.games.empty() ? 5000 : Since(start) - openedMs;
-    std::printf("host started %u ms into the menu's interval: listed after %u ms\n", phaseMs, listedMs);
+    std::printf("host started %u ms after the menu's query: listed after %u ms\n", phaseMs, listedMs);
     worst = std::max(worst, listedMs);
     sum += listedMs;
   }

@@ -130,21 +130,22 @@ TEST_F(DiscoveryTest, AHostOfAnotherVersionIsListedNotJoinableWithItsVersion) {
 TEST_F(DiscoveryTest, AHostUnheardForThreeSecondsIsForgottenAndAnAnswerUpdatesItsLine) {
   Exchange(listener, {&responder}, 100);
   ASSERT_EQ(listener.games.size(), 1u);
-  // The next query is due at 1100; its answer brings news and a ping from that query.
+  // The next query is due an interval later; its answer brings news and a ping from that query.
+  const uint32_t next = 100 + kDiscoveryIntervalMs;
   GameAnnouncement fuller = Announcement();
   fuller.players = 3;
-  listener.Service(1100);
-  responder.Service(1100, fuller);
+  listener.Service(next);
+  responder.Service(next, fuller);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  listener.Service(1130);
+  listener.Service(next + 30);
   ASSERT_EQ(listener.games.size(), 1u);
   EXPECT_EQ(listener.games[0].game.players, 3);
   EXPECT_EQ(listener.games[0].pingMs, 30u);
-  EXPECT_EQ(listener.games[0].lastSeenMs, 1130u);
+  EXPECT_EQ(listener.games[0].lastSeenMs, next + 30);
   responder.Close();
-  listener.Service(1130 + kDiscoveryForgetMs - 1);
+  listener.Service(next + 30 + kDiscoveryForgetMs - 1);
   EXPECT_EQ(listener.games.size(), 1u);
-  listener.Service(1130 + kDiscoveryForgetMs);
+  listener.Service(next + 30 + kDiscoveryForgetMs);
   EXPECT_TRUE(listener.games.empty());
 }
 
@@ -195,12 +196,26 @@ TEST_F(DiscoveryTest, AFloodFromOneAddressGetsAFewAnswersASecond) {
   EXPECT_EQ(flooder.ReceiveAll().size(), 1u);
 }
 
+TEST_F(DiscoveryTest, CopiesOfOneQueryGetOneAnswerAndTheNextQueryItsOwn) {
+  RawSocket asker;
+  for (int i = 0; i < 3; ++i) asker.SendTo(TestPort(), Query(5));
+  asker.SendTo(TestPort(), Query(6));
+  responder.Service(100, Announcement());
+  EXPECT_EQ(asker.ReceiveAll().size(), 2u);
+  EXPECT_EQ(responder.repeats, 2u);
+  // A listener that opens again may count its queries from the start: a query of the same number
+  // an interval later is answered.
+  asker.SendTo(TestPort(), Query(5));
+  responder.Service(100 + kDiscoveryIntervalMs, Announcement());
+  EXPECT_EQ(asker.ReceiveAll().size(), 1u);
+}
+
 TEST_F(DiscoveryTest, AFloodFromManyAddressesIsBoundedOverall) {
   std::vector<std::unique_ptr<RawSocket>> flooders;
   for (int i = 0; i < 48; ++i) {
     flooders.push_back(std::make_unique<RawSocket>(("127.0.1." + std::to_string(i + 1)).c_str()));
     ASSERT_TRUE(flooders.back()->bound);
-    for (int j = 0; j < 3; ++j) flooders.back()->SendTo(TestPort(), Query());
+    for (int j = 0; j < 3; ++j) flooders.back()->SendTo(TestPort(), Query(uint32_t(j)));
     responder.Service(100, Announcement());
   }
   for (int i = 0; i < 10; ++i) responder.Service(100, Announcement());
