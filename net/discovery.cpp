@@ -1,9 +1,6 @@
 #include "net/discovery.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -11,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "net/bytes.h"
 
@@ -113,8 +113,8 @@ std::vector<Interface> Interfaces() {
     Interface one{};
     one.address = reinterpret_cast<const sockaddr_in*>(at->ifa_addr)->sin_addr;
     one.loopback = (at->ifa_flags & IFF_LOOPBACK) != 0;
-    one.broadcasts = (at->ifa_flags & IFF_BROADCAST) && at->ifa_broadaddr != nullptr &&
-                     at->ifa_broadaddr->sa_family == AF_INET;
+    one.broadcasts =
+        (at->ifa_flags & IFF_BROADCAST) && at->ifa_broadaddr != nullptr && at->ifa_broadaddr->sa_family == AF_INET;
     if (one.broadcasts) one.broadcast = reinterpret_cast<const sockaddr_in*>(at->ifa_broadaddr)->sin_addr;
     found.push_back(one);
   }
@@ -148,7 +148,8 @@ int OpenSocket(uint16_t port, int option, const char* purpose) {
 // sender; false when none waits.
 bool ReceiveOne(int fd, uint8_t* buffer, size_t capacity, size_t* length, sockaddr_in* from) {
   socklen_t fromSize = sizeof(*from);
-  const ssize_t got = recvfrom(fd, buffer, capacity, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(from), &fromSize);
+  const ssize_t got =
+      recvfrom(fd, buffer, capacity, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(from), &fromSize);
   if (got < 0) return false;
   *length = size_t(got);
   return true;
@@ -260,8 +261,7 @@ void DiscoveryListener::Note(const std::string& address, const GameAnnouncement&
   if (at == games.end()) {
     // Its place in the order by address, then port.
     at = std::find_if(games.begin(), games.end(), [&](const FoundGame& found) {
-      return ByAddress(address, found.address) ||
-             (found.address == address && game.gamePort < found.game.gamePort);
+      return ByAddress(address, found.address) || (found.address == address && game.gamePort < found.game.gamePort);
     });
     at = games.insert(at, FoundGame());
     at->address = address;

@@ -98,7 +98,9 @@ class DiscoveryTest : public ::testing::Test {
 
 TEST_F(DiscoveryTest, FindsAHostOnThisMachineWithinASecondWithItsAnnouncement) {
   const Clock::time_point start = Clock::now();
-  auto ms = [&] { return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()); };
+  auto ms = [&] {
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+  };
   while (listener.games.empty() && ms() < 1000) {
     listener.Service(ms());
     responder.Service(ms(), Announcement(30123));
@@ -248,7 +250,8 @@ const BadDatagram kBadDatagrams[] = {
     {"more players than the most", DiscoveryKind::Answer, [](std::vector<uint8_t>& b) { b[13] = 5; }},
     {"no player at most", DiscoveryKind::Answer, [](std::vector<uint8_t>& b) { b[14] = 0; }},
     {"unprintable host name", DiscoveryKind::Answer, [](std::vector<uint8_t>& b) { b[15] = 7; }},
-    {"host name without its zero", DiscoveryKind::Answer, [](std::vector<uint8_t>& b) { std::fill(b.begin() + 15, b.begin() + 31, 'a'); }},
+    {"host name without its zero", DiscoveryKind::Answer,
+     [](std::vector<uint8_t>& b) { std::fill(b.begin() + 15, b.begin() + 31, 'a'); }},
     {"byte after the arena name's zero", DiscoveryKind::Answer, [](std::vector<uint8_t>& b) { b[b.size() - 2] = 'z'; }},
 };
 
