@@ -21,6 +21,13 @@ class ByteReader {
     at_ += count;
     return true;
   }
+  // The next `count` bytes where they lie, for a caller that reads them in place.
+  bool View(size_t count, const uint8_t** out) {
+    if (count > size_ - at_) return false;
+    *out = data_ + at_;
+    at_ += count;
+    return true;
+  }
   bool U8(uint8_t* out) { return Bytes(out, 1); }
   bool U16(uint16_t* out) { return Unsigned(out, 2); }
   bool U32(uint32_t* out) { return Unsigned(out, 4); }
@@ -43,6 +50,8 @@ class ByteReader {
     return true;
   }
   bool AtEnd() const { return at_ == size_; }
+  size_t Position() const { return at_; }   // bytes read so far, for messages naming where
+  size_t Remaining() const { return size_ - at_; }
 
  private:
   template <typename T>

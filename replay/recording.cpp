@@ -8,106 +8,41 @@
 #include <cassert>
 #include <cstring>
 
+#include "net/bytes.h"
+
 namespace {
 
 constexpr char kMagic[4] = {'V', 'X', 'R', 'C'};
 constexpr size_t kMaxLevelName = 99;  // Game::levelFileName holds 99 characters
 constexpr size_t kRandomStateBytes = kRandomWords * 4 + 2;
 
-void PutU16(std::vector<uint8_t>* out, uint32_t v) {
-  out->push_back(uint8_t(v));
-  out->push_back(uint8_t(v >> 8));
-}
-void PutU32(std::vector<uint8_t>* out, uint32_t v) {
-  PutU16(out, v & 0xffff);
-  PutU16(out, v >> 16);
-}
-void PutU64(std::vector<uint8_t>* out, uint64_t v) {
-  PutU32(out, uint32_t(v));
-  PutU32(out, uint32_t(v >> 32));
-}
-
-// Bounded little-endian reads: every read checks what the buffer still holds.
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-
-  bool Has(size_t n) const { return size - at >= n; }
-  uint32_t U8() { return data[at++]; }
-  uint32_t U16() {
-    uint32_t v = data[at] | uint32_t(data[at + 1]) << 8;
-    at += 2;
-    return v;
-  }
-  uint32_t U32() {
-    uint32_t lo = U16();
-    return lo | U16() << 16;
-  }
-  uint64_t U64() {
-    uint64_t lo = U32();
-    return lo | uint64_t(U32()) << 32;
-  }
-  const uint8_t* Bytes(size_t n) {
-    const uint8_t* bytes = data + at;
-    at += n;
-    return bytes;
-  }
-};
-
-bool IsLockstepKind(uint8_t tag) {
-  return RecordKind(tag) == RecordKind::LockstepMatch || RecordKind(tag) == RecordKind::LockstepTick;
-}
-
-// Payload length of each record kind (for a network match's records the part before the players'),
-// or 0 for a tag unknown in `version`.
-size_t PayloadSize(uint8_t tag, uint32_t version) {
-  if (IsLockstepKind(tag) && version < kLockstepRecordingVersion) return 0;
-  switch (RecordKind(tag)) {
-    case RecordKind::Match: return kRandomStateBytes;
-    case RecordKind::KeyDown:
-    case RecordKind::KeyUp: return 1;
-    case RecordKind::Special:
-    case RecordKind::Frame:
-    case RecordKind::Tick: return 4;
-    case RecordKind::Motion:
-    case RecordKind::Reshape:
-    case RecordKind::Hash: return 8;
-    case RecordKind::Button: return 2;
-    case RecordKind::Look: return 5;
-    case RecordKind::LockstepMatch: return 2;
-    case RecordKind::LockstepTick: return 4;
-  }
-  return 0;
-}
-
 bool Fail(std::string* error, const std::string& reason, size_t at) {
   *error = reason + " at byte " + std::to_string(at);
   return false;
 }
 
-bool ParseHeader(Reader& in, Recording* out, std::string* error) {
-  if (!in.Has(sizeof(kMagic)) || std::memcmp(in.data, kMagic, sizeof(kMagic)) != 0) {
+bool ParseHeader(ByteReader& in, Recording* out, std::string* error) {
+  const uint8_t* magic = nullptr;
+  if (!in.View(sizeof(kMagic), &magic) || std::memcmp(magic, kMagic, sizeof(kMagic)) != 0) {
     *error = "not a Vexbolt recording";
     return false;
   }
-  in.at = sizeof(kMagic);
-  if (!in.Has(2)) return Fail(error, "truncated header", in.at);
-  const uint32_t version = in.U16();
+  uint16_t version = 0;
+  if (!in.U16(&version)) return Fail(error, "truncated header", in.Position());
   if (version < kOldestRecordingVersion || version > kRecordingVersion) {
     *error = "recording version " + std::to_string(version) + ", this program plays versions " +
              std::to_string(kOldestRecordingVersion) + " to " + std::to_string(kRecordingVersion);
     return false;
   }
-  out->version = uint16_t(version);
-  if (!in.Has(1)) return Fail(error, "truncated header", in.at);
-  const size_t nameLength = in.U8();
-  if (nameLength == 0 || nameLength > kMaxLevelName) return Fail(error, "bad level name length", in.at - 1);
-  if (!in.Has(nameLength + 8)) return Fail(error, "truncated header", in.at);
-  out->levelFileName.assign(reinterpret_cast<const char*>(in.data + in.at), nameLength);
-  if (out->levelFileName.find('\0') != std::string::npos) return Fail(error, "NUL in the level name", in.at);
-  in.at += nameLength;
-  out->checksum = in.U64();
+  out->version = version;
+  uint8_t nameLength = 0;
+  if (!in.U8(&nameLength)) return Fail(error, "truncated header", in.Position());
+  if (nameLength == 0 || nameLength > kMaxLevelName) return Fail(error, "bad level name length", in.Position() - 1);
+  const size_t nameAt = in.Position();
+  const uint8_t* name = nullptr;
+  if (!in.View(nameLength, &name) || !in.U64(&out->checksum)) return Fail(error, "truncated header", nameAt);
+  out->levelFileName.assign(reinterpret_cast<const char*>(name), nameLength);
+  if (out->levelFileName.find('\0') != std::string::npos) return Fail(error, "NUL in the level name", nameAt);
   return true;
 }
 
@@ -124,17 +59,32 @@ bool FailOpen(std::string* error, const char* reason) {
   return false;
 }
 
-bool ParseRandomState(Reader& in, RandomState* state) {
-  for (uint32_t& word : state->words) word = in.U32();
-  state->front = uint8_t(in.U8());
-  state->rear = uint8_t(in.U8());
-  return ValidRandomState(*state);
+// A u32 or u8 field into a Record's int32 field, as its bits.
+bool ReadI32(ByteReader& in, int32_t* out) {
+  uint32_t value = 0;
+  if (!in.U32(&value)) return false;
+  *out = int32_t(value);
+  return true;
 }
 
-void PutRandomState(const RandomState& state, std::vector<uint8_t>* out) {
-  for (uint32_t word : state.words) PutU32(out, word);
-  out->push_back(state.front);
-  out->push_back(state.rear);
+bool ReadI8(ByteReader& in, int32_t* out) {
+  uint8_t value = 0;
+  if (!in.U8(&value)) return false;
+  *out = value;
+  return true;
+}
+
+bool ReadRandomState(ByteReader& in, RandomState* state) {
+  for (uint32_t& word : state->words) {
+    if (!in.U32(&word)) return false;
+  }
+  return in.U8(&state->front) && in.U8(&state->rear);
+}
+
+void PutRandomState(const RandomState& state, ByteWriter& out) {
+  for (uint32_t word : state.words) out.U32(word);
+  out.U8(state.front);
+  out.U8(state.rear);
 }
 
 // Where the records read so far leave the file: which kind of match is open, and what a network
@@ -147,65 +97,179 @@ struct ParseState {
   uint32_t lastClock = 0;   // the last Frame or Tick clock reading
 };
 
+constexpr const char* kTruncated = "truncated record";
+
 // The payload of a LockstepMatch record after its tag; the reason when it is bad.
-const char* ParseLockstepStart(Reader& in, LockstepStart* start) {
-  start->playerCount = int32_t(in.U8());
-  start->localIndex = int32_t(in.U8());
+const char* ParseLockstepStart(ByteReader& in, LockstepStart* start) {
+  if (!ReadI8(in, &start->playerCount) || !ReadI8(in, &start->localIndex)) return kTruncated;
   if (start->playerCount < 1 || start->playerCount > kMaxPlayers) return "bad player count";
   if (start->localIndex >= start->playerCount) return "bad local player";
   for (int i = 0; i < start->playerCount; ++i) {
-    if (!in.Has(1)) return "truncated record";
-    const size_t length = in.U8();
+    uint8_t length = 0;
+    const uint8_t* name = nullptr;
+    if (!in.U8(&length)) return kTruncated;
     if (length > kMaxRecordedName) return "bad player name length";
-    if (!in.Has(length)) return "truncated record";
-    start->names[i].assign(reinterpret_cast<const char*>(in.Bytes(length)), length);
+    if (!in.View(length, &name)) return kTruncated;
+    start->names[i].assign(reinterpret_cast<const char*>(name), length);
   }
-  if (!in.Has(kRandomStateBytes)) return "truncated record";
-  if (!ParseRandomState(in, &start->random)) return "bad generator state";
+  if (!ReadRandomState(in, &start->random)) return kTruncated;
+  if (!ValidRandomState(start->random)) return "bad generator state";
   return nullptr;
 }
 
 // The players' inputs of a LockstepTick record, appended to `inputs`; the reason when they are bad.
-const char* ParseTickInputs(Reader& in, int32_t players, std::vector<PlayerInput>* inputs) {
-  if (!in.Has(size_t(players) * kPlayerInputSize)) return "truncated record";
+const char* ParseTickInputs(ByteReader& in, int32_t players, std::vector<PlayerInput>* inputs) {
+  if (in.Remaining() < size_t(players) * kPlayerInputSize) return kTruncated;
   for (int32_t i = 0; i < players; ++i) {
+    const uint8_t* bytes = nullptr;
     PlayerInput input;
-    if (!DecodePlayerInput(in.Bytes(kPlayerInputSize), &input)) return "bad player input";
+    if (!in.View(kPlayerInputSize, &bytes)) return kTruncated;
+    if (!DecodePlayerInput(bytes, &input)) return "bad player input";
     inputs->push_back(input);
   }
   return nullptr;
 }
 
-// The checks and the payload of the records of a network match, and of the hash that ends any match.
-const char* ParseMatchRecord(Reader& in, ParseState& state, Recording* out, Record* record) {
-  switch (record->kind) {
-    case RecordKind::LockstepMatch: {
-      if (state.inMatch || state.inLockstep) return "network match start inside a match";
-      LockstepStart start;
-      if (const char* bad = ParseLockstepStart(in, &start)) return bad;
-      record->a = int32_t(out->lockstepStarts.size());
-      out->lockstepStarts.push_back(start);
-      state.inLockstep = true;
-      state.players = start.playerCount;
-      state.nextTick = 0;
-      return nullptr;
-    }
-    case RecordKind::LockstepTick: {
-      if (!state.inLockstep) return "tick outside a network match";
-      const uint32_t tick = in.U32();
-      if (tick != state.nextTick) return "tick out of order";
-      record->a = int32_t(tick);
-      record->b = int32_t(out->inputs.size());
-      if (const char* bad = ParseTickInputs(in, state.players, &out->inputs)) return bad;
-      ++state.nextTick;
-      return nullptr;
-    }
-    default:  // Hash
-      if (!state.inMatch && !state.inLockstep) return "match hash outside a match";
-      record->hash = in.U64();
-      state.inMatch = state.inLockstep = false;
-      return nullptr;
+// Each record kind's reader: its payload into `record`, checked; the reason when it is bad.
+using RecordReader = const char* (*)(ByteReader& in, ParseState& state, Recording* out, Record* record);
+
+const char* ReadMatch(ByteReader& in, ParseState& state, Recording* out, Record* record) {
+  // It follows the event that started the match.
+  if (out->records.empty()) return "match start before any event";
+  RandomState random;
+  if (!ReadRandomState(in, &random)) return kTruncated;
+  if (!ValidRandomState(random)) return "bad generator state";
+  record->a = int32_t(out->matchStarts.size());
+  out->matchStarts.push_back(random);
+  state.inMatch = true;
+  return nullptr;
+}
+
+const char* ReadKey(ByteReader& in, ParseState&, Recording*, Record* record) {
+  return ReadI8(in, &record->a) ? nullptr : kTruncated;
+}
+
+const char* ReadSpecial(ByteReader& in, ParseState&, Recording*, Record* record) {
+  return ReadI32(in, &record->a) ? nullptr : kTruncated;
+}
+
+const char* ReadPoint(ByteReader& in, ParseState&, Recording*, Record* record) {
+  if (!ReadI32(in, &record->a) || !ReadI32(in, &record->b)) return kTruncated;
+  if (!InWindowRange(*record)) return record->kind == RecordKind::Motion ? "bad pointer position" : "bad window size";
+  return nullptr;
+}
+
+const char* ReadButton(ByteReader& in, ParseState&, Recording*, Record* record) {
+  return ReadI8(in, &record->a) && ReadI8(in, &record->b) ? nullptr : kTruncated;
+}
+
+const char* ReadClock(ByteReader& in, ParseState& state, Recording*, Record* record) {
+  uint32_t clock = 0;
+  if (!in.U32(&clock)) return kTruncated;
+  if (record->kind == RecordKind::Frame && !state.inMatch) return "frame outside a match";
+  // The toolkit's clock is an int and never runs backwards.
+  if (clock > uint32_t(INT32_MAX) || clock < state.lastClock) return "bad clock reading";
+  state.lastClock = clock;
+  record->a = int32_t(clock);
+  return nullptr;
+}
+
+const char* ReadLook(ByteReader& in, ParseState&, Recording*, Record* record) {
+  if (!ReadI32(in, &record->a) || !ReadI8(in, &record->b)) return kTruncated;
+  float sensitivity;
+  std::memcpy(&sensitivity, &record->a, sizeof(sensitivity));
+  // The range the settings accept.
+  if (!(sensitivity >= 0.01f && sensitivity <= 100.0f) || record->b > 1) return "bad look settings";
+  return nullptr;
+}
+
+const char* ReadHash(ByteReader& in, ParseState& state, Recording*, Record* record) {
+  if (!state.inMatch && !state.inLockstep) return "match hash outside a match";
+  if (!in.U64(&record->hash)) return kTruncated;
+  state.inMatch = state.inLockstep = false;
+  return nullptr;
+}
+
+const char* ReadLockstepMatch(ByteReader& in, ParseState& state, Recording* out, Record* record) {
+  if (state.inMatch || state.inLockstep) return "network match start inside a match";
+  LockstepStart start;
+  if (const char* bad = ParseLockstepStart(in, &start)) return bad;
+  record->a = int32_t(out->lockstepStarts.size());
+  out->lockstepStarts.push_back(start);
+  state.inLockstep = true;
+  state.players = start.playerCount;
+  state.nextTick = 0;
+  return nullptr;
+}
+
+const char* ReadLockstepTick(ByteReader& in, ParseState& state, Recording* out, Record* record) {
+  if (!state.inLockstep) return "tick outside a network match";
+  uint32_t tick = 0;
+  if (!in.U32(&tick)) return kTruncated;
+  if (tick != state.nextTick) return "tick out of order";
+  record->a = int32_t(tick);
+  record->b = int32_t(out->inputs.size());
+  if (const char* bad = ParseTickInputs(in, state.players, &out->inputs)) return bad;
+  ++state.nextTick;
+  return nullptr;
+}
+
+// Each record kind's writer, from a Record (and the match's generator state for Match).
+using RecordWriter = void (*)(const Record& record, const RandomState* matchStart, ByteWriter& out);
+
+void WriteMatch(const Record&, const RandomState* matchStart, ByteWriter& out) { PutRandomState(*matchStart, out); }
+void WriteA8(const Record& record, const RandomState*, ByteWriter& out) { out.U8(uint8_t(record.a)); }
+void WriteA32(const Record& record, const RandomState*, ByteWriter& out) { out.U32(uint32_t(record.a)); }
+void WritePoint(const Record& record, const RandomState*, ByteWriter& out) {
+  out.U32(uint32_t(record.a));
+  out.U32(uint32_t(record.b));
+}
+void WriteButton(const Record& record, const RandomState*, ByteWriter& out) {
+  out.U8(uint8_t(record.a));
+  out.U8(uint8_t(record.b));
+}
+void WriteLook(const Record& record, const RandomState*, ByteWriter& out) {
+  out.U32(uint32_t(record.a));
+  out.U8(uint8_t(record.b));
+}
+void WriteHash(const Record& record, const RandomState*, ByteWriter& out) { out.U64(record.hash); }
+
+struct RecordRow {
+  RecordKind kind;
+  uint16_t firstVersion;  // the first recording version with the kind
+  size_t payload;         // bytes after the tag; for a network match's records the part before the players'
+  RecordReader read;
+  RecordWriter write;     // none for a network match's records: EncodeLockstepStart and EncodeLockstepTick
+};
+
+const RecordRow kRecordRows[] = {
+    {RecordKind::Match, 1, kRandomStateBytes, ReadMatch, WriteMatch},
+    {RecordKind::KeyDown, 1, 1, ReadKey, WriteA8},
+    {RecordKind::KeyUp, 1, 1, ReadKey, WriteA8},
+    {RecordKind::Special, 1, 4, ReadSpecial, WriteA32},
+    {RecordKind::Motion, 1, 8, ReadPoint, WritePoint},
+    {RecordKind::Button, 1, 2, ReadButton, WriteButton},
+    {RecordKind::Reshape, 1, 8, ReadPoint, WritePoint},
+    {RecordKind::Frame, 1, 4, ReadClock, WriteA32},
+    {RecordKind::Tick, 1, 4, ReadClock, WriteA32},
+    {RecordKind::Hash, 1, 8, ReadHash, WriteHash},
+    {RecordKind::Look, 1, 5, ReadLook, WriteLook},
+    {RecordKind::LockstepMatch, kLockstepRecordingVersion, 2, ReadLockstepMatch, nullptr},
+    {RecordKind::LockstepTick, kLockstepRecordingVersion, 4, ReadLockstepTick, nullptr},
+};
+
+// The row of a tag known in `version`, or none.
+const RecordRow* FindRow(uint8_t tag, uint32_t version) {
+  for (const RecordRow& row : kRecordRows) {
+    if (uint8_t(row.kind) == tag) return version >= row.firstVersion ? &row : nullptr;
   }
+  return nullptr;
+}
+
+bool IsLockstepKind(RecordKind kind) { return kind == RecordKind::LockstepMatch || kind == RecordKind::LockstepTick; }
+
+void Append(const ByteWriter& writer, std::vector<uint8_t>* out) {
+  out->insert(out->end(), writer.bytes.begin(), writer.bytes.end());
 }
 
 }  // namespace
@@ -221,73 +285,23 @@ uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {
 
 bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::string* error) {
   *out = Recording();
-  Reader in{data, size};
+  ByteReader in(data, size);
   if (!ParseHeader(in, out, error)) return false;
   ParseState state;
-  while (in.Has(1)) {
-    const size_t start = in.at;
-    const uint8_t tag = uint8_t(in.U8());
-    const size_t payload = PayloadSize(tag, out->version);
-    if (payload == 0) return Fail(error, "unknown record", start);
-    if (!in.Has(payload)) return Fail(error, "truncated record", start);
+  while (!in.AtEnd()) {
+    const size_t start = in.Position();
+    uint8_t tag = 0;
+    in.U8(&tag);
+    const RecordRow* row = FindRow(tag, out->version);
+    if (row == nullptr) return Fail(error, "unknown record", start);
+    // The fixed part is all there before any of it is judged, so a cut record reads as cut.
+    if (in.Remaining() < row->payload) return Fail(error, kTruncated, start);
     Record record;
-    record.kind = RecordKind(tag);
+    record.kind = row->kind;
     // A network match is its ticks alone: the game gets nothing else until the match has ended.
-    const bool matchRecord = IsLockstepKind(tag) || record.kind == RecordKind::Hash;
+    const bool matchRecord = IsLockstepKind(record.kind) || record.kind == RecordKind::Hash;
     if (state.inLockstep && !matchRecord) return Fail(error, "record inside a network match", start);
-    switch (record.kind) {
-      case RecordKind::Match: {
-        // It follows the event that started the match.
-        if (out->records.empty()) return Fail(error, "match start before any event", start);
-        RandomState random;
-        if (!ParseRandomState(in, &random)) return Fail(error, "bad generator state", start);
-        record.a = int32_t(out->matchStarts.size());
-        out->matchStarts.push_back(random);
-        state.inMatch = true;
-        break;
-      }
-      case RecordKind::KeyDown:
-      case RecordKind::KeyUp: record.a = int32_t(in.U8()); break;
-      case RecordKind::Special: record.a = int32_t(in.U32()); break;
-      case RecordKind::Motion:
-      case RecordKind::Reshape:
-        record.a = int32_t(in.U32());
-        record.b = int32_t(in.U32());
-        if (!InWindowRange(record)) {
-          return Fail(error, record.kind == RecordKind::Motion ? "bad pointer position" : "bad window size", start);
-        }
-        break;
-      case RecordKind::Button:
-        record.a = int32_t(in.U8());
-        record.b = int32_t(in.U8());
-        break;
-      case RecordKind::Frame:
-      case RecordKind::Tick: {
-        const uint32_t clock = in.U32();
-        if (record.kind == RecordKind::Frame && !state.inMatch) return Fail(error, "frame outside a match", start);
-        // The toolkit's clock is an int and never runs backwards.
-        if (clock > uint32_t(INT32_MAX) || clock < state.lastClock) return Fail(error, "bad clock reading", start);
-        state.lastClock = clock;
-        record.a = int32_t(clock);
-        break;
-      }
-      case RecordKind::Look: {
-        record.a = int32_t(in.U32());
-        record.b = int32_t(in.U8());
-        float sensitivity;
-        std::memcpy(&sensitivity, &record.a, sizeof(sensitivity));
-        // The range the settings accept.
-        if (!(sensitivity >= 0.01f && sensitivity <= 100.0f) || record.b > 1) {
-          return Fail(error, "bad look settings", start);
-        }
-        break;
-      }
-      case RecordKind::Hash:
-      case RecordKind::LockstepMatch:
-      case RecordKind::LockstepTick:
-        if (const char* bad = ParseMatchRecord(in, state, out, &record)) return Fail(error, bad, start);
-        break;
-    }
+    if (const char* bad = row->read(in, state, out, &record)) return Fail(error, bad, start);
     out->records.push_back(record);
   }
   return true;
@@ -314,63 +328,49 @@ bool ReadRecordingFile(const char* path, Recording* out, std::string* error) {
 
 void EncodeHeader(const std::string& levelFileName, uint64_t checksum, std::vector<uint8_t>* out,
                   uint16_t version) {
-  out->insert(out->end(), kMagic, kMagic + sizeof(kMagic));
-  PutU16(out, version);
-  out->push_back(uint8_t(levelFileName.size()));
-  out->insert(out->end(), levelFileName.begin(), levelFileName.end());
-  PutU64(out, checksum);
+  ByteWriter header;
+  header.Bytes(reinterpret_cast<const uint8_t*>(kMagic), sizeof(kMagic));
+  header.U16(version);
+  header.U8(uint8_t(levelFileName.size()));
+  header.Bytes(reinterpret_cast<const uint8_t*>(levelFileName.data()), levelFileName.size());
+  header.U64(checksum);
+  Append(header, out);
 }
 
 void EncodeRecord(const Record& record, const RandomState* matchStart, std::vector<uint8_t>* out) {
-  out->push_back(uint8_t(record.kind));
-  switch (record.kind) {
-    case RecordKind::Match: PutRandomState(*matchStart, out); return;
-    case RecordKind::KeyDown:
-    case RecordKind::KeyUp: out->push_back(uint8_t(record.a)); return;
-    case RecordKind::Special:
-    case RecordKind::Frame:
-    case RecordKind::Tick: PutU32(out, uint32_t(record.a)); return;
-    case RecordKind::Motion:
-    case RecordKind::Reshape:
-      PutU32(out, uint32_t(record.a));
-      PutU32(out, uint32_t(record.b));
-      return;
-    case RecordKind::Button:
-      out->push_back(uint8_t(record.a));
-      out->push_back(uint8_t(record.b));
-      return;
-    case RecordKind::Hash: PutU64(out, record.hash); return;
-    case RecordKind::Look:
-      PutU32(out, uint32_t(record.a));
-      out->push_back(uint8_t(record.b));
-      return;
-    // Their payloads are not in a Record: EncodeLockstepStart and EncodeLockstepTick write them.
-    case RecordKind::LockstepMatch:
-    case RecordKind::LockstepTick: assert(false); return;
-  }
+  const RecordRow* row = FindRow(uint8_t(record.kind), kRecordingVersion);
+  assert(row != nullptr && row->write != nullptr);
+  ByteWriter bytes;
+  bytes.U8(uint8_t(record.kind));
+  row->write(record, matchStart, bytes);
+  Append(bytes, out);
 }
 
 void EncodeLockstepStart(const LockstepStart& start, std::vector<uint8_t>* out) {
-  out->push_back(uint8_t(RecordKind::LockstepMatch));
-  out->push_back(uint8_t(start.playerCount));
-  out->push_back(uint8_t(start.localIndex));
+  ByteWriter bytes;
+  bytes.U8(uint8_t(RecordKind::LockstepMatch));
+  bytes.U8(uint8_t(start.playerCount));
+  bytes.U8(uint8_t(start.localIndex));
   for (int i = 0; i < start.playerCount; ++i) {
     const std::string& name = start.names[i];
     const size_t length = std::min(name.size(), kMaxRecordedName);
-    out->push_back(uint8_t(length));
-    out->insert(out->end(), name.begin(), name.begin() + long(length));
+    bytes.U8(uint8_t(length));
+    bytes.Bytes(reinterpret_cast<const uint8_t*>(name.data()), length);
   }
-  PutRandomState(start.random, out);
+  PutRandomState(start.random, bytes);
+  Append(bytes, out);
 }
 
 void EncodeLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount, std::vector<uint8_t>* out) {
-  out->push_back(uint8_t(RecordKind::LockstepTick));
-  PutU32(out, tick);
+  ByteWriter bytes;
+  bytes.U8(uint8_t(RecordKind::LockstepTick));
+  bytes.U32(tick);
   for (int i = 0; i < playerCount; ++i) {
-    uint8_t bytes[kPlayerInputSize];
-    EncodePlayerInput(inputs[i], bytes);
-    out->insert(out->end(), bytes, bytes + kPlayerInputSize);
+    uint8_t input[kPlayerInputSize];
+    EncodePlayerInput(inputs[i], input);
+    bytes.Bytes(input, kPlayerInputSize);
   }
+  Append(bytes, out);
 }
 
 RecordingWriter::~RecordingWriter() {

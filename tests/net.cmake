@@ -1,5 +1,5 @@
 vexbolt_test(net_tests net/lockstep_test.cpp net/protocol_test.cpp net/session_test.cpp net/session_news_test.cpp
-           net/desync_report_test.cpp)
+           net/desync_report_test.cpp net/discovery_test.cpp)
 # Two and more game processes on one display over loopback.
 vexbolt_e2e(net_lobby net_lobby.sh)
 vexbolt_e2e(net_leave net_leave.sh)
@@ -14,3 +14,9 @@ vexbolt_e2e(net_stranded net_stranded.sh)
 vexbolt_e2e(net_desync net_desync.sh)
 # A turn of many whole turns at the highest mouse sensitivity keeps both sides in step.
 vexbolt_e2e(net_fast_turn net_fast_turn.sh)
+# Discovery across two network namespaces joined by a bridge, where the machine allows it.
+add_executable(discovery_probe net/discovery_probe.cpp ${CMAKE_SOURCE_DIR}/net/discovery.cpp)
+target_include_directories(discovery_probe PRIVATE ${CMAKE_SOURCE_DIR})
+add_test(NAME net.discovery_netns COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/net/discovery_netns.sh
+         $<TARGET_FILE:discovery_probe>)
+set_tests_properties(net.discovery_netns PROPERTIES TIMEOUT 30 SKIP_RETURN_CODE 77)

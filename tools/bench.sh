@@ -4,7 +4,8 @@
 # a lit, textured model, nothing of the game), simulation time per frame, frames drawn per second, the timedemo of the recorded long fight, the 3DS
 # reader's speed beside its peers, the peak memory of a match, and two peers on loopback (traffic,
 # latency, what the build's fingerprint adds to hosting and joining, and through a blackout of the
-# link: the time to the next tick and to the drop). Builds what it needs in the
+# link: the time to the next tick and to the drop), and how soon a host is listed by a menu looking
+# for games. Builds what it needs in the
 # build folder (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
@@ -325,3 +326,12 @@ if command -v xdotool >/dev/null; then
 else
   echo "(no frame rates of two peers: xdotool is not installed)"
 fi
+
+echo
+echo "== Finding a game on the network (bench/net/discovery_bench, loopback, host started at 8 phases of the menu's query interval)"
+disc_out=$("$BUILD/bench/discovery_bench" 8)
+echo "$disc_out"
+disc_worst=$(echo "$disc_out" | sed -nE 's/^discovery: .* worst ([0-9]+) ms.*/\1/p')
+disc_mean=$(echo "$disc_out" | sed -nE 's/^discovery: .* mean ([0-9]+) ms.*/\1/p')
+echo "host start to its line in another game's list: worst ${disc_worst:-?} ms (mean ${disc_mean:-?} ms)," \
+  "ratio $(ratio_of "${disc_worst:-0}" 1000) to 1 s; target: at most 1 s -> $(judge "${disc_worst:-9999}" 1000.001 below)"

@@ -1,5 +1,5 @@
 // Writes small seed files for the level, texture, sound, recording and packet fuzz targets:
-//   write_hardening_seeds level|texture|sound|recording|packet FOLDER
+//   write_hardening_seeds level|texture|sound|recording|packet|discovery FOLDER
 // Each seed reaches a different decoder or branch, so fuzzing starts from variety, not size.
 #include <sndfile.h>
 #include <tiffio.h>
@@ -12,6 +12,7 @@
 
 #include "replay/recording.h"
 #include "gameplay/random.h"
+#include "net/discovery.h"
 #include "net/protocol.h"
 #include "tools/writer3ds.h"
 
@@ -245,17 +246,33 @@ bool WritePacketSeeds(const std::string& dir) {
   return WriteBytes(dir + "/guest.bin", guest) && WriteBytes(dir + "/host.bin", host);
 }
 
+// A query and an answer, each as a host or a listener receives it.
+bool WriteDiscoverySeeds(const std::string& dir) {
+  DiscoveryDatagram query;
+  query.query = 7;
+  DiscoveryDatagram answer = query;
+  answer.kind = DiscoveryKind::Answer;
+  answer.game.gamePort = 29517;
+  answer.game.players = 2;
+  answer.game.maxPlayers = 4;
+  answer.game.hostName = "Host";
+  answer.game.arenaName = "Sample arena";
+  return WriteBytes(dir + "/query.bin", WriteDiscoveryDatagram(query)) &&
+         WriteBytes(dir + "/answer.bin", WriteDiscoveryDatagram(answer));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: write_hardening_seeds level|texture|sound|recording|packet FOLDER\n");
+    std::fprintf(stderr, "usage: write_hardening_seeds level|texture|sound|recording|packet|discovery FOLDER\n");
     return 2;
   }
   TIFFSetWarningHandler(nullptr);
   const std::string kind = argv[1], dir = argv[2];
   bool ok = false;
   if (kind == "level") ok = WriteLevelSeeds(dir);
+  if (kind == "discovery") ok = WriteDiscoverySeeds(dir);
   if (kind == "texture") ok = WriteTextureSeeds(dir);
   if (kind == "sound") ok = WriteSoundSeeds(dir);
   if (kind == "recording") ok = WriteRecordingSeeds(dir);
