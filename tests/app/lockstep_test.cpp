@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::string kNames[kMaxPlayers] = {"Host", "Guest"};
+const std::string kNames[kMaxPlayers] = {"Host", "Guest", "Third", "Fourth"};
 constexpr double kCrateMoved = 5.0;  // world units; a crate settling on the floor moves far less
 constexpr double kRobotMoved = 1.0;
 
@@ -70,33 +70,41 @@ MeshDesc WallAt(float z) {
   return mesh;
 }
 
-// The second player starts where the arena marks it; without a mark, beside the first where a
-// player fits and can get to from the first start, else above it.
-TEST_F(Lockstep, SecondStartIsTheMarkOrAClearPlaceBesideTheFirst) {
+// Players 2 to 4 start where the arena marks them, in the marks' order; each one without a mark
+// takes the next place beside the first where a player fits and can get to from the first start,
+// and past those the next one up, so that no two share a place.
+TEST_F(Lockstep, OtherStartsAreTheMarksThenClearPlacesBesideTheFirst) {
   struct Case {
     const char* what;
-    bool marked;
+    int marks;                 // of "Player2", "Player3", "Player4", in that order
     std::vector<float> walls;  // world z of each wall
-    float expected[3];
+    float expected[3][3];      // players 2, 3, 4
   } cases[] = {
-      {"marked", true, {10}, {-40, 15, 60}},
-      {"open arena", false, {}, {30, 15, 20}},
-      {"wall on the right", false, {10}, {30, 15, -20}},
-      {"a wall too close on the right", false, {23}, {30, 15, -20}},
-      {"walls on both sides", false, {10, -10}, {30, 27, 0}},
+      {"all marked", 3, {10}, {{-40, 15, 60}, {-50, 15, 70}, {-60, 15, 80}}},
+      {"one marked, as the sample arena", 1, {}, {{-40, 15, 60}, {30, 15, 20}, {30, 15, -20}}},
+      {"open arena", 0, {}, {{30, 15, 20}, {30, 15, -20}, {30, 27, 0}}},
+      {"wall on the right", 0, {10}, {{30, 15, -20}, {30, 27, 0}, {30, 39, 0}}},
+      {"a wall too close on the right", 0, {23}, {{30, 15, -20}, {30, 27, 0}, {30, 39, 0}}},
+      {"walls on both sides", 0, {10, -10}, {{30, 27, 0}, {30, 39, 0}, {30, 51, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SceneDesc scene;
     for (float z : c.walls) scene.meshes.push_back(WallAt(z));
-    if (c.marked) scene.lights.push_back(Light("Player2", 40, 60, 15));
+    for (int i = 0; i < c.marks; ++i) {
+      const float at = float(10 * i);
+      scene.lights.push_back(Light(otherStartNames[i], 40 + at, 60 + at, 15));
+    }
     ForgetArena();
     ASSERT_TRUE(::LoadArena(game.level, folder, scene));
-    Start(2, 0);
+    Start(4, 0);
     const float first[3] = {30, 15, 0};
     for (int axis = 0; axis < 3; ++axis) {
       EXPECT_NEAR(Position(game.players[0])[axis], first[axis], 1e-6);
-      EXPECT_NEAR(Position(game.players[1])[axis], c.expected[axis], 1e-6) << "axis " << axis;
+      for (int other = 0; other < 3; ++other) {
+        EXPECT_NEAR(Position(game.players[size_t(other) + 1])[axis], c.expected[other][axis], 1e-6)
+            << "player " << other + 2 << " axis " << axis;
+      }
     }
   }
 }
