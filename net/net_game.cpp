@@ -42,6 +42,9 @@ volatile std::sig_atomic_t quitSignal = 0;
 // Tests only: after this hash tick this side lifts the first player by one unit, so that the two
 // sides part there.
 constexpr const char* kDesyncTickOverride = "VEXBOLT_TEST_DESYNC_TICK";
+// Tests only: after this tick every player's health drops to nothing, on every machine alike, so
+// that a test's match ends in seconds rather than when the robots are done.
+constexpr const char* kMatchEndTickOverride = "VEXBOLT_TEST_MATCH_END_TICK";
 
 struct NetGame {
   Session session;
@@ -62,6 +65,7 @@ struct NetGame {
   // desync report holds.
   std::map<uint32_t, std::vector<std::string>> hashedParts;
   int64_t desyncTick = -1;      // kDesyncTickOverride's tick; -1: none
+  int64_t matchEndTick = -1;    // kMatchEndTickOverride's tick; -1: none
 };
 
 NetGame net;
@@ -106,14 +110,15 @@ void StopMatch(Game& game) {
   game.SilenceMatch();
 }
 
-// What the player is to hear of the session now, about `player` (0: the guest's host); read
-// before the session closes.
-SessionFacts Facts(const Game& game, int player) {
+// What the player is to hear of the session now, about `player` (0: the guest's host) named `name`
+// (empty: the name the session or the match knows); read before the session closes.
+SessionFacts Facts(const Game& game, int player, const std::string& name = "") {
   SessionFacts facts;
   facts.host = net.session.isHost;
   facts.playing = net.inMatch && game.state == GameState::Playing;
   const std::string& sessionName = net.session.names[player];
-  facts.name = !sessionName.empty()      ? sessionName
+  facts.name = !name.empty()                ? name
+               : !sessionName.empty()       ? sessionName
                : !net.names[player].empty() ? net.names[player]
                                             : "the other player";
   facts.port = net.session.port;
@@ -191,14 +196,14 @@ bool InMatchStill(int player) {
 
 // Host: guest `player` is gone from the match, which plays on for the others. Its inputs the host
 // holds are the ones that count, on every side; the guests hear so.
-void GuestGone(Game& game, int player, GoneReason reason) {
+void GuestGone(Game& game, int player, const std::string& name, GoneReason reason) {
   Packet gone;
   gone.kind = PacketKind::Gone;
   gone.gone.match = net.lockstep.match;
   gone.gone.player = uint8_t(player);
   gone.gone.reason = reason;
   gone.gone.inputEnd = uint32_t(net.lockstep.inputs[player].size());
-  const SessionFacts facts = Facts(game, player);
+  const SessionFacts facts = Facts(game, player, name);
   net.lockstep.DropPlayer(player, gone.gone.inputEnd);
   net.session.Send(gone);
   Tell(game, reason == GoneReason::Left ? SessionNews::PlayerLeft : SessionNews::PlayerDropped, facts);
@@ -214,12 +219,12 @@ void HearGone(Game& game, const GonePacket& gone) {
 
 // `player` said quit. A guest leaving a match that others still play is let go; the last one
 // stops the match, and the host waits for other players. The host leaving ends the session.
-void OtherLeft(Game& game, int player) {
+void OtherLeft(Game& game, int player, const std::string& name) {
   if (net.session.isHost && InMatchStill(player) && net.session.GuestCount() > 0) {
-    GuestGone(game, player, GoneReason::Left);
+    GuestGone(game, player, name, GoneReason::Left);
     return;
   }
-  const SessionFacts facts = Facts(game, player);
+  const SessionFacts facts = Facts(game, player, name);
   StopMatch(game);
   if (!facts.host) SessionOver();
   Tell(game, SessionNews::OtherLeft, facts);
@@ -227,12 +232,12 @@ void OtherLeft(Game& game, int player) {
 
 // `player` went silent: in a match the others play on without it, else as if it had left. A guest
 // whose host dropped has nobody left to play with: it plays on alone.
-void OtherDropped(Game& game, int player) {
+void OtherDropped(Game& game, int player, const std::string& name) {
   if (net.session.isHost && InMatchStill(player) && net.session.GuestCount() > 0) {
-    GuestGone(game, player, GoneReason::Dropped);
+    GuestGone(game, player, name, GoneReason::Dropped);
     return;
   }
-  const SessionFacts facts = Facts(game, player);
+  const SessionFacts facts = Facts(game, player, name);
   if (facts.playing) {
     for (int other = 0; other < net.lockstep.playerCount; ++other) {
       if (other != net.lockstep.localIndex) net.lockstep.DropPlayer(other, uint32_t(net.lockstep.inputs[other].size()));
@@ -281,16 +286,16 @@ void ReceivePacket(Game& game, int from, const Packet& packet) {
 void HandleEvent(Game& game, const SessionEvent& event) {
   switch (event.kind) {
     case SessionEventKind::Joined:
-      Tell(game, SessionNews::Joined, Facts(game, event.player));
+      Tell(game, SessionNews::Joined, Facts(game, event.player, event.name));
       return;
     case SessionEventKind::Refused:
       game.host.exitProcess(2);  // the session printed why
       return;
     case SessionEventKind::Left:
-      OtherLeft(game, event.player);
+      OtherLeft(game, event.player, event.name);
       return;
     case SessionEventKind::Dropped:
-      OtherDropped(game, event.player);
+      OtherDropped(game, event.player, event.name);
       return;
     case SessionEventKind::Packet:
       ReceivePacket(game, event.player, event.packet);
@@ -344,6 +349,12 @@ void CheckDesync(Game& game) {
   StopMatch(game);
 }
 
+// Tests only (kMatchEndTickOverride): every player is out after this tick.
+void EndForTest(Game& game, uint32_t tick) {
+  if (int64_t(tick) != net.matchEndTick) return;
+  for (Player* each : game.players) each->health = 0;
+}
+
 // Tests only (kDesyncTickOverride): the two sides part after this tick.
 void PartForTest(Game& game, uint32_t tick) {
   if (int64_t(tick) != net.desyncTick || game.players.empty() || game.players[0]->body == nullptr) return;
@@ -378,6 +389,7 @@ void RunDueTicks(Game& game, int32_t nowMs) {
     const uint32_t tick = net.lockstep.TakeTick(inputs);
     RecordLockstepTick(tick, inputs, net.lockstep.playerCount);
     game.RunTick(tick, inputs);
+    EndForTest(game, tick);
     ++ran;
     if (Lockstep::HashTick(tick)) SendHash(game, tick);
     if (game.state != GameState::Playing) {
@@ -405,9 +417,10 @@ void SendInputs(int32_t nowMs) {
 void DropOverdue(Game& game, int32_t nowMs) {
   const int player = net.lockstep.Overdue(nowMs);
   if (player < 0) return;
-  PrintLine(net.names[player] + " kept the match waiting too long");
+  const std::string name = net.names[player];
+  PrintLine(name + " kept the match waiting too long");
   net.session.DropPeer(player);
-  OtherDropped(game, player);
+  OtherDropped(game, player, name);
 }
 
 void RunMatch(Game& game, int32_t nowMs) {
@@ -562,6 +575,8 @@ bool StartNetworkGame(Game& game, const Settings& settings) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnQuitSignal);
   const char* desyncTick = std::getenv(kDesyncTickOverride);
   if (desyncTick != nullptr) net.desyncTick = std::atoll(desyncTick);
+  const char* matchEndTick = std::getenv(kMatchEndTickOverride);
+  if (matchEndTick != nullptr) net.matchEndTick = std::atoll(matchEndTick);
   glutIdleFunc(NetIdle);
   glutDisplayFunc(NetDisplay);
   glutKeyboardFunc(NetKeyboard);

@@ -22,10 +22,11 @@ bool StartEnet() {
   return started;
 }
 
-SessionEvent EventOf(SessionEventKind kind, int player) {
+SessionEvent EventOf(SessionEventKind kind, int player, const std::string& name = "") {
   SessionEvent event;
   event.kind = kind;
   event.player = player;
+  event.name = name;
   return event;
 }
 
@@ -201,8 +202,8 @@ void Session::CheckDeadlines(std::vector<SessionEvent>* events) {
   for (int player = 0; player < kMaxPlayers; ++player) {
     const ENetPeer* one = peers[player];
     if (one == nullptr || ENET_TIME_DIFFERENCE(enet_time_get(), one->lastReceiveTime) < timeoutMs) continue;
+    events->push_back(EventOf(SessionEventKind::Dropped, player, names[player]));
     DropPeer(player);
-    events->push_back(EventOf(SessionEventKind::Dropped, player));
   }
 }
 
@@ -259,8 +260,8 @@ void Session::Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTi
     // ENet would drop the quit if the disconnect behind it came in the same datagram batch, so
     // the leaver only says quit and this side lets go of it.
     enet_peer_disconnect_now(from, 0);
+    events->push_back(EventOf(SessionEventKind::Left, player, names[player]));
     Forget(player);
-    events->push_back(EventOf(SessionEventKind::Left, player));
     return;
   }
   SessionEvent received = EventOf(SessionEventKind::Packet, player);
@@ -287,7 +288,7 @@ void Session::ReceiveAnswer(const Packet& packet, std::vector<SessionEvent>* eve
     joined = true;
     names[0] = packet.welcomeName;
     token = packet.welcomeToken;
-    events->push_back(EventOf(SessionEventKind::Joined, 0));
+    events->push_back(EventOf(SessionEventKind::Joined, 0, names[0]));
     return;
   }
   std::cerr << "Network: refused by the host: " << RefuseReasonText(packet.refuse) << std::endl;
@@ -337,7 +338,7 @@ void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<S
   welcome.welcomeName = local.name;
   welcome.welcomeToken = token;
   SendToPeer(from, welcome);
-  events->push_back(EventOf(SessionEventKind::Joined, player));
+  events->push_back(EventOf(SessionEventKind::Joined, player, hello.name));
 }
 
 void Session::FailJoin(JoinFailure failure, std::vector<SessionEvent>* events) {
@@ -378,8 +379,8 @@ void Session::Disconnect(ENetPeer* gone, std::vector<SessionEvent>* events) {
     FailJoin(answered ? JoinFailure::NotLetIn : JoinFailure::NoAnswer, events);
     return;
   }
+  events->push_back(EventOf(SessionEventKind::Dropped, player, names[player]));
   Forget(player);
-  events->push_back(EventOf(SessionEventKind::Dropped, player));
 }
 
 void Session::SendTo(int player, const Packet& packet) {

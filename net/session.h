@@ -39,6 +39,7 @@ enum class JoinFailure {
 struct SessionEvent {
   SessionEventKind kind = SessionEventKind::Packet;
   int player = 0;                   // whose: the guest's host is 0, the host's guests 1..
+  std::string name;                 // Joined, Left, Dropped: that player's name
   Packet packet;                    // Packet only
   JoinFailure failure = JoinFailure::Refused;    // Refused only
   RefuseReason reason = RefuseReason::HostFull;  // Refused by the host only

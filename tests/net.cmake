@@ -14,3 +14,4 @@ vexbolt_e2e(net_stranded net_stranded.sh)
 vexbolt_e2e(net_desync net_desync.sh)
 # A turn of many whole turns at the highest mouse sensitivity keeps both sides in step.
 vexbolt_e2e(net_fast_turn net_fast_turn.sh)
+vexbolt_e2e(net_four net_four.sh)

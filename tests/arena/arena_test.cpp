@@ -75,8 +75,8 @@ TEST(ArenaCompiler, EveryFaultIsOneLineWithItsPlaceAndNothingIsWritten) {
       {"a crate inside a wall", "name = T\ncell = 12\nheight = 60\nlight A = 1 1 1\nplan:\n#########\n#w.w.w.c#\n#..s...A#\n#########\n",
        {"7:8: marker inside a wall: crate 0 at"}},
       {"player 3's start in a pocket of wall",
-       "name = T\ncell = 8\nheight = 60\nlight A = 1 1 1\nplan:\n###########\n#.........#\n#.w..w..w.#\n#.........#\n"
-       "#..s...A.p#\n#.........#\n#####p#####\n###########\n",
+       "name = T\ncell = 8\nheight = 60\nlight A = 1 1 1\nplan:\n###########\n#.........#\n#.w..w..w.#\n#..p......#\n"
+       "#..s...A..#\n#.........#\n#####p#####\n###########\n",
        {"12:6: marker inside a wall: player 3's start ("}},
       {"a plan beyond the view", h + "plan:\n" + std::string(28, '#') + "\n#w.w.w.s" + std::string(18, '.') + "A#\n" +
                                      std::string(28, '#') + "\n",
