@@ -110,11 +110,11 @@ void Lockstep::Receive(int from, const InputPacket& packet, int32_t nowMs) {
       if (tick > held.size()) break;  // a gap: the missing ones come again
       if (tick == held.size()) held.push_back(run.inputs[i]);
     }
+    // The host passes them on to the other guests with its own next input, a tick at most later and
+    // still ahead of their use, rather than in a packet of their own each time one comes.
     if (held.size() > heldBefore) {
       lastInputMs[player] = nowMs;
       NoteHashOwed(player, nowMs);
-      // The host passes them on to every other guest.
-      for (int to = 0; to < playerCount; ++to) unsent[to] = unsent[to] || (to != player && IsLink(to));
     }
     // A peer past its end resends from its oldest unacknowledged input: one from before our end
     // asks for our ack, which a peer done with its own inputs would otherwise never send again.
@@ -141,17 +141,27 @@ InputPacket Lockstep::Outgoing(int to) const {
   InputPacket packet;
   packet.match = match;
   for (int player = 0; player < playerCount; ++player) packet.acks[player] = uint32_t(inputs[player].size());
+  int first = -1;  // the first player the link carries
   for (int player = 0; player < playerCount; ++player) {
     if (!Carries(to, player)) continue;
-    const std::vector<PlayerInput>& held = inputs[player];
-    InputRun run;
-    run.player = uint8_t(player);
-    run.firstTick = std::min(acked[to][player], uint32_t(held.size()) - 1);
-    const uint32_t end = std::min(uint32_t(held.size()), run.firstTick + kMaxInputRun);
-    run.inputs.assign(held.begin() + run.firstTick, held.begin() + end);
-    packet.runs.push_back(run);
+    if (first < 0) first = player;
+    // A run `to` holds whole adds nothing but bytes.
+    if (acked[to][player] < inputs[player].size()) packet.runs.push_back(RunFrom(player, acked[to][player]));
   }
+  // Every packet holds a run: with nothing new, the first one's newest input carries the acks.
+  if (packet.runs.empty() && first >= 0) packet.runs.push_back(RunFrom(first, uint32_t(inputs[first].size()) - 1));
   return packet;
+}
+
+// `player`'s inputs from `from` on, at most kMaxInputRun of them.
+InputRun Lockstep::RunFrom(int player, uint32_t from) const {
+  const std::vector<PlayerInput>& held = inputs[player];
+  InputRun run;
+  run.player = uint8_t(player);
+  run.firstTick = from;
+  const uint32_t end = std::min(uint32_t(held.size()), from + kMaxInputRun);
+  run.inputs.assign(held.begin() + from, held.begin() + end);
+  return run;
 }
 
 bool Lockstep::SendDue(int to, int32_t nowMs) const {

@@ -19,7 +19,9 @@
 constexpr uint32_t kInputDelayTicks = 3;    // a local input is for the tick this many after the one due
 constexpr uint32_t kHashIntervalTicks = 30; // each peer sends the match hash after every such tick
 constexpr int32_t kWaitNoticeMs = 750;      // waiting this long puts the notice on the screen
-constexpr int32_t kInputResendMs = 16;      // the unacknowledged inputs go out at least this often
+// The unacknowledged inputs go out at least this often: a little over a tick, so that a peer that
+// takes an input every tick sends one packet a tick rather than two.
+constexpr int32_t kInputResendMs = 20;
 constexpr int32_t kInputDropMs = 5000;      // a player awaited this long after its last new input is dropped
 constexpr int32_t kHashDropMs = 10000;      // a player whose hash is this late is dropped
 
@@ -58,12 +60,13 @@ class Lockstep {
   // kept, the rest ignored, and its acks tell which runs need not travel again.
   void Receive(int from, const InputPacket& packet, int32_t nowMs);
   // The packet to send on the link of `to`: this side's acks, and a run of each player the link
-  // carries this way from the oldest input `to` has not acknowledged (at least the newest one, at
-  // most kMaxInputRun).
+  // carries this way that `to` lacks inputs of, from the oldest it has not acknowledged (at most
+  // kMaxInputRun); when it lacks none, the newest input of the first such player, to carry the acks.
   InputPacket Outgoing(int to) const;
-  // True when an input packet should go out on the link of `to` now: an input it carries was added
-  // since the last one, or kInputResendMs have passed; after End, only while `to` has not
-  // acknowledged every tick run here or itself still asks for an ack. MarkSent records that one went.
+  // True when an input packet should go out on the link of `to` now: a local input was added since
+  // the last one (a host's carries the guests' that came meanwhile), or kInputResendMs have passed;
+  // after End, only while `to` has not acknowledged every tick run here or itself still asks for an
+  // ack. MarkSent records that one went.
   bool SendDue(int to, int32_t nowMs) const;
   void MarkSent(int to, int32_t nowMs);
   // True when `to` holds every input this side sends it, up to the ticks run here.
@@ -106,7 +109,7 @@ class Lockstep {
   // By link, then player: that player's inputs the player at the link's end holds in order.
   uint32_t acked[kMaxPlayers][kMaxPlayers] = {};
   int32_t waitingSinceMs = -1;     // when the due tick began waiting; -1 while not waiting
-  bool unsent[kMaxPlayers] = {};   // by link: an input it carries was added since its last packet
+  bool unsent[kMaxPlayers] = {};   // by link: a local input was added since its last packet
   int32_t lastSentMs[kMaxPlayers] = {};  // by link: host clock of its last input packet
   std::map<uint32_t, uint64_t> hashes[kMaxPlayers];  // by tick, until compared
   uint32_t foreignPackets = 0;     // received input and hash packets of another match, or hashes of a
@@ -124,6 +127,7 @@ class Lockstep {
   bool HasInput(int player, uint32_t tick) const;
   bool Carries(int to, int player) const;
   bool Brings(int from, int player) const;
+  InputRun RunFrom(int player, uint32_t from) const;
   int MissingPlayer() const;
   bool OfThisMatch(uint32_t packetMatch);
   void NoteHashOwed(int player, int32_t nowMs);

@@ -152,7 +152,7 @@ TEST(Lockstep, TheHostSendsEachGuestEveryOtherPlayersRun) {
   host.AddLocalInput(InputNumber(1));
   InputPacket fromGuest;
   fromGuest.match = 1;
-  fromGuest.acks[0] = kInputDelayTicks + 1;  // guest 2 holds the host's inputs
+  fromGuest.acks[0] = kInputDelayTicks;  // guest 2 holds the host's inputs but the newest
   fromGuest.runs = {InputRun{2, kInputDelayTicks, {InputNumber(2), InputNumber(3)}}};
   host.Receive(2, fromGuest, 0);
   EXPECT_EQ(host.inputs[2].size(), kInputDelayTicks + 2);
@@ -167,11 +167,24 @@ TEST(Lockstep, TheHostSendsEachGuestEveryOtherPlayersRun) {
     }
     EXPECT_EQ(players, expected);
     EXPECT_EQ(out.acks[2], kInputDelayTicks + 2);
-    EXPECT_TRUE(host.SendDue(to, 0)) << "a new input of its own or a guest's goes on at once";
+    EXPECT_TRUE(host.SendDue(to, 0)) << "a new input of its own goes out at once";
   }
   EXPECT_EQ(host.Outgoing(2).runs[0].firstTick, kInputDelayTicks) << "acknowledged up to there";
   EXPECT_EQ(host.Outgoing(1).runs[0].firstTick, 0u);
   EXPECT_FALSE(host.SendDue(0, 0)) << "no link to itself";
+  fromGuest.acks[0] = kInputDelayTicks + 1;
+  host.Receive(2, fromGuest, 0);
+  EXPECT_NE(host.Outgoing(2).runs[0].player, 0) << "no run of what the guest holds whole";
+  // A guest's input goes on with the host's own next one, not in a packet of its own.
+  for (int to = 1; to < 4; ++to) host.MarkSent(to, 0);
+  fromGuest.runs = {InputRun{2, kInputDelayTicks + 2, {InputNumber(4)}}};
+  host.Receive(2, fromGuest, 1);
+  EXPECT_FALSE(host.SendDue(1, 1));
+  host.AddLocalInput(InputNumber(5));
+  ASSERT_TRUE(host.SendDue(1, 1));
+  const InputRun& relayed = host.Outgoing(1).runs[1];
+  EXPECT_EQ(relayed.player, 2);
+  EXPECT_TRUE(SameInput(relayed.inputs.back(), InputNumber(4)));
 }
 
 TEST(Lockstep, InputsThatDoNotContinueTheHeldOnesAreIgnored) {
