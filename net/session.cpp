@@ -45,13 +45,13 @@ bool RandomToken(uint64_t* token) {
 
 Session::~Session() { Close(); }
 
-bool Session::CreateHost(const ENetAddress* bindAddress, size_t peerCount) {
+bool Session::CreateHost(const ENetAddress* bindAddress, size_t peerCount, uint32_t links) {
   Close();
   if (!StartEnet()) {
     std::cerr << "Network: ENet could not start" << std::endl;
     return false;
   }
-  host = enet_host_create(bindAddress, peerCount, kChannels, kBandwidthBytes, kBandwidthBytes);
+  host = enet_host_create(bindAddress, peerCount, kChannels, kBandwidthBytes * links, kBandwidthBytes * links);
   if (host == nullptr) return false;
   // No packet of ours is larger: a bigger one is refused by ENet before it is even reassembled.
   host->maximumPacketSize = LargestPacketSize();
@@ -64,7 +64,7 @@ bool Session::Host(uint16_t listenPort) {
   ENetAddress bind;
   bind.host = ENET_HOST_ANY;
   bind.port = listenPort;
-  if (!CreateHost(&bind, kHostSlots)) {
+  if (!CreateHost(&bind, kHostSlots, kMaxPlayers - 1)) {
     std::cerr << "Network: cannot listen on port " << listenPort << std::endl;
     return false;
   }
@@ -79,7 +79,7 @@ bool Session::Join(const std::string& hostAddress, uint16_t hostPort) {
     std::cerr << "Network: unknown host " << hostAddress << std::endl;
     return false;
   }
-  if (!CreateHost(nullptr, 1)) {
+  if (!CreateHost(nullptr, 1, 1)) {
     std::cerr << "Network: cannot open a socket" << std::endl;
     return false;
   }

@@ -13,7 +13,8 @@
 
 constexpr uint16_t kDefaultPort = 29517;      // the game's UDP port when none is given
 constexpr uint32_t kPeerTimeoutMs = 5000;     // a peer silent this long is dropped
-constexpr uint32_t kBandwidthBytes = 32 * 1024;  // each way, per second: four times what a match needs
+// Each way, per second and link: four times what a match needs; the host has one link per guest.
+constexpr uint32_t kBandwidthBytes = 32 * 1024;
 // Each step of the handshake has its own deadline: the guest's hello after its connection, the
 // host's welcome after the hello, and the host's answer to the guest's connect at all (ENet's own
 // connect gives up only after its resends' back-off, over 7 s).
@@ -62,7 +63,7 @@ class Session {
   bool Join(const std::string& address, uint16_t port);
   // Services the network once without waiting: what happened since the last call goes to `events`.
   // Packets are checked against `currentTick`, the next tick of the match (0 before it starts);
-  // anything unchecked, without the session's token, or from a peer that is not the other player,
+  // anything unchecked, without the session's token, or from a peer that is not a player of it,
   // is dropped and counted. `local` must be set before the first call.
   void Service(uint32_t currentTick, std::vector<SessionEvent>* events);
   // Sends to `player`, if it is there. Inputs travel unreliable and unsequenced (each packet
@@ -115,7 +116,7 @@ class Session {
     uint32_t sinceMs;
   };
 
-  bool CreateHost(const ENetAddress* bindAddress, size_t peerCount);
+  bool CreateHost(const ENetAddress* bindAddress, size_t peerCount, uint32_t links);
   void Connect(ENetPeer* connected);
   int PlayerOf(const ENetPeer* peer) const;
   int FreePlace() const;
