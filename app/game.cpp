@@ -23,10 +23,11 @@ const char* const kSnapshotFileName = "snapshot.jpg";
 namespace {
 
 const float kPlayerStart[3] = {30.0f, 15.0f, 0.0f};
-// Where the second player starts in an arena that marks no second start: the first of these
-// places, from the first start, where a player fits and that it reaches in a straight line; the
-// last is taken unchecked. Beside the first player rather than ahead, out of its first throw.
-const float kSecondStartOffsets[][3] = {
+// Where a player whose start the arena does not mark starts: the n-th such player takes the n-th of
+// these places, from the first start, where a player fits and that it reaches in a straight line;
+// past the clear ones, the last, higher by its own height for each one more. Beside the first
+// player rather than ahead, out of its first throw.
+const float kOtherStartOffsets[][3] = {
     {0, 0, 20},   // one arena cell to its right
     {0, 0, -20},  // one to its left
     {0, 12, 0},   // above it, clear of it; the hover spring brings it down
@@ -53,6 +54,19 @@ bool OffsetIsClear(const Level& level, const float offset[3]) {
   dGeomDestroy(ray);
   dGeomDestroy(arena);
   return clear;
+}
+
+// The offset from the first start of the `nth` (from 0) player without a start marker.
+void FallbackOffset(const Level& level, int nth, float out[3]) {
+  const size_t last = std::size(kOtherStartOffsets) - 1;
+  int clearSeen = 0;
+  for (size_t tried = 0; tried < last; ++tried) {
+    if (!OffsetIsClear(level, kOtherStartOffsets[tried]) || clearSeen++ < nth) continue;
+    for (int axis = 0; axis < 3; ++axis) out[axis] = kOtherStartOffsets[tried][axis];
+    return;
+  }
+  const int above = nth - clearSeen;  // players already placed on the last place
+  for (int axis = 0; axis < 3; ++axis) out[axis] = kOtherStartOffsets[last][axis] * float(1 + above);
 }
 
 // The test of the long match's memory judge sets this to a number of kB that each match then
@@ -263,20 +277,16 @@ void Game::PopulateMatch() {
 }
 
 void Game::StartPoint(int index, float out[3]) const {
-  if (index > 0 && level.hasSecondStart) {
-    out[0] = level.secondStart.x;
-    out[1] = level.secondStart.y;
-    out[2] = level.secondStart.z;
+  const size_t marked = level.otherStarts.size();
+  if (index > 0 && size_t(index) <= marked) {
+    const WayPoint& mark = level.otherStarts[size_t(index) - 1];
+    out[0] = mark.x;
+    out[1] = mark.y;
+    out[2] = mark.z;
     return;
   }
-  const float none[3] = {0, 0, 0};
-  const float* offset = none;
-  if (index > 0) {
-    const size_t last = std::size(kSecondStartOffsets) - 1;
-    size_t tried = 0;
-    while (tried < last && !OffsetIsClear(level, kSecondStartOffsets[tried])) ++tried;
-    offset = kSecondStartOffsets[tried];
-  }
+  float offset[3] = {0, 0, 0};
+  if (index > 0) FallbackOffset(level, index - 1 - int(marked), offset);
   for (int axis = 0; axis < 3; ++axis) out[axis] = kPlayerStart[axis] + offset[axis];
 }
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kMaxPlayers = 2;          // the host's player first, then the guest's
+constexpr int kMaxPlayers = 4;          // the host's player first, then the guests' in joining order
 constexpr uint32_t kTicksPerSecond = 60;
 
 // Movement keys held during the tick.

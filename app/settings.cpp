@@ -98,6 +98,15 @@ bool SetPlayerName(Settings& s, const char* value) {
   return true;
 }
 
+bool SetMaxPlayers(Settings& s, const char* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long count = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || errno != 0 || count < 2 || count > kMaxPlayers) return false;
+  s.maxPlayers = int(count);
+  return true;
+}
+
 bool SetHelp(Settings& s, const char* value) { return ParseSwitch(value, s.help); }
 bool SetVersion(Settings& s, const char* value) { return ParseSwitch(value, s.version); }
 
@@ -109,8 +118,9 @@ const SettingOption kOptions[] = {
     {"mouse-sensitivity", "X", true, SetMouseSensitivity, "factor on the mouse look, 0.01..100 (default 1)"},
     {"invert-mouse", nullptr, true, SetInvertMouse, "moving the mouse up looks down"},
     {"data", "DIR", false, SetDataFolder, "play in DIR, which holds the game's data (default: here)"},
-    {"host", nullptr, false, SetHostGame, "host a two-player match on LEVELFILE; another player joins"},
-    {"join", "ADDRESS[:PORT]", false, SetJoin, "join the two-player match hosted at ADDRESS"},
+    {"host", nullptr, false, SetHostGame, "host a match on LEVELFILE; up to three other players join"},
+    {"join", "ADDRESS[:PORT]", false, SetJoin, "join the match hosted at ADDRESS"},
+    {"max-players", "2..4", true, SetMaxPlayers, "the most players a hosted match takes, the host included (default 4)"},
     {"port", "N", true, SetPort, "UDP port to host on or join (default 29517)"},
     {"name", "NAME", true, SetPlayerName, "your name as the other player sees it (1..15 characters)"},
     {"help", nullptr, false, SetHelp, "print this help and exit"},

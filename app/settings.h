@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/player_input.h"
+
 constexpr uint16_t kDefaultNetworkPort = 29517;  // the network game's UDP port when none is given
 constexpr size_t kMaxPlayerNameLength = 15;      // what the other player's screen has room for
 
@@ -21,7 +23,8 @@ struct Settings {
   std::string joinAddress;        // --join: the host to play with; empty: none
   uint16_t joinPort = 0;          // the port given with --join ADDRESS:PORT; 0: `port`
   uint16_t port = kDefaultNetworkPort;  // the UDP port to host on, or to join without one given
-  std::string playerName;         // shown to the other player; empty: "Host" or "Guest"
+  std::string playerName;         // shown to the other players; empty: "Host" or "Guest"
+  int maxPlayers = kMaxPlayers;   // the most players a hosted match takes, the host included; 2..kMaxPlayers
   bool help = false;              // print the usage and end
   bool version = false;           // print the version and end
 };

@@ -17,7 +17,9 @@ ObjectRole ClassifyObject(const std::string& name, int lightsSetUp) {
   if (name.find("Light") != std::string::npos && lightsSetUp < maxLevelLights) return ObjectRole::Light;
   if (name.find("Box") != std::string::npos) return ObjectRole::Crate;
   if (name.find("WP") != std::string::npos) return ObjectRole::WayPoint;
-  if (name.find(secondStartName) != std::string::npos) return ObjectRole::SecondStart;
+  for (const char* start : otherStartNames) {
+    if (name.find(start) != std::string::npos) return ObjectRole::OtherStart;
+  }
   return ObjectRole::None;
 }
 
@@ -61,7 +63,7 @@ void Level::Clear() {
   model.Clear();
   modelFileName[0] = '\0';
   lightCount = 0;
-  hasSecondStart = false;
+  otherStarts.clear();
 }
 
 bool Level::ReadLevelFile(const char* levelFileName) {
@@ -130,9 +132,8 @@ void Level::PlaceObjects() {
       case ObjectRole::WayPoint:
         wayPoints.push_back(new WayPoint{-p.x, p.z, p.y});
         break;
-      case ObjectRole::SecondStart:
-        if (!hasSecondStart) secondStart = WayPoint{-p.x, p.z, p.y};
-        hasSecondStart = true;
+      case ObjectRole::OtherStart:
+        if (otherStarts.size() < size_t(kOtherStarts)) otherStarts.push_back(WayPoint{-p.x, p.z, p.y});
         break;
       case ObjectRole::None:
         break;

@@ -17,13 +17,14 @@ struct WayPoint {
 constexpr int maxLevelLights = 8;
 
 // What a light object of the arena file stands for, told by its name.
-enum class ObjectRole { None, Light, Crate, WayPoint, SecondStart };
+enum class ObjectRole { None, Light, Crate, WayPoint, OtherStart };
 
-// The object marking where a second player would start; single-player play only records it.
-constexpr const char* secondStartName = "Player2";
+// The objects marking where players 2, 3 and 4 start; single-player play only records them.
+constexpr int kOtherStarts = 3;
+constexpr const char* otherStartNames[kOtherStarts] = {"Player2", "Player3", "Player4"};
 
-// "Light" (while fewer than eight lights are set up), else "Box", else "WP", else "Player2";
-// case-sensitive.
+// "Light" (while fewer than eight lights are set up), else "Box", else "WP", else one of
+// otherStartNames; case-sensitive.
 ObjectRole ClassifyObject(const std::string& name, int lightsSetUp);
 
 // The level file's first token (the arena's 3DS file) into `name` of `size` bytes; false, with
@@ -49,7 +50,7 @@ class Level {
   void Clear();                                   // empty again, as constructed; no match may hold it
   bool ReadLevelFile(const char* levelFileName);  // first token into modelFileName
   void BuildCollision();                          // triangles of model.scene for ODE
-  void PlaceObjects();                            // lights, crate places, waypoints, second start
+  void PlaceObjects();                            // lights, crate places, waypoints, other starts
   void PrintLightBanner() const;                  // the count of the arena's light objects
   void SetUpLights() const;                       // GL state of the lights PlaceObjects chose
 
@@ -64,8 +65,9 @@ class Level {
   char modelFileName[256] = {};
   float lightPositions[maxLevelLights][4] = {};  // homogeneous world positions
   int32_t lightCount = 0;                        // GL lights set up, 0..8
-  bool hasSecondStart = false;                   // a "Player2" object was read; the first one counts
-  WayPoint secondStart;                          // its world position when hasSecondStart
+  // World positions of the other players' start objects in file order, whatever their number: the
+  // first is player 2's, the next player 3's; past kOtherStarts they are ignored.
+  std::vector<WayPoint> otherStarts;
   float lightColors[maxLevelLights][4] = {};     // diffuse and specular of each light, alpha 1
   // Collision arrays handed to ODE without copying: they live as long as the level.
   std::vector<dReal> collisionVertices;          // 4 per vertex (x, y, z, unused)

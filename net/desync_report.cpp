@@ -9,9 +9,11 @@
 
 namespace {
 
-const char* const kSideNames[kMaxPlayers] = {"host", "guest"};
+const char* const kSideNames[kMaxPlayers] = {"host", "guest", "guest 2", "guest 3"};
 
 }  // namespace
+
+const char* PlayerSideName(int player) { return player >= 0 && player < kMaxPlayers ? kSideNames[player] : "?"; }
 
 std::string DesyncReportName(uint32_t match, uint32_t tick, bool host) {
   return "desync-" + std::to_string(match) + "-" + std::to_string(tick) + "-" + (host ? "host" : "guest") + ".txt";
@@ -30,7 +32,7 @@ std::string DesyncReportText(const DesyncReport& report) {
   std::string text = "match " + std::to_string(report.match) + "\ntick " + std::to_string(report.tick) + "\n";
   for (int player = 0; player < report.playerCount && player < kMaxPlayers; ++player) {
     char line[64];
-    std::snprintf(line, sizeof line, "hash %s %016" PRIx64 "\n", kSideNames[player], report.hashes[player]);
+    std::snprintf(line, sizeof line, "hash %s %016" PRIx64 "\n", PlayerSideName(player), report.hashes[player]);
     text += line;
   }
   for (const std::string& part : report.parts) text += part + "\n";

@@ -16,6 +16,9 @@ struct DesyncReport {
   std::vector<std::string> parts;      // MatchParts of this machine's state after `tick`
 };
 
+// "host", "guest", "guest 2", "guest 3": the player's side, in players order.
+const char* PlayerSideName(int player);
+
 // "desync-MATCH-TICK-SIDE.txt", SIDE host or guest.
 std::string DesyncReportName(uint32_t match, uint32_t tick, bool host);
 // $XDG_STATE_HOME/vexbolt (when absolute), else ~/.local/state/vexbolt; empty when neither is set.

@@ -97,10 +97,14 @@ PlayerInput ScriptedInput(int index, uint32_t tick) {
   return input;
 }
 
+// The fixed match is one of two players, whatever the most a match holds: its throws, bounces and
+// blasts are what a build must agree on.
+constexpr int kFingerprintPlayers = 2;
+
 void StartFingerprintMatch(Game& game) {
   SeedRandom(kFingerprintSeed);
   const std::string names[kMaxPlayers] = {"One", "Two"};
-  game.StartLockstepMatch(kMaxPlayers, 0, names);
+  game.StartLockstepMatch(kFingerprintPlayers, 0, names);
   SetUpFingerprintScene(game);
 }
 

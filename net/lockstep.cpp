@@ -10,16 +10,45 @@ void Lockstep::Start(uint32_t number, int count, int local, int32_t nowMs) {
   playerCount = count;
   localIndex = local;
   startMs = nowMs;
-  lastSentMs = nowMs;
   for (int player = 0; player < count; ++player) {
     inputs[player].assign(kInputDelayTicks, PlayerInput());
     lastInputMs[player] = nowMs;
     hashOwedSinceMs[player] = -1;
+    lastSentMs[player] = nowMs;
   }
 }
 
 bool Lockstep::HasInput(int player, uint32_t tick) const {
-  return dropped[player] || tick < inputs[player].size();
+  return tick < inputs[player].size() || (dropped[player] && tick >= inputEnd[player]);
+}
+
+bool Lockstep::IsLink(int player) const {
+  if (player < 0 || player >= playerCount || player == localIndex) return false;
+  return localIndex == 0 || player == 0;
+}
+
+// True when the link of `to` carries `player`'s inputs from this side: a guest sends its own, the
+// host every other player's, a gone one's only until `to` holds all that count.
+bool Lockstep::Carries(int to, int player) const {
+  if (player < 0 || player >= playerCount || player == to) return false;
+  if (localIndex != 0) return player == localIndex;
+  return !dropped[player] || acked[to][player] < inputs[player].size();
+}
+
+// True when the link of `from` brings `player`'s inputs and hashes to this side: a guest its own to
+// the host, the host every other player's to a guest.
+bool Lockstep::Brings(int from, int player) const {
+  if (player < 0 || player >= playerCount || player == localIndex) return false;
+  return localIndex == 0 ? player == from : from == 0;
+}
+
+// True when `to` holds every input this side carries to it, up to the ticks run here.
+bool Lockstep::AckedThrough(int to) const {
+  for (int player = 0; player < playerCount; ++player) {
+    if (!Carries(to, player)) continue;
+    if (acked[to][player] < std::min<size_t>(nextTick, inputs[player].size())) return false;
+  }
+  return true;
 }
 
 // The first player without an input for the next tick; -1 when every one is here.
@@ -48,7 +77,7 @@ TickAction Lockstep::NextAction(int32_t nowMs) {
 
 void Lockstep::AddLocalInput(const PlayerInput& input) {
   inputs[localIndex].push_back(input);
-  unsentInput = true;
+  for (int to = 0; to < playerCount; ++to) unsent[to] = IsLink(to);
 }
 
 uint32_t Lockstep::TakeTick(PlayerInput tickInputs[kMaxPlayers]) {
@@ -66,29 +95,38 @@ bool Lockstep::OfThisMatch(uint32_t packetMatch) {
   return false;
 }
 
-void Lockstep::Receive(int player, const InputPacket& packet, int32_t nowMs) {
+void Lockstep::Receive(int from, const InputPacket& packet, int32_t nowMs) {
   if (!OfThisMatch(packet.match)) return;
-  if (player < 0 || player >= playerCount || player == localIndex || dropped[player]) return;
-  std::vector<PlayerInput>& held = inputs[player];
-  const size_t heldBefore = held.size();
-  for (size_t i = 0; i < packet.inputs.size(); ++i) {
-    const uint64_t tick = uint64_t(packet.firstTick) + i;
-    if (tick > held.size()) break;  // a gap: the missing ones come again
-    if (tick == held.size()) held.push_back(packet.inputs[i]);
+  if (!IsLink(from) || dropped[from]) return;
+  for (const InputRun& run : packet.runs) {
+    const int player = run.player;
+    if (!Brings(from, player)) continue;
+    std::vector<PlayerInput>& held = inputs[player];
+    const size_t heldBefore = held.size();
+    // A gone player's inputs past those that count are never taken, whoever sends them.
+    const size_t most = dropped[player] ? inputEnd[player] : SIZE_MAX;
+    for (size_t i = 0; i < run.inputs.size() && held.size() < most; ++i) {
+      const uint64_t tick = uint64_t(run.firstTick) + i;
+      if (tick > held.size()) break;  // a gap: the missing ones come again
+      if (tick == held.size()) held.push_back(run.inputs[i]);
+    }
+    // The host passes them on to the other guests with its own next input, a tick at most later and
+    // still ahead of their use, rather than in a packet of their own each time one comes.
+    if (held.size() > heldBefore) {
+      lastInputMs[player] = nowMs;
+      NoteHashOwed(player, nowMs);
+    }
+    // A peer past its end resends from its oldest unacknowledged input: one from before our end
+    // asks for our ack, which a peer done with its own inputs would otherwise never send again.
+    if (ended && run.firstTick < nextTick) ackOwed[from] = true;
   }
-  if (held.size() > heldBefore) {
-    lastInputMs[player] = nowMs;
-    NoteHashOwed(player, nowMs);
+  for (int player = 0; player < playerCount; ++player) {
+    if (!Carries(from, player)) continue;
+    const uint32_t newAck = std::min(packet.acks[player], uint32_t(inputs[player].size()));
+    if (newAck <= acked[from][player]) continue;
+    acked[from][player] = newAck;
+    lastAckMs[from] = nowMs;
   }
-  const uint32_t sent = uint32_t(inputs[localIndex].size());
-  const uint32_t newAck = std::min(packet.ack, sent);
-  if (newAck > acked) {
-    acked = newAck;
-    lastAckMs = nowMs;
-  }
-  // A peer past its end resends from its oldest unacknowledged input: one from before our end
-  // asks for our ack, which a peer done with its own inputs would otherwise never send again.
-  if (ended && packet.firstTick < nextTick) ackOwed = true;
 }
 
 // The player's input for a tick is taken after the tick kInputDelayTicks + 1 before it ran, and
@@ -99,42 +137,57 @@ void Lockstep::NoteHashOwed(int player, int32_t nowMs) {
   }
 }
 
-InputPacket Lockstep::Outgoing() const {
-  const std::vector<PlayerInput>& local = inputs[localIndex];
-  const uint32_t count = uint32_t(local.size());
+InputPacket Lockstep::Outgoing(int to) const {
   InputPacket packet;
   packet.match = match;
-  const int remote = localIndex == 0 ? 1 : 0;
-  packet.ack = remote < playerCount ? uint32_t(inputs[remote].size()) : 0;
-  packet.firstTick = std::min(acked, count - 1);
-  const uint32_t end = std::min(count, packet.firstTick + kMaxInputRun);
-  packet.inputs.assign(local.begin() + packet.firstTick, local.begin() + end);
+  for (int player = 0; player < playerCount; ++player) packet.acks[player] = uint32_t(inputs[player].size());
+  int first = -1;  // the first player the link carries
+  for (int player = 0; player < playerCount; ++player) {
+    if (!Carries(to, player)) continue;
+    if (first < 0) first = player;
+    // A run `to` holds whole adds nothing but bytes.
+    if (acked[to][player] < inputs[player].size()) packet.runs.push_back(RunFrom(player, acked[to][player]));
+  }
+  // Every packet holds a run: with nothing new, the first one's newest input carries the acks.
+  if (packet.runs.empty() && first >= 0) packet.runs.push_back(RunFrom(first, uint32_t(inputs[first].size()) - 1));
   return packet;
 }
 
-bool Lockstep::SendDue(int32_t nowMs) const {
-  if (unsentInput) return true;
-  const bool wanted = !ended || acked < nextTick || ackOwed;
-  return wanted && nowMs - lastSentMs >= kInputResendMs;
+// `player`'s inputs from `from` on, at most kMaxInputRun of them.
+InputRun Lockstep::RunFrom(int player, uint32_t from) const {
+  const std::vector<PlayerInput>& held = inputs[player];
+  InputRun run;
+  run.player = uint8_t(player);
+  run.firstTick = from;
+  const uint32_t end = std::min(uint32_t(held.size()), from + kMaxInputRun);
+  run.inputs.assign(held.begin() + from, held.begin() + end);
+  return run;
 }
 
-void Lockstep::MarkSent(int32_t nowMs) {
-  unsentInput = false;
-  ackOwed = false;
-  lastSentMs = nowMs;
+bool Lockstep::SendDue(int to, int32_t nowMs) const {
+  if (!IsLink(to) || dropped[to]) return false;
+  if (unsent[to]) return true;
+  const bool wanted = !ended || !AckedThrough(to) || ackOwed[to];
+  return wanted && nowMs - lastSentMs[to] >= kInputResendMs;
+}
+
+void Lockstep::MarkSent(int to, int32_t nowMs) {
+  unsent[to] = false;
+  ackOwed[to] = false;
+  lastSentMs[to] = nowMs;
 }
 
 void Lockstep::End(int32_t nowMs) {
   ended = true;
   waitingSinceMs = -1;
-  lastAckMs = nowMs;
+  for (int32_t& last : lastAckMs) last = nowMs;
 }
 
 int Lockstep::Overdue(int32_t nowMs) const {
   for (int player = 0; player < playerCount; ++player) {
-    if (player == localIndex || dropped[player]) continue;
+    if (!IsLink(player) || dropped[player]) continue;
     if (ended) {
-      if (acked < nextTick && nowMs - lastAckMs >= kInputDropMs) return player;
+      if (!AckedThrough(player) && nowMs - lastAckMs[player] >= kInputDropMs) return player;
       continue;
     }
     const bool awaited = waitingSinceMs >= 0 && !HasInput(player, nextTick);
@@ -153,9 +206,12 @@ int32_t Lockstep::DropInMs(int player, int32_t nowMs) const {
   return std::max(0, lastInputMs[player] + kInputDropMs - nowMs);
 }
 
-void Lockstep::DropPlayer(int player) {
-  if (player < 0 || player >= playerCount || player == localIndex) return;
+void Lockstep::DropPlayer(int player, uint32_t end) {
+  if (player < 0 || player >= playerCount || player == localIndex || dropped[player]) return;
   dropped[player] = true;
+  // Inputs already run stay what they were; later ones past the end do not count.
+  inputEnd[player] = std::max(end, std::min(nextTick, uint32_t(inputs[player].size())));
+  if (inputs[player].size() > inputEnd[player]) inputs[player].resize(inputEnd[player]);
   hashes[player].clear();
 }
 
@@ -168,8 +224,13 @@ void Lockstep::AddHash(int player, uint32_t tick, uint64_t hash) {
   NoteHashOwed(player, lastInputMs[player]);
 }
 
-void Lockstep::ReceiveHash(int player, const HashPacket& packet) {
-  if (OfThisMatch(packet.match)) AddHash(player, packet.tick, packet.hash);
+void Lockstep::ReceiveHash(int from, const HashPacket& packet) {
+  if (!OfThisMatch(packet.match)) return;
+  if (!IsLink(from) || !Brings(from, packet.player)) {
+    ++foreignPackets;
+    return;
+  }
+  AddHash(packet.player, packet.tick, packet.hash);
 }
 
 bool Lockstep::FindDesync(Desync* desync) {

@@ -1,8 +1,14 @@
 #pragma once
 // The lockstep schedule of a network match, without the network or the game: which tick may run
-// (every player's input for it is here), when the next one is due by the clock, which local inputs
-// still travel to the other peer, and whether the peers' match hashes agree. A tick never runs
-// on a guessed input: the peer that lacks one waits, and every wait has a deadline (Overdue).
+// (every player's input for it is here), when the next one is due by the clock, which inputs still
+// travel on each link, and whether the players' match hashes agree. A tick never runs on a guessed
+// input: the peer that lacks one waits, and every wait has a deadline (Overdue).
+//
+// The peers form a star: player 0 is the host, and each guest's one link is to it. A guest sends
+// its own inputs and hashes to the host; the host sends each guest every other player's, its own
+// and the other guests' as they reach it. So every side holds every player's inputs and hashes,
+// and each compares all hashes itself, to the same verdict. Only the host drops a guest, and says
+// up to which tick its inputs count (DropPlayer), so that all play on alike.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -13,7 +19,9 @@
 constexpr uint32_t kInputDelayTicks = 3;    // a local input is for the tick this many after the one due
 constexpr uint32_t kHashIntervalTicks = 30; // each peer sends the match hash after every such tick
 constexpr int32_t kWaitNoticeMs = 750;      // waiting this long puts the notice on the screen
-constexpr int32_t kInputResendMs = 16;      // the unacknowledged inputs go out at least this often
+// The unacknowledged inputs go out at least this often: a little over a tick, so that a peer that
+// takes an input every tick sends one packet a tick rather than two.
+constexpr int32_t kInputResendMs = 20;
 constexpr int32_t kInputDropMs = 5000;      // a player awaited this long after its last new input is dropped
 constexpr int32_t kHashDropMs = 10000;      // a player whose hash is this late is dropped
 
@@ -25,7 +33,7 @@ enum class TickAction {
   Wait,            // the next tick is due, but another player's input for it is not here
 };
 
-// Two peers' hashes differed after `tick`.
+// Players' hashes differed after `tick`.
 struct Desync {
   uint32_t tick = 0;
   uint64_t hashes[kMaxPlayers] = {};  // in players order
@@ -44,41 +52,49 @@ class Lockstep {
   // The inputs of the next tick, in players order, into `inputs`; returns the tick and moves on.
   uint32_t TakeTick(PlayerInput inputs[kMaxPlayers]);
 
-  // A received input packet from `player` at `nowMs`: one of another match is dropped and counted;
-  // else its inputs that continue the ones held are kept, the rest ignored, and its ack tells which
-  // local inputs need not travel again.
-  void Receive(int player, const InputPacket& packet, int32_t nowMs);
-  // The packet to send: this peer's ack and its local inputs from the oldest the other has not
-  // acknowledged (at least the newest one, at most kMaxInputRun).
-  InputPacket Outgoing() const;
-  // True when an input packet should go out now: a local input was added since the last one, or
-  // kInputResendMs have passed; after End, only while the other has not acknowledged every tick
-  // run here or itself still asks for an ack. MarkSent records that one went.
-  bool SendDue(int32_t nowMs) const;
-  void MarkSent(int32_t nowMs);
+  // True when `player` is at the other end of one of this side's links: a guest's host, a host's
+  // guests.
+  bool IsLink(int player) const;
+  // A received input packet on the link of `from` at `nowMs`: one of another match is dropped and
+  // counted; else the inputs of its runs that this link carries and that continue the ones held are
+  // kept, the rest ignored, and its acks tell which runs need not travel again.
+  void Receive(int from, const InputPacket& packet, int32_t nowMs);
+  // The packet to send on the link of `to`: this side's acks, and a run of each player the link
+  // carries this way that `to` lacks inputs of, from the oldest it has not acknowledged (at most
+  // kMaxInputRun); when it lacks none, the newest input of the first such player, to carry the acks.
+  InputPacket Outgoing(int to) const;
+  // True when an input packet should go out on the link of `to` now: a local input was added since
+  // the last one (a host's carries the guests' that came meanwhile), or kInputResendMs have passed;
+  // after End, only while `to` has not acknowledged every tick run here or itself still asks for an
+  // ack. MarkSent records that one went.
+  bool SendDue(int to, int32_t nowMs) const;
+  void MarkSent(int to, int32_t nowMs);
+  // True when `to` holds every input this side sends it, up to the ticks run here.
+  bool AckedThrough(int to) const;
 
   // The match ended on this side at nextTick: no more ticks run, the inputs go on until acknowledged.
   void End(int32_t nowMs);
-  // The first player past a deadline, to be dropped as silence would: the due tick has waited for
-  // it kInputDropMs after its last new input; its hash of a tick has not come kHashDropMs after its
-  // inputs showed that it ran the tick; or, after End, it has not acknowledged every tick for
-  // kInputDropMs. -1 when none.
+  // The first linked player past a deadline, to be dropped as silence would: the due tick has waited
+  // for it kInputDropMs after its last new input; its hash of a tick has not come kHashDropMs after
+  // its inputs showed that it ran the tick; or, after End, it has not acknowledged every tick for
+  // kInputDropMs. -1 when none. A guest leaves the other guests to the host's deadlines.
   int Overdue(int32_t nowMs) const;
   // The player the due tick has waited for kWaitNoticeMs or more; -1 when none.
   int WaitingFor(int32_t nowMs) const;
   // Milliseconds left until `player` is dropped for sending no new input (0: due).
   int32_t DropInMs(int player, int32_t nowMs) const;
 
-  // The player left without a word (silent too long): from the first tick it sent no input for,
-  // it plays with empty input, and nobody waits for it.
-  void DropPlayer(int player);
+  // The player is gone: its first `inputEnd` inputs count, and from that tick on it plays with
+  // empty input and nobody waits for it; its hashes are no longer compared.
+  void DropPlayer(int player, uint32_t inputEnd);
 
   // True for the ticks after which the match hash is compared.
   static bool HashTick(uint32_t tick) { return tick % kHashIntervalTicks == 0; }
   // `player`'s match hash after `tick`; hashes of other ticks are ignored.
   void AddHash(int player, uint32_t tick, uint64_t hash);
-  // A received hash packet from `player`: one of another match is dropped and counted, else AddHash.
-  void ReceiveHash(int player, const HashPacket& packet);
+  // A received hash packet on the link of `from`: one of another match, or of a player that link
+  // does not carry this way, is dropped and counted, else AddHash.
+  void ReceiveHash(int from, const HashPacket& packet);
   // True with the first tick whose hashes differ; agreeing hashes are forgotten.
   bool FindDesync(Desync* desync);
 
@@ -89,22 +105,29 @@ class Lockstep {
   uint32_t nextTick = 0;           // the tick that runs next
   std::vector<PlayerInput> inputs[kMaxPlayers];  // each player's inputs from tick 0, in order
   bool dropped[kMaxPlayers] = {};  // the player left: nobody waits for its input
-  uint32_t acked = 0;              // local inputs the other peer holds in order
+  uint32_t inputEnd[kMaxPlayers] = {};  // a dropped player's inputs that count
+  // By link, then player: that player's inputs the player at the link's end holds in order.
+  uint32_t acked[kMaxPlayers][kMaxPlayers] = {};
   int32_t waitingSinceMs = -1;     // when the due tick began waiting; -1 while not waiting
-  bool unsentInput = false;        // a local input was added since the last packet
-  int32_t lastSentMs = 0;          // host clock of the last input packet
+  bool unsent[kMaxPlayers] = {};   // by link: a local input was added since its last packet
+  int32_t lastSentMs[kMaxPlayers] = {};  // by link: host clock of its last input packet
   std::map<uint32_t, uint64_t> hashes[kMaxPlayers];  // by tick, until compared
-  uint32_t foreignPackets = 0;     // received input and hash packets of another match, dropped
+  uint32_t foreignPackets = 0;     // received input and hash packets of another match, or hashes of a
+                                   // player their link does not bring: dropped
   int32_t lastInputMs[kMaxPlayers] = {};  // host clock of each player's last new input; startMs at first
   uint32_t nextHashTick[kMaxPlayers] = {};  // each player's hash tick whose hash comes next
   int32_t hashOwedSinceMs[kMaxPlayers] = {};  // since when that hash is owed (its inputs showed the
                                                // tick ran); -1: not yet
   bool ended = false;              // End was called: this side runs no more ticks
-  int32_t lastAckMs = 0;           // host clock of the last ack that acknowledged more, or of End
-  bool ackOwed = false;            // after End: the other asked for an ack since the last packet sent
+  int32_t lastAckMs[kMaxPlayers] = {};  // by link: host clock of its last ack that acknowledged
+                                        // more, or of End
+  bool ackOwed[kMaxPlayers] = {};  // by link, after End: it asked for an ack since its last packet
 
  private:
   bool HasInput(int player, uint32_t tick) const;
+  bool Carries(int to, int player) const;
+  bool Brings(int from, int player) const;
+  InputRun RunFrom(int player, uint32_t from) const;
   int MissingPlayer() const;
   bool OfThisMatch(uint32_t packetMatch);
   void NoteHashOwed(int player, int32_t nowMs);

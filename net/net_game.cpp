@@ -29,7 +29,7 @@ namespace {
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
 constexpr int kMaxTicksPerFrame = 8;        // after a stall the ticks catch up over a few frames
-constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that the other player dropped
+constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that a player dropped
 // Tests only: the protocol version this side claims, to see a host refuse another one.
 constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
 // Tests only: the fingerprint this side claims, to see a host refuse another build.
@@ -42,6 +42,9 @@ volatile std::sig_atomic_t quitSignal = 0;
 // Tests only: after this hash tick this side lifts the first player by one unit, so that the two
 // sides part there.
 constexpr const char* kDesyncTickOverride = "VEXBOLT_TEST_DESYNC_TICK";
+// Tests only: after this tick every player's health drops to nothing, on every machine alike, so
+// that a test's match ends in seconds rather than when the robots are done.
+constexpr const char* kMatchEndTickOverride = "VEXBOLT_TEST_MATCH_END_TICK";
 
 struct NetGame {
   Session session;
@@ -62,11 +65,10 @@ struct NetGame {
   // desync report holds.
   std::map<uint32_t, std::vector<std::string>> hashedParts;
   int64_t desyncTick = -1;      // kDesyncTickOverride's tick; -1: none
+  int64_t matchEndTick = -1;    // kMatchEndTickOverride's tick; -1: none
 };
 
 NetGame net;
-
-int RemoteIndex() { return 1 - net.lockstep.localIndex; }
 
 void PrintLine(const std::string& line) { std::cerr << "Network: " << line << std::endl; }
 
@@ -108,14 +110,26 @@ void StopMatch(Game& game) {
   game.SilenceMatch();
 }
 
-// What the player is to hear of the session now; read before the session closes.
-SessionFacts Facts(const Game& game) {
+// What the player is to hear of the session now, about `player` (0: the guest's host) named `name`
+// (empty: the name the session or the match knows); read before the session closes.
+SessionFacts Facts(const Game& game, int player, const std::string& name = "") {
   SessionFacts facts;
   facts.host = net.session.isHost;
   facts.playing = net.inMatch && game.state == GameState::Playing;
-  facts.name = net.session.otherName.empty() ? "the other player" : net.session.otherName;
+  const std::string& sessionName = net.session.names[player];
+  facts.name = !name.empty()                ? name
+               : !sessionName.empty()       ? sessionName
+               : !net.names[player].empty() ? net.names[player]
+                                            : "the other player";
   facts.port = net.session.port;
   return facts;
+}
+
+// "A and B", "A, B and C": the match's players for the console.
+std::string PlayerList(int count) {
+  std::string list = net.names[0];
+  for (int i = 1; i < count; ++i) list += (i + 1 == count ? " and " : ", ") + net.names[i];
+  return list;
 }
 
 // The news on the console, over the match while it plays, and in the menu's lobby line.
@@ -130,36 +144,41 @@ void Tell(Game& game, SessionNews news, const SessionFacts& facts) {
 }
 
 void BeginMatch(Game& game, int localIndex, const StartPacket& start) {
+  const int count = start.playerCount;
   RestoreRandom(start.random);
-  RecordLockstepStart(kMaxPlayers, localIndex, net.names, start.random);
+  RecordLockstepStart(count, localIndex, net.names, start.random);
   game.state = GameState::Playing;
-  game.StartLockstepMatch(kMaxPlayers, localIndex, net.names);
-  net.lockstep.Start(start.match, kMaxPlayers, localIndex, game.host.elapsedMs());
+  game.StartLockstepMatch(count, localIndex, net.names);
+  net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs());
   net.inMatch = true;
   net.dropNotice.clear();
   net.hashedParts.clear();
   // The lobby's line of the match before (a desync's, say) is stale once another begins.
-  game.lobbyLine = DescribeSession(SessionNews::Joined, Facts(game)).lobby;
+  game.lobbyLine = DescribeSession(SessionNews::Joined, Facts(game, 0)).lobby;
   net.matchStartMs = game.host.elapsedMs();
   net.sentAtStart = net.session.host->totalSentData;
   net.receivedAtStart = net.session.host->totalReceivedData;
   net.droppedAtStart = net.session.droppedPackets;
   net.framesDrawn = 0;
-  PrintLine("match of " + net.names[0] + " and " + net.names[1] + " started");
+  PrintLine("match of " + PlayerList(count) + " started");
 }
 
-// The host's Start: the match's number, the generator's state now and both names go to the guest,
-// and both begin.
+// The host's Start: the match's number, the generator's state now and every name go to each
+// guest with its own place, and all begin. The guests here now are the match's players.
 void HostStarts(Game& game) {
+  net.session.Compact();
   Packet start;
   start.kind = PacketKind::Start;
   start.start.match = ++net.matchesStarted;
   start.start.random = SaveRandom();
-  start.start.playerCount = kMaxPlayers;
+  start.start.playerCount = uint8_t(1 + net.session.GuestCount());
   net.names[0] = net.session.local.name;
-  net.names[1] = net.session.otherName;
+  for (int i = 1; i < kMaxPlayers; ++i) net.names[i] = net.session.names[i];
   for (int i = 0; i < kMaxPlayers; ++i) start.start.names[i] = net.names[i];
-  net.session.Send(start);
+  for (int guest = 1; guest < start.start.playerCount; ++guest) {
+    start.start.localIndex = uint8_t(guest);
+    net.session.SendTo(guest, start);
+  }
   BeginMatch(game, 0, start.start);
 }
 
@@ -170,20 +189,59 @@ void SessionOver() {
   net.over = true;
 }
 
-// The other player said quit: the match stops; the host waits for another player.
-void OtherLeft(Game& game) {
-  const SessionFacts facts = Facts(game);
+// True while the match holds `player` and has not let it go.
+bool InMatchStill(int player) {
+  return net.inMatch && player < net.lockstep.playerCount && !net.lockstep.dropped[player];
+}
+
+// Host: guest `player` is gone from the match, which plays on for the others. Its inputs the host
+// holds are the ones that count, on every side; the guests hear so.
+void GuestGone(Game& game, int player, const std::string& name, GoneReason reason) {
+  Packet gone;
+  gone.kind = PacketKind::Gone;
+  gone.gone.match = net.lockstep.match;
+  gone.gone.player = uint8_t(player);
+  gone.gone.reason = reason;
+  gone.gone.inputEnd = uint32_t(net.lockstep.inputs[player].size());
+  const SessionFacts facts = Facts(game, player, name);
+  net.lockstep.DropPlayer(player, gone.gone.inputEnd);
+  net.session.Send(gone);
+  Tell(game, reason == GoneReason::Left ? SessionNews::PlayerLeft : SessionNews::PlayerDropped, facts);
+}
+
+// A guest heard from the host that another guest is gone.
+void HearGone(Game& game, const GonePacket& gone) {
+  if (!InMatchStill(gone.player) || gone.match != net.lockstep.match || gone.player == net.lockstep.localIndex) return;
+  net.lockstep.DropPlayer(gone.player, gone.inputEnd);
+  Tell(game, gone.reason == GoneReason::Left ? SessionNews::PlayerLeft : SessionNews::PlayerDropped,
+       Facts(game, gone.player));
+}
+
+// `player` said quit. A guest leaving a match that others still play is let go; the last one
+// stops the match, and the host waits for other players. The host leaving ends the session.
+void OtherLeft(Game& game, int player, const std::string& name) {
+  if (net.session.isHost && InMatchStill(player) && net.session.GuestCount() > 0) {
+    GuestGone(game, player, name, GoneReason::Left);
+    return;
+  }
+  const SessionFacts facts = Facts(game, player, name);
   StopMatch(game);
   if (!facts.host) SessionOver();
   Tell(game, SessionNews::OtherLeft, facts);
 }
 
-// The other player went silent: in a match this side plays on alone, else as if it had left. A
-// guest has nobody left to play with.
-void OtherDropped(Game& game) {
-  const SessionFacts facts = Facts(game);
+// `player` went silent: in a match the others play on without it, else as if it had left. A guest
+// whose host dropped has nobody left to play with: it plays on alone.
+void OtherDropped(Game& game, int player, const std::string& name) {
+  if (net.session.isHost && InMatchStill(player) && net.session.GuestCount() > 0) {
+    GuestGone(game, player, name, GoneReason::Dropped);
+    return;
+  }
+  const SessionFacts facts = Facts(game, player, name);
   if (facts.playing) {
-    net.lockstep.DropPlayer(RemoteIndex());
+    for (int other = 0; other < net.lockstep.playerCount; ++other) {
+      if (other != net.lockstep.localIndex) net.lockstep.DropPlayer(other, uint32_t(net.lockstep.inputs[other].size()));
+    }
   } else {
     net.inMatch = false;
   }
@@ -191,20 +249,34 @@ void OtherDropped(Game& game) {
   Tell(game, SessionNews::OtherDropped, facts);
 }
 
-void ReceivePacket(Game& game, const Packet& packet) {
+// Host: a guest's hash goes on to every other guest, so that each compares all.
+void RelayHash(int from, const Packet& packet) {
+  for (int guest = 1; guest < net.lockstep.playerCount; ++guest) {
+    if (guest != from && !net.lockstep.dropped[guest]) net.session.SendTo(guest, packet);
+  }
+}
+
+void ReceivePacket(Game& game, int from, const Packet& packet) {
   switch (packet.kind) {
     case PacketKind::Start:
       // A newer match replaces whatever this side still does of the last one, stuck or ended.
       if (net.session.isHost || packet.start.match <= net.lockstep.match) return;
       StopMatch(game);
       for (int i = 0; i < kMaxPlayers; ++i) net.names[i] = packet.start.names[i];
-      BeginMatch(game, 1, packet.start);
+      BeginMatch(game, packet.start.localIndex, packet.start);
       return;
     case PacketKind::Input:
-      if (net.inMatch) net.lockstep.Receive(RemoteIndex(), packet.input, game.host.elapsedMs());
+      if (net.inMatch) net.lockstep.Receive(from, packet.input, game.host.elapsedMs());
       return;
     case PacketKind::Hash:
-      if (net.inMatch) net.lockstep.ReceiveHash(RemoteIndex(), packet.hash);
+      if (!net.inMatch) return;
+      net.lockstep.ReceiveHash(from, packet.hash);
+      if (net.session.isHost && packet.hash.player == from && packet.hash.match == net.lockstep.match) {
+        RelayHash(from, packet);
+      }
+      return;
+    case PacketKind::Gone:
+      if (!net.session.isHost) HearGone(game, packet.gone);
       return;
     default:
       return;  // the session keeps the handshake's and quit's packets to itself
@@ -214,19 +286,19 @@ void ReceivePacket(Game& game, const Packet& packet) {
 void HandleEvent(Game& game, const SessionEvent& event) {
   switch (event.kind) {
     case SessionEventKind::Joined:
-      Tell(game, SessionNews::Joined, Facts(game));
+      Tell(game, SessionNews::Joined, Facts(game, event.player, event.name));
       return;
     case SessionEventKind::Refused:
       game.host.exitProcess(2);  // the session printed why
       return;
     case SessionEventKind::Left:
-      OtherLeft(game);
+      OtherLeft(game, event.player, event.name);
       return;
     case SessionEventKind::Dropped:
-      OtherDropped(game);
+      OtherDropped(game, event.player, event.name);
       return;
     case SessionEventKind::Packet:
-      ReceivePacket(game, event.packet);
+      ReceivePacket(game, event.player, event.packet);
       return;
   }
 }
@@ -263,14 +335,24 @@ void CheckDesync(Game& game) {
     ForgetComparedParts();
     return;
   }
-  char line[160];
-  std::snprintf(line, sizeof(line), "desync at tick %u: host %016" PRIx64 ", guest %016" PRIx64, desync.tick,
-                desync.hashes[0], desync.hashes[1]);
+  std::string line = "desync at tick " + std::to_string(desync.tick) + ":";
+  for (int player = 0; player < net.lockstep.playerCount; ++player) {
+    if (net.lockstep.dropped[player]) continue;
+    char hash[20];
+    std::snprintf(hash, sizeof(hash), "%016" PRIx64, desync.hashes[player]);
+    line += std::string(player == 0 ? " " : ", ") + PlayerSideName(player) + " " + hash;
+  }
   PrintLine(line);
-  SessionFacts facts = Facts(game);
+  SessionFacts facts = Facts(game, net.lockstep.localIndex == 0 ? 1 : 0);
   const bool reported = ReportDesync(desync, &facts);
   Tell(game, reported ? SessionNews::Desync : SessionNews::DesyncUnreported, facts);
   StopMatch(game);
+}
+
+// Tests only (kMatchEndTickOverride): every player is out after this tick.
+void EndForTest(Game& game, uint32_t tick) {
+  if (int64_t(tick) != net.matchEndTick) return;
+  for (Player* each : game.players) each->health = 0;
 }
 
 // Tests only (kDesyncTickOverride): the two sides part after this tick.
@@ -284,6 +366,7 @@ void SendHash(Game& game, uint32_t tick) {
   Packet hash;
   hash.kind = PacketKind::Hash;
   hash.hash.match = net.lockstep.match;
+  hash.hash.player = uint8_t(net.lockstep.localIndex);
   hash.hash.tick = tick;
   PartForTest(game, tick);
   hash.hash.hash = MatchHash(game);
@@ -304,8 +387,9 @@ void RunDueTicks(Game& game, int32_t nowMs) {
     if (action != TickAction::Run) break;
     PlayerInput inputs[kMaxPlayers];
     const uint32_t tick = net.lockstep.TakeTick(inputs);
-    RecordLockstepTick(tick, inputs, kMaxPlayers);
+    RecordLockstepTick(tick, inputs, net.lockstep.playerCount);
     game.RunTick(tick, inputs);
+    EndForTest(game, tick);
     ++ran;
     if (Lockstep::HashTick(tick)) SendHash(game, tick);
     if (game.state != GameState::Playing) {
@@ -315,25 +399,28 @@ void RunDueTicks(Game& game, int32_t nowMs) {
   }
 }
 
-// The inputs travel during the match and after its end (on the end screen, in the menu) until the
-// other side holds every tick's: it may still be waiting for the last ones.
+// The inputs travel on each link during the match and after its end (on the end screen, in the
+// menu) until the other end holds every tick's: it may still be waiting for the last ones.
 void SendInputs(int32_t nowMs) {
-  if (!net.lockstep.SendDue(nowMs) || net.lockstep.dropped[RemoteIndex()]) return;
-  Packet input;
-  input.kind = PacketKind::Input;
-  input.input = net.lockstep.Outgoing();
-  net.session.Send(input);
-  net.lockstep.MarkSent(nowMs);
+  for (int to = 0; to < net.lockstep.playerCount; ++to) {
+    if (!net.lockstep.SendDue(to, nowMs)) continue;
+    Packet input;
+    input.kind = PacketKind::Input;
+    input.input = net.lockstep.Outgoing(to);
+    net.session.SendTo(to, input);
+    net.lockstep.MarkSent(to, nowMs);
+  }
 }
 
-// The other player still answers ENet but keeps the match from going on: it is dropped as its
+// A linked player still answers ENet but keeps the match from going on: it is dropped as its
 // silence would drop it.
 void DropOverdue(Game& game, int32_t nowMs) {
   const int player = net.lockstep.Overdue(nowMs);
   if (player < 0) return;
-  PrintLine(net.names[player] + " kept the match waiting too long");
-  net.session.DropPeer();
-  OtherDropped(game);
+  const std::string name = net.names[player];
+  PrintLine(name + " kept the match waiting too long");
+  net.session.DropPeer(player);
+  OtherDropped(game, player, name);
 }
 
 void RunMatch(Game& game, int32_t nowMs) {
@@ -371,6 +458,8 @@ void NetIdle() {
   }
   const int32_t nowMs = game.host.elapsedMs();
   if (!net.over) {
+    // Guests join only while the host waits in its lobby.
+    net.session.lobbyOpen = game.state == GameState::Menu;
     std::vector<SessionEvent> events;
     net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
     for (const SessionEvent& event : events) HandleEvent(game, event);
@@ -393,7 +482,7 @@ void Leave(Game& game) {
   if (net.over) return;
   net.session.Leave();
   net.over = true;
-  Tell(game, SessionNews::YouLeft, Facts(game));
+  Tell(game, SessionNews::YouLeft, Facts(game, 0));
 }
 
 bool QuitKey(unsigned char key) { return key == kEscape || key == 'q'; }
@@ -464,6 +553,7 @@ uint16_t JoinPort(const Settings& settings) { return settings.joinPort != 0 ? se
 bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
 
 bool OpenNetworkSession(const Settings& settings) {
+  net.session.maxPlayers = settings.maxPlayers;
   if (settings.hostGame) return net.session.Host(settings.port);
   return net.session.Join(settings.joinAddress, JoinPort(settings));
 }
@@ -485,6 +575,8 @@ bool StartNetworkGame(Game& game, const Settings& settings) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnQuitSignal);
   const char* desyncTick = std::getenv(kDesyncTickOverride);
   if (desyncTick != nullptr) net.desyncTick = std::atoll(desyncTick);
+  const char* matchEndTick = std::getenv(kMatchEndTickOverride);
+  if (matchEndTick != nullptr) net.matchEndTick = std::atoll(matchEndTick);
   glutIdleFunc(NetIdle);
   glutDisplayFunc(NetDisplay);
   glutKeyboardFunc(NetKeyboard);

@@ -1,5 +1,7 @@
 #include "net/protocol.h"
 
+#include <algorithm>
+
 #include "net/bytes.h"
 
 namespace {
@@ -52,9 +54,11 @@ bool ReadStart(ByteReader& in, uint32_t, Packet* packet) {
     if (!in.U32(&word)) return false;
   }
   if (!in.U8(&start.random.front) || !in.U8(&start.random.rear) || !ValidRandomState(start.random)) return false;
-  if (!in.U8(&start.playerCount) || start.playerCount != kMaxPlayers) return false;
-  for (std::string& name : start.names) {
-    if (!in.Text(kNameFieldSize, &name)) return false;
+  if (!in.U8(&start.playerCount) || start.playerCount < 2 || start.playerCount > kMaxPlayers) return false;
+  if (!in.U8(&start.localIndex) || start.localIndex < 1 || start.localIndex >= start.playerCount) return false;
+  for (int i = 0; i < kMaxPlayers; ++i) {
+    std::string& name = start.names[i];
+    if (!in.Text(kNameFieldSize, &name) || name.empty() != (i >= start.playerCount)) return false;
   }
   return true;
 }
@@ -66,52 +70,96 @@ void WriteStart(ByteWriter& out, const Packet& packet) {
   out.U8(start.random.front);
   out.U8(start.random.rear);
   out.U8(start.playerCount);
+  out.U8(start.localIndex);
   for (const std::string& name : start.names) out.Text(name, kNameFieldSize);
 }
 
-bool ReadInput(ByteReader& in, uint32_t currentTick, Packet* packet) {
-  InputPacket& input = packet->input;
+// One run: a known player not named before in the packet, 1..kMaxInputRun inputs, every tick in
+// the window.
+bool ReadRun(ByteReader& in, uint32_t currentTick, bool named[kMaxPlayers], InputRun* run) {
   uint8_t count = 0;
-  if (!in.U64(&input.token) || !in.U32(&input.match) || !in.U32(&input.ack) || !in.U32(&input.firstTick) || !in.U8(&count)) return false;
-  if (count < 1 || count > kMaxInputRun) return false;
-  const uint64_t lastTick = uint64_t(input.firstTick) + count - 1;
-  if (!TickInWindow(input.ack, currentTick) || !TickInWindow(input.firstTick, currentTick) ||
-      lastTick > UINT32_MAX || !TickInWindow(uint32_t(lastTick), currentTick)) {
+  if (!in.U8(&run->player) || run->player >= kMaxPlayers || named[run->player]) return false;
+  named[run->player] = true;
+  if (!in.U32(&run->firstTick) || !in.U8(&count) || count < 1 || count > kMaxInputRun) return false;
+  const uint64_t lastTick = uint64_t(run->firstTick) + count - 1;
+  if (!TickInWindow(run->firstTick, currentTick) || lastTick > UINT32_MAX ||
+      !TickInWindow(uint32_t(lastTick), currentTick)) {
     return false;
   }
-  input.inputs.resize(count);
-  for (PlayerInput& one : input.inputs) {
+  run->inputs.resize(count);
+  for (PlayerInput& one : run->inputs) {
     uint8_t bytes[kPlayerInputSize];
     if (!in.Bytes(bytes, kPlayerInputSize) || !DecodePlayerInput(bytes, &one)) return false;
   }
   return true;
 }
 
+bool ReadInput(ByteReader& in, uint32_t currentTick, Packet* packet) {
+  InputPacket& input = packet->input;
+  uint8_t runs = 0;
+  if (!in.U64(&input.token) || !in.U32(&input.match)) return false;
+  for (uint32_t& ack : input.acks) {
+    // Not held to the window: a gone player's or an absent one's count stays behind, and the
+    // lockstep takes no ack for more than it sent.
+    if (!in.U32(&ack)) return false;
+  }
+  if (!in.U8(&runs) || runs < 1 || runs > kMaxPlayers - 1) return false;
+  bool named[kMaxPlayers] = {};
+  input.runs.resize(runs);
+  for (InputRun& run : input.runs) {
+    if (!ReadRun(in, currentTick, named, &run)) return false;
+  }
+  return true;
+}
+
 void WriteInput(ByteWriter& out, const Packet& packet) {
   const InputPacket& input = packet.input;
-  assert(!input.inputs.empty() && input.inputs.size() <= kMaxInputRun);
+  assert(!input.runs.empty() && input.runs.size() < size_t(kMaxPlayers));
   out.U64(input.token);
   out.U32(input.match);
-  out.U32(input.ack);
-  out.U32(input.firstTick);
-  out.U8(uint8_t(input.inputs.size()));
-  for (const PlayerInput& one : input.inputs) {
-    uint8_t bytes[kPlayerInputSize];
-    EncodePlayerInput(one, bytes);
-    out.Bytes(bytes, kPlayerInputSize);
+  for (uint32_t ack : input.acks) out.U32(ack);
+  out.U8(uint8_t(input.runs.size()));
+  for (const InputRun& run : input.runs) {
+    assert(!run.inputs.empty() && run.inputs.size() <= kMaxInputRun);
+    out.U8(run.player);
+    out.U32(run.firstTick);
+    out.U8(uint8_t(run.inputs.size()));
+    for (const PlayerInput& one : run.inputs) {
+      uint8_t bytes[kPlayerInputSize];
+      EncodePlayerInput(one, bytes);
+      out.Bytes(bytes, kPlayerInputSize);
+    }
   }
 }
 
 bool ReadHash(ByteReader& in, uint32_t currentTick, Packet* packet) {
-  return in.U64(&packet->hash.token) && in.U32(&packet->hash.match) && in.U32(&packet->hash.tick) && in.U64(&packet->hash.hash) &&
-         TickInWindow(packet->hash.tick, currentTick);
+  HashPacket& hash = packet->hash;
+  return in.U64(&hash.token) && in.U32(&hash.match) && in.U8(&hash.player) && hash.player < kMaxPlayers &&
+         in.U32(&hash.tick) && in.U64(&hash.hash) && TickInWindow(hash.tick, currentTick);
 }
 
 void WriteHash(ByteWriter& out, const Packet& packet) {
   out.U64(packet.hash.token);
   out.U32(packet.hash.match);
+  out.U8(packet.hash.player);
   out.U32(packet.hash.tick);
   out.U64(packet.hash.hash);
+}
+
+bool ReadGone(ByteReader& in, uint32_t currentTick, Packet* packet) {
+  GonePacket& gone = packet->gone;
+  uint8_t reason = 0;
+  if (!in.U32(&gone.match) || !in.U8(&gone.player) || gone.player < 1 || gone.player >= kMaxPlayers) return false;
+  if (!in.U8(&reason) || reason < uint8_t(GoneReason::Left) || reason > uint8_t(GoneReason::Dropped)) return false;
+  gone.reason = GoneReason(reason);
+  return in.U32(&gone.inputEnd) && TickInWindow(gone.inputEnd, currentTick);
+}
+
+void WriteGone(ByteWriter& out, const Packet& packet) {
+  out.U32(packet.gone.match);
+  out.U8(packet.gone.player);
+  out.U8(uint8_t(packet.gone.reason));
+  out.U32(packet.gone.inputEnd);
 }
 
 bool ReadQuit(ByteReader&, uint32_t, Packet*) { return true; }
@@ -136,7 +184,6 @@ bool ReadOtherVersionHello(const uint8_t* data, size_t size, Packet* packet) {
 
 struct PacketRow {
   PacketLayout layout;
-  size_t runCountOffset;  // where the run's count byte lies; 0 when the kind has no run
   bool (*read)(ByteReader& in, uint32_t currentTick, Packet* packet);
   void (*write)(ByteWriter& out, const Packet& packet);
 };
@@ -144,15 +191,16 @@ struct PacketRow {
 constexpr size_t kRandomStateSize = kRandomWords * 4 + 2;
 
 const PacketRow kPacketRows[] = {
-    {{PacketKind::Hello, "hello", 1 + 2 + kVersionFieldSize + kLevelFieldSize + 8 + kNameFieldSize + 8, 0}, 0,
+    {{PacketKind::Hello, "hello", 1 + 2 + kVersionFieldSize + kLevelFieldSize + 8 + kNameFieldSize + 8, 0, 0},
      ReadHello, WriteHello},
-    {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize + 8, 0}, 0, ReadWelcome, WriteWelcome},
-    {{PacketKind::Refuse, "refuse", 1 + 1, 0}, 0, ReadRefuse, WriteRefuse},
-    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + kMaxPlayers * kNameFieldSize, 0}, 0, ReadStart,
+    {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize + 8, 0, 0}, ReadWelcome, WriteWelcome},
+    {{PacketKind::Refuse, "refuse", 1 + 1, 0, 0}, ReadRefuse, WriteRefuse},
+    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + 1 + kMaxPlayers * kNameFieldSize, 0, 0}, ReadStart,
      WriteStart},
-    {{PacketKind::Input, "input", 1 + 8 + 4 + 4 + 4 + 1, kPlayerInputSize}, 21, ReadInput, WriteInput},
-    {{PacketKind::Hash, "hash", 1 + 8 + 4 + 4 + 8, 0}, 0, ReadHash, WriteHash},
-    {{PacketKind::Quit, "quit", 1, 0}, 0, ReadQuit, WriteQuit},
+    {{PacketKind::Input, "input", 1 + 8 + 4 + 4 * kMaxPlayers + 1, 1 + 4 + 1, kPlayerInputSize}, ReadInput, WriteInput},
+    {{PacketKind::Hash, "hash", 1 + 8 + 4 + 1 + 4 + 8, 0, 0}, ReadHash, WriteHash},
+    {{PacketKind::Quit, "quit", 1, 0, 0}, ReadQuit, WriteQuit},
+    {{PacketKind::Gone, "gone", 1 + 4 + 1 + 1 + 4, 0, 0}, ReadGone, WriteGone},
 };
 
 const PacketRow* FindRow(uint8_t kind) {
@@ -162,11 +210,17 @@ const PacketRow* FindRow(uint8_t kind) {
   return nullptr;
 }
 
-// The exact length a packet of this row has, or 0 when its bytes are too few to say.
-size_t ExpectedLength(const PacketRow& row, const uint8_t* data, size_t size) {
-  if (row.layout.runEntrySize == 0) return row.layout.baseLength;
-  if (size <= row.runCountOffset) return 0;
-  return row.layout.baseLength + row.layout.runEntrySize * data[row.runCountOffset];
+// The most bytes a packet of this row may have.
+size_t LargestLength(const PacketRow& row) {
+  const size_t runs = row.layout.runHeaderSize == 0 ? 0 : kMaxPlayers - 1;
+  return row.layout.baseLength + runs * (row.layout.runHeaderSize + row.layout.runEntrySize * kMaxInputRun);
+}
+
+// A kind without runs has exactly its length; one with runs lies between its base and its most,
+// and its reader finds the end exactly where its runs' counts say.
+bool LengthFits(const PacketRow& row, size_t size) {
+  if (row.layout.runHeaderSize == 0) return size == row.layout.baseLength;
+  return size >= row.layout.baseLength && size <= LargestLength(row);
 }
 
 }  // namespace
@@ -177,8 +231,9 @@ const char* RefuseReasonText(RefuseReason reason) {
     case RefuseReason::ProgramVersion: return "another program version";
     case RefuseReason::LevelFile: return "another level file";
     case RefuseReason::Checksum: return "different arena or model files";
-    case RefuseReason::HostFull: return "the host already has a player";
+    case RefuseReason::HostFull: return "the host has no room for another player";
     case RefuseReason::Build: return "another build of the game";
+    case RefuseReason::InMatch: return "the host is in a match; join while it waits in its lobby";
   }
   return "unknown reason";
 }
@@ -197,8 +252,7 @@ bool ParsePacket(const uint8_t* data, size_t size, uint32_t currentTick, Packet*
   const PacketRow* row = FindRow(data[0]);
   if (row == nullptr) return false;
   if (row->layout.kind == PacketKind::Hello && ReadOtherVersionHello(data, size, packet)) return true;
-  const size_t length = ExpectedLength(*row, data, size);
-  if (length == 0 || size != length) return false;
+  if (!LengthFits(*row, size)) return false;
   Packet read;
   read.kind = row->layout.kind;
   ByteReader in(data + 1, size - 1);
@@ -209,10 +263,7 @@ bool ParsePacket(const uint8_t* data, size_t size, uint32_t currentTick, Packet*
 
 size_t LargestPacketSize() {
   size_t largest = 0;
-  for (const PacketRow& row : kPacketRows) {
-    const size_t length = row.layout.baseLength + row.layout.runEntrySize * kMaxInputRun;
-    if (length > largest) largest = length;
-  }
+  for (const PacketRow& row : kPacketRows) largest = std::max(largest, LargestLength(row));
   return largest;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The packets two peers of a network match exchange, each kind one row of one table (its kind byte,
+// The packets the peers of a network match exchange, each kind one row of one table (its kind byte,
 // its exact length, its reader and writer), so the parser and the writer cannot drift apart.
 // Every packet is outside input: it is read through one bounded reader and checked whole before
 // anything of it is used; a packet that fails a check is dropped and counted, never trusted.
@@ -17,24 +17,25 @@
 // Raised whenever a packet's layout or meaning changes. The hello packet keeps its leading fields
 // (up to the name) in every version and only grows at its end, and the parser reads those fields
 // first, so that a peer of another version is told so rather than dropped.
-constexpr uint16_t kProtocolVersion = 3;
+constexpr uint16_t kProtocolVersion = 4;
 
 constexpr size_t kNameFieldSize = 16;        // a player's name: at most 15 characters
 constexpr size_t kVersionFieldSize = 16;     // the program's version text
 constexpr size_t kLevelFieldSize = 100;      // the level file's name, as Game::levelFileName holds it
 constexpr uint32_t kMaxInputRun = 32;        // inputs in one input packet: half a second of ticks
 // A tick in a packet lies within this many ticks of the receiver's current tick; the peers are
-// never more than a few ticks apart, since neither runs a tick without the other's input.
+// never more than a few ticks apart, since none runs a tick without every other's input.
 constexpr uint32_t kTickWindow = 128;
 
 enum class PacketKind : uint8_t {
   Hello = 1,    // guest to host, first: who it is and what it plays
   Welcome = 2,  // host to guest: accepted
   Refuse = 3,   // host to guest: refused, and why; the host then disconnects
-  Start = 4,    // host to guest: the match starts
-  Input = 5,    // either way, every tick: the sender's ack and its unacknowledged inputs
-  Hash = 6,     // either way, every kHashIntervalTicks: the match hash after a tick
+  Start = 4,    // host to each guest: the match starts
+  Input = 5,    // either way, every tick: the sender's acks and the inputs the receiver lacks
+  Hash = 6,     // either way, every kHashIntervalTicks: one player's match hash after a tick
   Quit = 7,     // either way: the sender leaves the session
+  Gone = 8,     // host to each guest: a guest left or dropped during the match
 };
 
 // Why the host refused a guest, in the order the host checks.
@@ -44,9 +45,10 @@ enum class RefuseReason : uint8_t {
   LevelFile = 3,
   Checksum = 4,
   HostFull = 5,
-  Build = 6,  // the simulation as built plays the fingerprint match otherwise
+  Build = 6,    // the simulation as built plays the fingerprint match otherwise
+  InMatch = 7,  // the host is playing a match; guests join in its lobby
 };
-constexpr uint8_t kLastRefuseReason = 6;
+constexpr uint8_t kLastRefuseReason = 7;
 
 // The words a refusal line uses for `reason` ("another protocol version").
 const char* RefuseReasonText(RefuseReason reason);
@@ -63,26 +65,47 @@ struct HelloPacket {
 struct StartPacket {
   uint32_t match = 0;                 // the host's count of the session's matches, this one included
   RandomState random = {};            // the generator's state at the match's start
-  uint8_t playerCount = 0;            // 2
-  std::string names[kMaxPlayers];     // in players order: the host's first
+  uint8_t playerCount = 0;            // 2..kMaxPlayers: the host and its guests
+  uint8_t localIndex = 0;             // the receiving guest's place in players order, 1..playerCount-1
+  std::string names[kMaxPlayers];     // in players order: the host's first; empty past playerCount
 };
 
 // A match started again soon after the last one runs the same ticks, so a late datagram of the
 // last one fits the tick window: the input and hash packets name their match, and the receiver
 // drops any of another.
+// One player's inputs from one tick on.
+struct InputRun {
+  uint8_t player = 0;        // whose inputs, 0..kMaxPlayers-1
+  uint32_t firstTick = 0;    // the tick of inputs[0]
+  std::vector<PlayerInput> inputs;  // 1..kMaxInputRun of them
+};
+
+// Inputs travel through the host: a guest sends its own run, the host each guest one run of every
+// other player.
 struct InputPacket {
   uint32_t match = 0;        // the start packet's match number
-  uint32_t ack = 0;          // ticks of the receiver's input the sender holds in order (0: none)
-  uint32_t firstTick = 0;    // the tick of inputs[0]
-  std::vector<PlayerInput> inputs;  // the sender's, for firstTick on; 1..kMaxInputRun of them
+  uint32_t acks[kMaxPlayers] = {};  // ticks of each player's inputs the sender holds in order
+  std::vector<InputRun> runs;       // 1..kMaxPlayers-1 runs, each of another player
   uint64_t token = 0;        // the session's token (the session stamps and checks it)
 };
 
 struct HashPacket {
   uint32_t match = 0;        // the start packet's match number
+  uint8_t player = 0;        // whose hash, 0..kMaxPlayers-1
   uint32_t tick = 0;
   uint64_t hash = 0;  // MatchHash after the tick ran
   uint64_t token = 0;        // the session's token (the session stamps and checks it)
+};
+
+// Why a guest is gone from a match.
+enum class GoneReason : uint8_t { Left = 1, Dropped = 2 };
+
+// A guest is gone: every other plays on with its inputs up to `inputEnd`, then with empty ones.
+struct GonePacket {
+  uint32_t match = 0;        // the start packet's match number
+  uint8_t player = 0;        // 1..kMaxPlayers-1
+  GoneReason reason = GoneReason::Dropped;
+  uint32_t inputEnd = 0;     // ticks of its inputs the host holds and relays: the ones that count
 };
 
 // One packet of any kind; only the member of `kind` is meaningful.
@@ -94,11 +117,12 @@ struct Packet {
   StartPacket start;
   InputPacket input;
   HashPacket hash;
+  GonePacket gone;
   uint64_t welcomeToken = 0;  // Welcome: the session's token, which every input and hash carries
 };
 
-// The packet's bytes. The packet must hold values the parser accepts (texts that fit, an input
-// run of 1..kMaxInputRun); anything else is a programmer error.
+// The packet's bytes. The packet must hold values the parser accepts (texts that fit, runs of
+// 1..kMaxInputRun inputs); anything else is a programmer error.
 std::vector<uint8_t> WritePacket(const Packet& packet);
 
 // True with `packet` filled when the bytes are one whole packet of a known kind, of exactly its
@@ -108,12 +132,13 @@ bool ParsePacket(const uint8_t* data, size_t size, uint32_t currentTick, Packet*
 // The largest packet of any kind, in bytes: the most the transport needs to accept.
 size_t LargestPacketSize();
 
-// For the protocol table in the README and the tests: each kind's name and length. A kind with a
-// run of inputs has the length `baseLength + runEntrySize * count`.
+// For the protocol table in the README and the tests: each kind's name and length. A kind with
+// runs of inputs has the length `baseLength + runHeaderSize * runs + runEntrySize * inputs`.
 struct PacketLayout {
   PacketKind kind;
   const char* name;
-  size_t baseLength;    // bytes with the kind byte, without the run
-  size_t runEntrySize;  // bytes per input of the run; 0 when the kind has none
+  size_t baseLength;     // bytes with the kind byte, without the runs
+  size_t runHeaderSize;  // bytes per run before its inputs; 0 when the kind has none
+  size_t runEntrySize;   // bytes per input of a run; 0 when the kind has none
 };
 std::vector<PacketLayout> PacketLayouts();

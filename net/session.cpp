@@ -11,9 +11,9 @@ constexpr size_t kChannels = 2;            // 0: reliable, in order; 1: the inpu
 constexpr uint8_t kReliableChannel = 0;
 constexpr uint8_t kInputChannel = 1;
 constexpr int kMaxEventsPerService = 64;   // a flood cannot keep one idle call busy
-// The guest, and others greeting or being refused at once; no address holds more than
+// The guests, and others greeting or being refused at once; no address holds more than
 // kPeersPerAddress of them, so one machine cannot fill them all.
-constexpr size_t kHostSlots = 8;
+constexpr size_t kHostSlots = 2 * kMaxPlayers;
 constexpr uint32_t kLeaveServiceMs = 10;   // each wait for the quit's acknowledgement
 
 // ENet is started once per process, on first use, and stays.
@@ -22,9 +22,11 @@ bool StartEnet() {
   return started;
 }
 
-SessionEvent EventOf(SessionEventKind kind) {
+SessionEvent EventOf(SessionEventKind kind, int player, const std::string& name = "") {
   SessionEvent event;
   event.kind = kind;
+  event.player = player;
+  event.name = name;
   return event;
 }
 
@@ -43,13 +45,13 @@ bool RandomToken(uint64_t* token) {
 
 Session::~Session() { Close(); }
 
-bool Session::CreateHost(const ENetAddress* bindAddress, size_t peerCount) {
+bool Session::CreateHost(const ENetAddress* bindAddress, size_t peerCount, uint32_t links) {
   Close();
   if (!StartEnet()) {
     std::cerr << "Network: ENet could not start" << std::endl;
     return false;
   }
-  host = enet_host_create(bindAddress, peerCount, kChannels, kBandwidthBytes, kBandwidthBytes);
+  host = enet_host_create(bindAddress, peerCount, kChannels, kBandwidthBytes * links, kBandwidthBytes * links);
   if (host == nullptr) return false;
   // No packet of ours is larger: a bigger one is refused by ENet before it is even reassembled.
   host->maximumPacketSize = LargestPacketSize();
@@ -62,7 +64,7 @@ bool Session::Host(uint16_t listenPort) {
   ENetAddress bind;
   bind.host = ENET_HOST_ANY;
   bind.port = listenPort;
-  if (!CreateHost(&bind, kHostSlots)) {
+  if (!CreateHost(&bind, kHostSlots, kMaxPlayers - 1)) {
     std::cerr << "Network: cannot listen on port " << listenPort << std::endl;
     return false;
   }
@@ -77,7 +79,7 @@ bool Session::Join(const std::string& hostAddress, uint16_t hostPort) {
     std::cerr << "Network: unknown host " << hostAddress << std::endl;
     return false;
   }
-  if (!CreateHost(nullptr, 1)) {
+  if (!CreateHost(nullptr, 1, 1)) {
     std::cerr << "Network: cannot open a socket" << std::endl;
     return false;
   }
@@ -92,24 +94,64 @@ bool Session::Join(const std::string& hostAddress, uint16_t hostPort) {
 void Session::Dial(std::vector<SessionEvent>* events) {
   dialed = true;
   waitSinceMs = clock();
-  peer = enet_host_connect(host, &target, kChannels, 0);
-  if (peer == nullptr) {
+  peers[0] = enet_host_connect(host, &target, kChannels, 0);
+  if (peers[0] == nullptr) {
     FailJoin(JoinFailure::NoAnswer, events);
     return;
   }
-  enet_peer_timeout(peer, 0, timeoutMs, timeoutMs);
+  enet_peer_timeout(peers[0], 0, timeoutMs, timeoutMs);
+}
+
+int Session::PlayerOf(const ENetPeer* from) const {
+  for (int player = 0; player < kMaxPlayers; ++player) {
+    if (from != nullptr && peers[player] == from) return player;
+  }
+  return -1;
+}
+
+int Session::GuestCount() const {
+  int count = 0;
+  for (const ENetPeer* one : peers) count += one != nullptr && (isHost || joined);
+  return count;
+}
+
+// The host's first place without a guest, while the match may hold one more; -1 when full.
+int Session::FreePlace() const {
+  if (GuestCount() + 1 >= maxPlayers) return -1;
+  for (int player = 1; player < kMaxPlayers; ++player) {
+    if (peers[player] == nullptr) return player;
+  }
+  return -1;
+}
+
+void Session::Forget(int player) {
+  peers[player] = nullptr;
+  names[player].clear();
+  if (!isHost) joined = false;
+}
+
+void Session::Compact() {
+  int to = 1;
+  for (int from = 1; from < kMaxPlayers; ++from) {
+    if (peers[from] == nullptr) continue;
+    if (from != to) {
+      peers[to] = peers[from];
+      names[to] = names[from];
+      Forget(from);
+    }
+    ++to;
+  }
 }
 
 void Session::Close() {
   if (host != nullptr) enet_host_destroy(host);
   host = nullptr;
-  peer = nullptr;
+  for (int player = 0; player < kMaxPlayers; ++player) Forget(player);
   joined = false;
   answered = false;
   dialed = false;
   greeters.clear();
   token = 0;
-  otherName.clear();
 }
 
 void Session::Service(uint32_t currentTick, std::vector<SessionEvent>* events) {
@@ -147,26 +189,28 @@ void Session::CheckDeadlines(std::vector<SessionEvent>* events) {
     enet_peer_disconnect_now(greeters[i].peer, 0);
     greeters.erase(greeters.begin() + long(i));
   }
-  if (!isHost && !joined && peer != nullptr) {
+  if (!isHost && !joined && peers[0] != nullptr) {
     const uint32_t limit = answered ? kHandshakeTimeoutMs : kConnectTimeoutMs;
     if (ENET_TIME_DIFFERENCE(now, waitSinceMs) >= limit) {
-      enet_peer_disconnect_now(peer, 0);
+      enet_peer_disconnect_now(peers[0], 0);
       FailJoin(answered ? JoinFailure::NotLetIn : JoinFailure::NoAnswer, events);
     }
     return;
   }
   // ENet's own timeout only looks when a resend falls due, which with its growing resend times can
   // be seconds late; ENet pings every half second, so anything heard refreshes this.
-  if (peer != nullptr && joined && ENET_TIME_DIFFERENCE(enet_time_get(), peer->lastReceiveTime) >= timeoutMs) {
-    DropPeer();
-    events->push_back(EventOf(SessionEventKind::Dropped));
+  for (int player = 0; player < kMaxPlayers; ++player) {
+    const ENetPeer* one = peers[player];
+    if (one == nullptr || ENET_TIME_DIFFERENCE(enet_time_get(), one->lastReceiveTime) < timeoutMs) continue;
+    events->push_back(EventOf(SessionEventKind::Dropped, player, names[player]));
+    DropPeer(player);
   }
 }
 
-void Session::DropPeer() {
-  if (peer != nullptr) enet_peer_reset(peer);
-  peer = nullptr;
-  joined = false;
+void Session::DropPeer(int player) {
+  if (player < 0 || player >= kMaxPlayers) return;
+  if (peers[player] != nullptr) enet_peer_reset(peers[player]);
+  Forget(player);
 }
 
 void Session::Connect(ENetPeer* connected) {
@@ -177,12 +221,7 @@ void Session::Connect(ENetPeer* connected) {
     Packet hello;
     hello.kind = PacketKind::Hello;
     hello.hello = local;
-    SendTo(peer, hello);
-    return;
-  }
-  if (peer != nullptr) {
-    std::cerr << "Network: refused a second player: the host already has a player" << std::endl;
-    Refuse(connected, RefuseReason::HostFull);
+    SendToPeer(peers[0], hello);
     return;
   }
   enet_peer_timeout(connected, 0, timeoutMs, timeoutMs);
@@ -195,15 +234,16 @@ void Session::Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTi
     ++droppedPackets;
     return;
   }
-  if (isHost && from != peer) {
+  const int player = PlayerOf(from);
+  if (isHost && player < 0) {
     ReceiveGreeting(from, packet, events);
     return;
   }
-  if (from != peer) {
+  if (player < 0) {
     ++droppedPackets;
     return;
   }
-  if (!joined) {
+  if (!isHost && !joined) {
     ReceiveAnswer(packet, events);
     return;
   }
@@ -219,13 +259,12 @@ void Session::Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTi
   if (packet.kind == PacketKind::Quit) {
     // ENet would drop the quit if the disconnect behind it came in the same datagram batch, so
     // the leaver only says quit and this side lets go of it.
-    enet_peer_disconnect_now(peer, 0);
-    peer = nullptr;
-    joined = false;
-    events->push_back(EventOf(SessionEventKind::Left));
+    enet_peer_disconnect_now(from, 0);
+    events->push_back(EventOf(SessionEventKind::Left, player, names[player]));
+    Forget(player);
     return;
   }
-  SessionEvent received = EventOf(SessionEventKind::Packet);
+  SessionEvent received = EventOf(SessionEventKind::Packet, player);
   received.packet = packet;
   events->push_back(received);
 }
@@ -234,11 +273,6 @@ void Session::Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTi
 void Session::ReceiveGreeting(ENetPeer* from, const Packet& packet, std::vector<SessionEvent>* events) {
   if (packet.kind != PacketKind::Hello || !ForgetGreeter(from)) {
     ++droppedPackets;
-    return;
-  }
-  if (peer != nullptr) {
-    std::cerr << "Network: refused a second player: the host already has a player" << std::endl;
-    Refuse(from, RefuseReason::HostFull);
     return;
   }
   CheckHello(from, packet.hello, events);
@@ -252,17 +286,17 @@ void Session::ReceiveAnswer(const Packet& packet, std::vector<SessionEvent>* eve
   }
   if (packet.kind == PacketKind::Welcome) {
     joined = true;
-    otherName = packet.welcomeName;
+    names[0] = packet.welcomeName;
     token = packet.welcomeToken;
-    events->push_back(EventOf(SessionEventKind::Joined));
+    events->push_back(EventOf(SessionEventKind::Joined, 0, names[0]));
     return;
   }
   std::cerr << "Network: refused by the host: " << RefuseReasonText(packet.refuse) << std::endl;
-  SessionEvent refused = EventOf(SessionEventKind::Refused);
+  SessionEvent refused = EventOf(SessionEventKind::Refused, 0);
   refused.reason = packet.refuse;
   events->push_back(refused);
   // Said at once, so that the host's slot is free for the next guest without a timeout.
-  enet_peer_disconnect_now(peer, 0);
+  enet_peer_disconnect_now(peers[0], 0);
   Close();
 }
 
@@ -280,6 +314,8 @@ void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<S
       {hello.levelFile != local.levelFile, RefuseReason::LevelFile, hello.levelFile, local.levelFile},
       {hello.checksum != local.checksum, RefuseReason::Checksum, "", ""},
       {hello.fingerprint != local.fingerprint, RefuseReason::Build, "", ""},
+      {!lobbyOpen, RefuseReason::InMatch, "", ""},
+      {FreePlace() < 0, RefuseReason::HostFull, "", ""},
   };
   for (const Check& check : checks) {
     if (!check.differs) continue;
@@ -289,21 +325,20 @@ void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<S
     Refuse(from, check.reason);
     return;
   }
-  uint64_t sessionToken = 0;
-  if (!RandomToken(&sessionToken)) {
+  // One token for the session, drawn when its first guest comes.
+  if (token == 0 && !RandomToken(&token)) {
     enet_peer_disconnect_now(from, 0);
     return;
   }
-  peer = from;
-  joined = true;
-  token = sessionToken;
-  otherName = hello.name;
+  const int player = FreePlace();
+  peers[player] = from;
+  names[player] = hello.name;
   Packet welcome;
   welcome.kind = PacketKind::Welcome;
   welcome.welcomeName = local.name;
   welcome.welcomeToken = token;
-  SendTo(peer, welcome);
-  events->push_back(EventOf(SessionEventKind::Joined));
+  SendToPeer(from, welcome);
+  events->push_back(EventOf(SessionEventKind::Joined, player, hello.name));
 }
 
 void Session::FailJoin(JoinFailure failure, std::vector<SessionEvent>* events) {
@@ -313,7 +348,7 @@ void Session::FailJoin(JoinFailure failure, std::vector<SessionEvent>* events) {
   } else {
     std::cerr << "Network: " << where << " answered but did not let us in" << std::endl;
   }
-  SessionEvent refused = EventOf(SessionEventKind::Refused);
+  SessionEvent refused = EventOf(SessionEventKind::Refused, 0);
   refused.failure = failure;
   events->push_back(refused);
   Close();
@@ -332,27 +367,33 @@ void Session::Refuse(ENetPeer* to, RefuseReason reason) {
   Packet refuse;
   refuse.kind = PacketKind::Refuse;
   refuse.refuse = reason;
-  SendTo(to, refuse);
+  SendToPeer(to, refuse);
   enet_peer_disconnect_later(to, 0);
 }
 
 void Session::Disconnect(ENetPeer* gone, std::vector<SessionEvent>* events) {
-  if (ForgetGreeter(gone) || gone != peer) return;  // one that never joined, or a refused player
+  const int player = PlayerOf(gone);
+  if (ForgetGreeter(gone) || player < 0) return;  // one that never joined, or a refused player
   if (!isHost && !joined) {
-    peer = nullptr;
+    Forget(player);
     FailJoin(answered ? JoinFailure::NotLetIn : JoinFailure::NoAnswer, events);
     return;
   }
-  peer = nullptr;
-  joined = false;
-  events->push_back(EventOf(SessionEventKind::Dropped));
+  events->push_back(EventOf(SessionEventKind::Dropped, player, names[player]));
+  Forget(player);
+}
+
+void Session::SendTo(int player, const Packet& packet) {
+  if (player >= 0 && player < kMaxPlayers && peers[player] != nullptr && (isHost || joined)) {
+    SendToPeer(peers[player], packet);
+  }
 }
 
 void Session::Send(const Packet& packet) {
-  if (peer != nullptr) SendTo(peer, packet);
+  for (int player = 0; player < kMaxPlayers; ++player) SendTo(player, packet);
 }
 
-void Session::SendTo(ENetPeer* to, const Packet& packet) {
+void Session::SendToPeer(ENetPeer* to, const Packet& packet) {
   Packet stamped = packet;
   if (stamped.kind == PacketKind::Input) stamped.input.token = token;
   if (stamped.kind == PacketKind::Hash) stamped.hash.token = token;
@@ -366,21 +407,38 @@ void Session::SendTo(ENetPeer* to, const Packet& packet) {
 
 void Session::Leave() { LeaveAndWait(0); }
 
+// True while ENet holds something of ours unacknowledged on the way to `peer`.
+static bool Unacknowledged(const ENetPeer* peer) {
+  return peer != nullptr && peer->state == ENET_PEER_STATE_CONNECTED &&
+         (!enet_list_empty(&peer->sentReliableCommands) || !enet_list_empty(&peer->outgoingCommands));
+}
+
 void Session::LeaveAndWait(uint32_t limitMs) {
-  if (peer != nullptr && peer->state == ENET_PEER_STATE_CONNECTED) {
+  bool told = false;
+  for (ENetPeer* one : peers) {
+    if (one == nullptr || one->state != ENET_PEER_STATE_CONNECTED) continue;
     Packet quit;
     quit.kind = PacketKind::Quit;
-    SendTo(peer, quit);
+    SendToPeer(one, quit);
+    told = true;
+  }
+  if (told) {
     enet_host_flush(host);
     // Until ENet holds nothing of ours unacknowledged: the quit, and anything reliable before it.
     const uint32_t start = enet_time_get();
     ENetEvent event;
-    while ((!enet_list_empty(&peer->sentReliableCommands) || !enet_list_empty(&peer->outgoingCommands)) &&
-           ENET_TIME_DIFFERENCE(enet_time_get(), start) < limitMs) {
+    auto waiting = [this] {
+      for (const ENetPeer* one : peers) {
+        if (Unacknowledged(one)) return true;
+      }
+      return false;
+    };
+    while (waiting() && ENET_TIME_DIFFERENCE(enet_time_get(), start) < limitMs) {
       const int got = enet_host_service(host, &event, kLeaveServiceMs);
       if (got < 0) break;
       if (got > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-      if (got > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer) break;
+      const int gone = got > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT ? PlayerOf(event.peer) : -1;
+      if (gone >= 0) Forget(gone);
     }
   }
   Close();

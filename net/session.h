@@ -1,7 +1,7 @@
 #pragma once
-// The network session of a two-player match on ENet: the host listens and takes at most one
-// guest, the guest connects; the handshake checks that both play the same program, protocol,
-// level and simulation files before anything is simulated. The session is serviced from the
+// The network session of a match on ENet: the host listens and takes up to maxPlayers - 1 guests
+// while it waits in its lobby, each guest connects to the host alone; the handshake checks that
+// both play the same program, protocol, level and simulation files before anything is simulated. The session is serviced from the
 // game's idle callback without waiting, on the game's one thread.
 #include <enet/enet.h>
 
@@ -13,20 +13,21 @@
 
 constexpr uint16_t kDefaultPort = 29517;      // the game's UDP port when none is given
 constexpr uint32_t kPeerTimeoutMs = 5000;     // a peer silent this long is dropped
-constexpr uint32_t kBandwidthBytes = 32 * 1024;  // each way, per second: four times what a match needs
+// Each way, per second and link: four times what a match needs; the host has one link per guest.
+constexpr uint32_t kBandwidthBytes = 32 * 1024;
 // Each step of the handshake has its own deadline: the guest's hello after its connection, the
 // host's welcome after the hello, and the host's answer to the guest's connect at all (ENet's own
 // connect gives up only after its resends' back-off, over 7 s).
 constexpr uint32_t kHandshakeTimeoutMs = 3000;
 constexpr uint32_t kConnectTimeoutMs = 3000;
-constexpr size_t kPeersPerAddress = 2;       // one machine holds at most the guest and one more
+constexpr size_t kPeersPerAddress = kMaxPlayers;  // one machine may run every guest
 
 enum class SessionEventKind {
-  Joined,   // the handshake passed: host and guest know each other's name (otherName)
-  Packet,   // a packet from the other peer after the handshake: start, input or hash
+  Joined,   // the handshake passed: `player` and this side know each other's name (names)
+  Packet,   // a packet from `player` after the handshake: start, input, hash or gone
   Refused,  // the guest was refused, or could not join; `failure` and `reason` say why (guest only)
-  Left,     // the other peer said quit: it is gone
-  Dropped,  // the other peer went silent (kPeerTimeoutMs) or disconnected without quit
+  Left,     // `player` said quit: it is gone
+  Dropped,  // `player` went silent (kPeerTimeoutMs) or disconnected without quit
 };
 
 // Why a guest could not join.
@@ -38,6 +39,8 @@ enum class JoinFailure {
 
 struct SessionEvent {
   SessionEventKind kind = SessionEventKind::Packet;
+  int player = 0;                   // whose: the guest's host is 0, the host's guests 1..
+  std::string name;                 // Joined, Left, Dropped: that player's name
   Packet packet;                    // Packet only
   JoinFailure failure = JoinFailure::Refused;    // Refused only
   RefuseReason reason = RefuseReason::HostFull;  // Refused by the host only
@@ -60,35 +63,45 @@ class Session {
   bool Join(const std::string& address, uint16_t port);
   // Services the network once without waiting: what happened since the last call goes to `events`.
   // Packets are checked against `currentTick`, the next tick of the match (0 before it starts);
-  // anything unchecked, without the session's token, or from a peer that is not the other player,
+  // anything unchecked, without the session's token, or from a peer that is not a player of it,
   // is dropped and counted. `local` must be set before the first call.
   void Service(uint32_t currentTick, std::vector<SessionEvent>* events);
-  // Sends to the other player, if there is one. Inputs travel unreliable and unsequenced (each
-  // packet repeats what was not acknowledged); every other kind reliably and in order. Inputs and
-  // hashes go out with the session's token.
+  // Sends to `player`, if it is there. Inputs travel unreliable and unsequenced (each packet
+  // repeats what was not acknowledged); every other kind reliably and in order. Inputs and hashes
+  // go out with the session's token.
+  void SendTo(int player, const Packet& packet);
+  // SendTo every player there is.
   void Send(const Packet& packet);
-  // Says quit to the other player, sends it at once and closes the session. The other side lets go
+  // Says quit to every other player, sends it at once and closes the session. The others let go
   // when the quit arrives; should it be lost, the silence drops this side after kPeerTimeoutMs.
   void Leave();
   // As Leave, but services the network for up to `limitMs` until the quit is acknowledged (for a
   // process about to end, whose datagrams would otherwise be lost with it).
   void LeaveAndWait(uint32_t limitMs);
-  // Lets go of the other player at once without a word, as its silence does; the caller goes on as
-  // for a Dropped event (the lockstep found it past a deadline while it still answers ENet).
-  void DropPeer();
+  // Lets go of `player` at once without a word, as its silence does; the caller goes on as for a
+  // Dropped event (the lockstep found it past a deadline while it still answers ENet).
+  void DropPeer(int player);
+  // Host, between matches: the guests still here move up to the first places in joining order, so
+  // that a match's players are 0..GuestCount() with no gap.
+  void Compact();
   // Closes the socket without a word; the session can be started again.
   void Close();
-  bool Connected() const { return peer != nullptr && joined; }
+  // Host: a guest is here; guest: the host let us in.
+  bool Connected() const { return GuestCount() > 0; }
+  int GuestCount() const;  // host: its guests; guest: 1 once the host let us in
 
   ENetHost* host = nullptr;   // owned; null while closed
-  ENetPeer* peer = nullptr;   // the other player's peer (ENet owns it) once its hello passed (host)
-                              // or once connecting (guest); null: none
+  // By player: a guest's host at 0 once connecting; a host's guests at 1.. once their hello
+  // passed. ENet owns them; null: none.
+  ENetPeer* peers[kMaxPlayers] = {};
   bool isHost = false;
-  bool joined = false;        // the handshake passed
+  bool joined = false;        // guest: the handshake passed
   bool answered = false;      // guest: the host answered the connect
   uint16_t port = 0;          // the host's port once listening; the port joined for a guest
+  int maxPlayers = kMaxPlayers;  // host: the most players of a match, itself included (2..kMaxPlayers)
+  bool lobbyOpen = true;      // host: guests may join; false while it plays a match
   HelloPacket local;          // this side's hello (its name, versions, level, checksum, fingerprint)
-  std::string otherName;      // the other player's name, once joined
+  std::string names[kMaxPlayers];  // by player, as peers: each other player's name once joined
   std::string address;        // the guest's text of the host's address
   uint64_t token = 0;         // the session's, from the welcome; every input and hash carries it
   uint32_t timeoutMs = kPeerTimeoutMs;  // tests shorten it
@@ -103,8 +116,11 @@ class Session {
     uint32_t sinceMs;
   };
 
-  bool CreateHost(const ENetAddress* bindAddress, size_t peerCount);
+  bool CreateHost(const ENetAddress* bindAddress, size_t peerCount, uint32_t links);
   void Connect(ENetPeer* connected);
+  int PlayerOf(const ENetPeer* peer) const;
+  int FreePlace() const;
+  void Forget(int player);
   void Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTick, std::vector<SessionEvent>* events);
   void ReceiveGreeting(ENetPeer* from, const Packet& packet, std::vector<SessionEvent>* events);
   void ReceiveAnswer(const Packet& packet, std::vector<SessionEvent>* events);
@@ -115,7 +131,7 @@ class Session {
   void FailJoin(JoinFailure failure, std::vector<SessionEvent>* events);
   bool ForgetGreeter(ENetPeer* gone);
   void Refuse(ENetPeer* to, RefuseReason reason);
-  void SendTo(ENetPeer* to, const Packet& packet);
+  void SendToPeer(ENetPeer* to, const Packet& packet);
 
   std::vector<Greeter> greeters;  // host
   ENetAddress target = {};        // guest: the host's address, looked up by Join

@@ -38,6 +38,8 @@ const NewsRow kNews[] = {
     {SessionNews::DesyncUnreported, Side::Either, When::Always, "the match stopped", "",
      "Out of step with {name}: the match stopped"},
     {SessionNews::YouLeft, Side::Either, When::Always, "", "", "You left the network game: you play alone now"},
+    {SessionNews::PlayerLeft, Side::Either, When::Always, "{name} left", "{name} left", "{name} left the match"},
+    {SessionNews::PlayerDropped, Side::Either, When::Always, "{name} dropped", "{name} dropped", "{name} dropped out of the match"},
 };
 
 bool Fits(const NewsRow& row, SessionNews news, const SessionFacts& facts) {

@@ -12,12 +12,14 @@ enum class SessionNews {
   Desync,             // the match hashes differed: the match stopped, its report written
   DesyncUnreported,   // the same, the report not written
   YouLeft,            // this player left the network game
+  PlayerLeft,         // a guest said quit during a match that others play on
+  PlayerDropped,      // a guest went silent during a match that others play on
 };
 
 struct SessionFacts {
   bool host = false;     // this side hosts
   bool playing = false;  // a match is being played on this side (not at its end screen, not in the menu)
-  std::string name;      // the other player's name
+  std::string name;      // the name of the player the news is about
   uint16_t port = 0;     // the host's port
   std::string file;      // the desync report's file name
   std::string path;      // the desync report's full path, for the console

@@ -269,9 +269,13 @@ echo "64 x 64 plan: $big_ms ms; pit.arena (16 x 10): $small_ms ms;" \
 echo "target: a 64 x 64 plan well under a second (250 ms) -> $(judge "$big_ms" 250 below)"
 
 echo
-echo "== Two players on loopback (both peers on this machine)"
+echo "== Four players, then two, on loopback (every peer on this machine)"
 net_out=$("$BUILD/bench/net_bench" "$FPS_SECONDS")
 echo "$net_out"
+link=$(echo "$net_out" | sed -nE 's/^4 players: busiest guest link: ([0-9]+) bytes a second.*/\1/p')
+at_host=$(echo "$net_out" | sed -nE 's/^4 players: at the host: ([0-9]+) bytes a second sent.*/\1/p')
+echo "4 players: busiest guest link $link bytes a second, ratio to 8 kB/s $(ratio_of "$link" 8000); target: at most 8 kB/s per guest -> $(judge "$link" 8000.01 below)"
+echo "4 players: the host sends $at_host bytes a second, ratio to 24 kB/s $(ratio_of "$at_host" 24000); target: at most 24 kB/s -> $(judge "$at_host" 24000.01 below)"
 tick_ms=$(awk 'BEGIN { printf "%.3f", 1000 / 60 }')
 one_way_ticks=$(echo "$net_out" | awk -v t="$tick_ms" '/^round trip:/ { printf "%.2f", $3 / 2 / t }')
 for way in "host to guest" "guest to host"; do

@@ -104,7 +104,7 @@ class GameTest : public testing::Test {
     level.crateX.clear();
     level.crateY.clear();
     level.crateZ.clear();
-    level.hasSecondStart = false;
+    level.otherStarts.clear();
   }
 
   // Runs one playing frame of the game `ms` milliseconds of host clock after the previous one.

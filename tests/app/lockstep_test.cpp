@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::string kNames[kMaxPlayers] = {"Host", "Guest"};
+const std::string kNames[kMaxPlayers] = {"Host", "Guest", "Third", "Fourth"};
 constexpr double kCrateMoved = 5.0;  // world units; a crate settling on the floor moves far less
 constexpr double kRobotMoved = 1.0;
 
@@ -70,60 +70,70 @@ MeshDesc WallAt(float z) {
   return mesh;
 }
 
-// The second player starts where the arena marks it; without a mark, beside the first where a
-// player fits and can get to from the first start, else above it.
-TEST_F(Lockstep, SecondStartIsTheMarkOrAClearPlaceBesideTheFirst) {
+// Players 2 to 4 start where the arena marks them, in the marks' order; each one without a mark
+// takes the next place beside the first where a player fits and can get to from the first start,
+// and past those the next one up, so that no two share a place.
+TEST_F(Lockstep, OtherStartsAreTheMarksThenClearPlacesBesideTheFirst) {
   struct Case {
     const char* what;
-    bool marked;
+    int marks;                 // of "Player2", "Player3", "Player4", in that order
     std::vector<float> walls;  // world z of each wall
-    float expected[3];
+    float expected[3][3];      // players 2, 3, 4
   } cases[] = {
-      {"marked", true, {10}, {-40, 15, 60}},
-      {"open arena", false, {}, {30, 15, 20}},
-      {"wall on the right", false, {10}, {30, 15, -20}},
-      {"a wall too close on the right", false, {23}, {30, 15, -20}},
-      {"walls on both sides", false, {10, -10}, {30, 27, 0}},
+      {"all marked", 3, {10}, {{-40, 15, 60}, {-50, 15, 70}, {-60, 15, 80}}},
+      {"one marked", 1, {}, {{-40, 15, 60}, {30, 15, 20}, {30, 15, -20}}},
+      {"open arena", 0, {}, {{30, 15, 20}, {30, 15, -20}, {30, 27, 0}}},
+      {"wall on the right", 0, {10}, {{30, 15, -20}, {30, 27, 0}, {30, 39, 0}}},
+      {"a wall too close on the right", 0, {23}, {{30, 15, -20}, {30, 27, 0}, {30, 39, 0}}},
+      {"walls on both sides", 0, {10, -10}, {{30, 27, 0}, {30, 39, 0}, {30, 51, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SceneDesc scene;
     for (float z : c.walls) scene.meshes.push_back(WallAt(z));
-    if (c.marked) scene.lights.push_back(Light("Player2", 40, 60, 15));
+    for (int i = 0; i < c.marks; ++i) {
+      const float at = float(10 * i);
+      scene.lights.push_back(Light(otherStartNames[i], 40 + at, 60 + at, 15));
+    }
     ForgetArena();
     ASSERT_TRUE(::LoadArena(game.level, folder, scene));
-    Start(2, 0);
+    Start(4, 0);
     const float first[3] = {30, 15, 0};
     for (int axis = 0; axis < 3; ++axis) {
       EXPECT_NEAR(Position(game.players[0])[axis], first[axis], 1e-6);
-      EXPECT_NEAR(Position(game.players[1])[axis], c.expected[axis], 1e-6) << "axis " << axis;
+      for (int other = 0; other < 3; ++other) {
+        EXPECT_NEAR(Position(game.players[size_t(other) + 1])[axis], c.expected[other][axis], 1e-6)
+            << "player " << other + 2 << " axis " << axis;
+      }
     }
   }
 }
 
-// THE property of a lockstep match: the machine where the host's player is local and the one
-// where the guest's is run the same match, tick for tick, though their cameras, HUDs and listeners
-// follow different players (and one of them watches, once its player is dead).
+// THE property of a lockstep match: the machines of a match of four, each with another player
+// local, run the same match, tick for tick, though their cameras, HUDs and listeners follow
+// different players (and one of them watches another, once its player is dead).
 TEST_F(Lockstep, EveryTickHashesAlikeWhicheverPlayerIsLocal) {
   constexpr uint32_t kTicks = 420;
-  constexpr uint32_t kGuestDies = 240;  // from then on the guest's machine watches the host
+  constexpr uint32_t kGuestDies = 240;  // from then on the guest's machine watches a living player
   std::vector<uint64_t> hashes[kMaxPlayers];
   int bombsSeen[kMaxPlayers] = {};
   for (int local = 0; local < kMaxPlayers; ++local) {
     SCOPED_TRACE("local player " + std::to_string(local));
     LoadArena();
-    Start(2, local);
+    Start(kMaxPlayers, local);
     ASSERT_EQ(game.robots.size(), 2u);
     // Each machine's own view: it must not reach the match.
-    game.camera.yaw = local == 0 ? 2.5f : -1.0f;
+    game.camera.yaw = -1.0f + 1.2f * float(local);
     for (uint32_t tick = 1; tick <= kTicks && game.state == GameState::Playing; ++tick) {
-      PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+      PlayerInput inputs[kMaxPlayers];
+      for (int player = 0; player < kMaxPlayers; ++player) inputs[player] = ScriptedInput(player, tick);
       if (tick == kGuestDies) game.players[1]->health = 0;
       game.RunTick(tick, inputs);
       hashes[local].push_back(MatchHash(game));
       for (const Robot* robot : game.robots) bombsSeen[local] += int(robot->bombs[0].size());
       if (local == 1 && game.players[1]->dead) {
-        ASSERT_EQ(game.WatchedPlayer(), game.players[0]) << "the dead guest watches the host";
+        ASSERT_NE(game.WatchedPlayer(), game.players[1]) << "the dead guest watches another";
+        ASSERT_FALSE(game.WatchedPlayer()->dead) << "the dead guest watches a living player";
       }
     }
     EXPECT_GE(game.players[0]->bombsThrown[0] + game.players[0]->bombsThrown[1], 2);
@@ -131,9 +141,11 @@ TEST_F(Lockstep, EveryTickHashesAlikeWhicheverPlayerIsLocal) {
     EXPECT_TRUE(game.players[1]->dead);
   }
   EXPECT_GT(bombsSeen[0], 0) << "the robots never threw: the match is too quiet to tell anything";
-  ASSERT_EQ(hashes[0].size(), hashes[1].size());
-  for (size_t i = 0; i < hashes[0].size(); ++i) {
-    ASSERT_EQ(hashes[0][i], hashes[1][i]) << "the machines part at tick " << i + 1;
+  for (int local = 1; local < kMaxPlayers; ++local) {
+    ASSERT_EQ(hashes[0].size(), hashes[local].size());
+    for (size_t i = 0; i < hashes[0].size(); ++i) {
+      ASSERT_EQ(hashes[0][i], hashes[local][i]) << "machine " << local << " parts at tick " << i + 1;
+    }
   }
 }
 
@@ -178,6 +190,34 @@ TEST_F(Lockstep, TheBuildsFingerprintIsTheSameEachTimeAndLeavesTheGameAsItWas) {
   EXPECT_EQ(std::memcmp(before.words, after.words, sizeof(before.words)), 0);
   EXPECT_EQ(before.front, after.front);
   EXPECT_EQ(matchHashAfter(90), alone);
+}
+
+// The sample arena marks no other start: players 2 to 4 start beside the first by the fallback,
+// each at its own place, clear of the others and of the arena.
+TEST_F(Lockstep, OnTheSampleArenaFourPlayersStartApart) {
+  REQUIRE_GL();
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
+  ASSERT_EQ(chdir(VEXBOLT_RUN_DIR), 0);
+  game.LoadLevel("sample.level");
+  ASSERT_EQ(chdir(here), 0);
+  ASSERT_TRUE(game.level.otherStarts.empty());
+  Start(4, 0);
+  ASSERT_EQ(game.players.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const dReal* at = Position(game.players[i]);
+    dGeomID sphere = dCreateSphere(nullptr, kPlayerRadius);
+    dGeomSetPosition(sphere, at[0], at[1], at[2]);
+    dContactGeom contact;
+    EXPECT_EQ(dCollide(sphere, game.level.triMeshGeom, 1, &contact, sizeof(contact)), 0) << "player " << i + 1;
+    dGeomDestroy(sphere);
+    for (size_t j = 0; j < i; ++j) {
+      const dReal* other = Position(game.players[j]);
+      const dReal apart = std::sqrt((at[0] - other[0]) * (at[0] - other[0]) + (at[1] - other[1]) * (at[1] - other[1]) +
+                                    (at[2] - other[2]) * (at[2] - other[2]));
+      EXPECT_GE(apart, 2 * kPlayerRadius) << "players " << j + 1 << " and " << i + 1;
+    }
+  }
 }
 
 // The fingerprint's match is short, yet has what tells builds apart: throws, a pipe bomb's bounces
@@ -333,9 +373,10 @@ TEST_F(Lockstep, OnePlayerPlaysLikeTheSinglePlayerMatch) {
 // machines' reports begins at that robot.
 TEST_F(Lockstep, DesyncReportsDifferFirstAtThePartThatDiffers) {
   constexpr uint32_t kTicks = 120;
-  std::vector<std::string> parts[kMaxPlayers];
-  uint64_t hashes[kMaxPlayers] = {};
-  for (int local = 0; local < kMaxPlayers; ++local) {
+  constexpr int kSides = 2;
+  std::vector<std::string> parts[kSides];
+  uint64_t hashes[kSides] = {};
+  for (int local = 0; local < kSides; ++local) {
     LoadArena();
     Start(2, local);
     for (uint32_t tick = 1; tick <= kTicks; ++tick) {
@@ -359,8 +400,8 @@ TEST_F(Lockstep, DesyncReportsDifferFirstAtThePartThatDiffers) {
         << "no line for " << part;
   }
 
-  std::string paths[kMaxPlayers];
-  for (int side = 0; side < kMaxPlayers; ++side) {
+  std::string paths[kSides];
+  for (int side = 0; side < kSides; ++side) {
     DesyncReport report;
     report.match = 3;
     report.tick = kTicks;

@@ -64,7 +64,8 @@ TEST(ArenaCompiler, EveryFaultIsOneLineWithItsPlaceAndNothingIsWritten) {
        {"8:7: this row has 6 cells, the plan's first row 7"}},
       {"no start", h + "plan:\n#######\n#w.w.w#\n#....A#\n#######\n", {"5:1: the plan has no start 's'"}},
       {"two starts", h + "plan:\n#######\n#w.w.w#\n#.ss.A#\n#######\n", {"8:4: a second start 's'"}},
-      {"two second starts", h + "plan:\n#######\n#w.w.w#\n#ps.pA#\n#######\n", {"8:5: a second player's start 'p' again"}},
+      {"four other players' starts", h + "plan:\n########\n#w.w.wp#\n#ps.ppA#\n########\n",
+       {"8:6: a fourth other player's start 'p': players 2 to 4 have three"}},
       {"fewer than three waypoints", h + "plan:\n#######\n#w.w..#\n#..s.A#\n#######\n",
        {"5:1: fewer than 3 waypoints 'w'"}},
       {"more than eight lights", h + "plan:\n###########\n#w.w.w.AAA#\n#..sAAAAAA#\n###########\n",
@@ -73,10 +74,10 @@ TEST(ArenaCompiler, EveryFaultIsOneLineWithItsPlaceAndNothingIsWritten) {
        {"8:6: light B has no colour: add 'light B = R G B' to the header"}},
       {"a crate inside a wall", "name = T\ncell = 12\nheight = 60\nlight A = 1 1 1\nplan:\n#########\n#w.w.w.c#\n#..s...A#\n#########\n",
        {"7:8: marker inside a wall: crate 0 at"}},
-      {"a second start in a pocket of wall",
-       "name = T\ncell = 8\nheight = 60\nlight A = 1 1 1\nplan:\n###########\n#.........#\n#.w..w..w.#\n#.........#\n"
+      {"player 3's start in a pocket of wall",
+       "name = T\ncell = 8\nheight = 60\nlight A = 1 1 1\nplan:\n###########\n#.........#\n#.w..w..w.#\n#..p......#\n"
        "#..s...A..#\n#.........#\n#####p#####\n###########\n",
-       {"12:6: marker inside a wall: the second player's start ("}},
+       {"12:6: marker inside a wall: player 3's start ("}},
       {"a plan beyond the view", h + "plan:\n" + std::string(28, '#') + "\n#w.w.w.s" + std::string(18, '.') + "A#\n" +
                                      std::string(28, '#') + "\n",
        {"7:27: the open plan spans 524 units corner to corner, beyond the view's 500-unit reach"}},

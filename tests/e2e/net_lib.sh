@@ -6,6 +6,11 @@
 NET_ROLES=
 # A port of this test run's own, away from the default and from other runs.
 NET_PORT=$((30000 + $$ % 2000))
+# The roles that play the match net_expect_one_hash judges.
+NET_MATCH_ROLES="host guest"
+# Set, each window started is made this small (WIDTHxHEIGHT): four games drawing at once on one
+# machine stay light.
+NET_WINDOW_SIZE=
 
 net_cleanup() {
   local role pid
@@ -59,6 +64,7 @@ net_start() {
     sleep 0.1
   done
   [ -n "$wid" ] || e2e_fail "no window of the $role game appeared"
+  [ -z "$NET_WINDOW_SIZE" ] || xdotool windowsize "$wid" "${NET_WINDOW_SIZE%x*}" "${NET_WINDOW_SIZE#*x}"
   net_set "$role" WID "$wid"
   net_focus "$role"
 }
@@ -98,17 +104,19 @@ net_start_match() {
 # The lines a drop or a desync leaves on a side's error stream.
 NET_FAULT_LINES="dropped out|desync|kept the match waiting"
 
-# net_expect_one_hash SECONDS WHAT: both sides end their match within SECONDS with one hash (put in
-# NET_HASH), neither reporting a drop or a desync; WHAT names the run in the failure lines.
+# net_expect_one_hash SECONDS WHAT: every role of NET_MATCH_ROLES ends its match within SECONDS with
+# the host's hash (put in NET_HASH), none reporting a drop or a desync; WHAT names the run in the
+# failure lines.
 net_expect_one_hash() {
-  local role host_hash guest_hash
-  for role in host guest; do
+  local role host_hash hash
+  for role in $NET_MATCH_ROLES; do
     e2e_wait_line "$E2E_DIR/$role.out" "^Match hash:" "$1"
   done
   host_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/host.out")
-  guest_hash=$(grep -m1 '^Match hash:' "$E2E_DIR/guest.out")
-  [ "$host_hash" = "$guest_hash" ] || e2e_fail "the hashes differ $2: host '$host_hash', guest '$guest_hash'"
-  [ "$(net_count host "$NET_FAULT_LINES")$(net_count guest "$NET_FAULT_LINES")" = 00 ] ||
-    e2e_fail "a side dropped the other or saw a desync $2"
+  for role in $NET_MATCH_ROLES; do
+    hash=$(grep -m1 '^Match hash:' "$E2E_DIR/$role.out")
+    [ "$hash" = "$host_hash" ] || e2e_fail "the hashes differ $2: host '$host_hash', $role '$hash'"
+    [ "$(net_count "$role" "$NET_FAULT_LINES")" = 0 ] || e2e_fail "the $role dropped a player or saw a desync $2"
+  done
   NET_HASH=$host_hash
 }

@@ -1,11 +1,11 @@
 #!/bin/bash
 # The network game's lobby: a guest joins and sees the host; guests that play another arena or
-# another protocol, and a second guest, are refused with one line on each side and status 2; a
+# another protocol, and a second guest of a host that takes one, are refused with one line on each side and status 2; a
 # guest with nobody to join is told so; the host that quits takes the session with it.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
-net_start host --host --port "$NET_PORT" --name Hosta
+net_start host --host --port "$NET_PORT" --name Hosta --max-players 2
 e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
 
 # Refused at the handshake: the guest prints why and ends with status 2; the host prints one line.
@@ -28,9 +28,10 @@ e2e_wait_line "$ERR" "^Network: connected to Hosta$"
 e2e_wait_line "$E2E_DIR/host.err" "^Network: Gina joined$"
 net_launch second --join "127.0.0.1:$NET_PORT"
 net_expect_exit second 2 15
-[ "$(net_count second "^Network: refused by the host: the host already has a player$")" = 1 ] ||
+[ "$(net_count second "^Network: refused by the host: the host has no room for another player$")" = 1 ] ||
   e2e_fail "the second guest does not say the host is taken"
-[ "$(net_count host "^Network: refused a second player")" = 1 ] || e2e_fail "the host does not name the refusal"
+[ "$(net_count host "^Network: refused Guest: the host has no room for another player$")" = 1 ] ||
+  e2e_fail "the host does not name the refusal"
 [ "$(net_count host "joined")" = 1 ] || e2e_fail "the second guest was let in"
 
 # Nobody on the port: the guest says so within the silence limit and ends with status 2.

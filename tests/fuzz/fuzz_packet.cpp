@@ -24,19 +24,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Packet packet;
     if (ParsePacket(data + at, take, lockstep.nextTick, &packet)) {
       if (packet.kind == PacketKind::Input) {
-        if (packet.input.inputs.empty() || packet.input.inputs.size() > kMaxInputRun) __builtin_trap();
+        if (packet.input.runs.empty() || packet.input.runs.size() >= size_t(kMaxPlayers)) __builtin_trap();
+        for (const InputRun& run : packet.input.runs) {
+          if (run.inputs.empty() || run.inputs.size() > kMaxInputRun || run.player >= kMaxPlayers) __builtin_trap();
+        }
         const size_t held = lockstep.inputs[1].size();
-        const uint32_t acked = lockstep.acked;
+        const uint32_t acked = lockstep.acked[1][0];
         lockstep.Receive(1, packet.input, 0);
         const bool foreign = packet.input.match != lockstep.match;
-        if (foreign && (lockstep.inputs[1].size() != held || lockstep.acked != acked)) __builtin_trap();
+        if (foreign && (lockstep.inputs[1].size() != held || lockstep.acked[1][0] != acked)) __builtin_trap();
+        // A guest speaks for itself alone: nothing of it reaches the host's own inputs.
+        if (lockstep.inputs[0].size() > uint64_t(lockstep.nextTick) + kInputDelayTicks + 1) __builtin_trap();
       }
       if (packet.kind == PacketKind::Hash) {
         const std::map<uint32_t, uint64_t> held = lockstep.hashes[1];
         lockstep.ReceiveHash(1, packet.hash);
         if (packet.hash.match != lockstep.match && lockstep.hashes[1] != held) __builtin_trap();
       }
-      if (packet.kind == PacketKind::Quit) lockstep.DropPlayer(1);
+      if (packet.kind == PacketKind::Quit) lockstep.DropPlayer(1, uint32_t(lockstep.inputs[1].size()));
     }
     at += take;
     // The match goes on a tick's time between datagrams, as far as the inputs allow.
@@ -57,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lockstep.dropped[1]) continue;
     Packet sent;
     sent.kind = PacketKind::Input;
-    sent.input = lockstep.Outgoing();
+    sent.input = lockstep.Outgoing(1);
     const std::vector<uint8_t> out = WritePacket(sent);
     Packet echo;
     if (!ParsePacket(out.data(), out.size(), lockstep.nextTick, &echo)) __builtin_trap();

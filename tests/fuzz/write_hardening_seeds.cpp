@@ -219,16 +219,17 @@ bool WritePacketSeeds(const std::string& dir) {
   for (uint32_t i = 1; i <= 3; ++i) {
     packets[i].kind = PacketKind::Input;
     packets[i].input.match = 1;
-    packets[i].input.ack = 2 + i;
-    packets[i].input.firstTick = 1 + i;
-    packets[i].input.inputs.resize(2);
-    packets[i].input.inputs[1].held = kHoldForward;
-    packets[i].input.inputs[1].actions = uint8_t(i == 2 ? kActionThrow : 0);
+    packets[i].input.acks[0] = 2 + i;
+    InputRun run{1, 1 + i, std::vector<PlayerInput>(2)};
+    run.inputs[1].held = kHoldForward;
+    run.inputs[1].actions = uint8_t(i == 2 ? kActionThrow : 0);
+    packets[i].input.runs = {run};
   }
   packets[4] = packets[3];
   packets[4].input.match = 2;
   packets[5].kind = PacketKind::Hash;
   packets[5].hash.match = 1;
+  packets[5].hash.player = 1;
   packets[6].kind = PacketKind::Quit;
   std::vector<uint8_t> guest;
   for (const Packet& packet : packets) {
@@ -241,6 +242,9 @@ bool WritePacketSeeds(const std::string& dir) {
   start.start.random = SaveRandom();
   start.start.match = 1;
   start.start.playerCount = kMaxPlayers;
+  start.start.localIndex = 1;
+  const char* names[kMaxPlayers] = {"Host", "Guest", "Third", "Fourth"};
+  for (int i = 0; i < kMaxPlayers; ++i) start.start.names[i] = names[i];
   std::vector<uint8_t> host = WritePacket(start);
   host.insert(host.begin(), uint8_t(host.size()));
   return WriteBytes(dir + "/guest.bin", guest) && WriteBytes(dir + "/host.bin", host);

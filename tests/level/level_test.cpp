@@ -126,7 +126,7 @@ TEST(LevelFile, LoadingAgainReplacesTheArenaBefore) {
     EXPECT_EQ(level.wayPoints.size(), c.wayPoints);
     EXPECT_EQ(level.lightCount, c.lights);
     EXPECT_TRUE(level.crateX.empty() && level.crateY.empty() && level.crateZ.empty());
-    EXPECT_FALSE(level.hasSecondStart);
+    EXPECT_TRUE(level.otherStarts.empty());
     // Only the new arena's floor, or nothing: the old triangles must not collide any more.
     EXPECT_EQ(level.collisionIndices.size(), c.wayPoints == 1 ? 6u : 0u);
     EXPECT_EQ(level.triMeshData == nullptr, c.wayPoints == 0);
@@ -171,24 +171,29 @@ TEST(LevelObjects, NamesTellLightsCratesAndWayPointsApart) {
   EXPECT_FLOAT_EQ(points[0]->z, 0);
 }
 
-TEST(LevelObjects, SecondStartIsRecordedAndTakesNoOtherRole) {
+TEST(LevelObjects, OtherStartsAreRecordedInFileOrderAndTakeNoOtherRole) {
   TempFolder folder;
   SceneDesc scene;
-  // "WPPlayer2" is a waypoint (the "WP" test comes first); only the first "Player2" counts.
-  scene.lights = {Light("WPPlayer2", 1, 1, 1), Light("Player2", 10, 20, 30), Light("Player2b", 5, 5, 5)};
+  // "WPPlayer2" is a waypoint (the "WP" test comes first); the starts count in file order, whatever
+  // their digit, and a fourth is ignored.
+  scene.lights = {Light("WPPlayer2", 1, 1, 1), Light("Player3", 10, 20, 30), Light("Player2", 5, 6, 7),
+                  Light("Player4", 1, 2, 3), Light("Player2b", 9, 9, 9)};
   Level level;
   ASSERT_TRUE(LoadArena(level, folder, scene, nullptr));
-  ASSERT_TRUE(level.hasSecondStart);
-  EXPECT_FLOAT_EQ(level.secondStart.x, -10);
-  EXPECT_FLOAT_EQ(level.secondStart.y, 30);
-  EXPECT_FLOAT_EQ(level.secondStart.z, 20);
+  ASSERT_EQ(level.otherStarts.size(), 3u);
+  const float expected[3][3] = {{-10, 30, 20}, {-5, 7, 6}, {-1, 3, 2}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(level.otherStarts[i].x, expected[i][0]) << i;
+    EXPECT_FLOAT_EQ(level.otherStarts[i].y, expected[i][1]) << i;
+    EXPECT_FLOAT_EQ(level.otherStarts[i].z, expected[i][2]) << i;
+  }
   EXPECT_EQ(level.wayPoints.size(), 1u);
   EXPECT_EQ(level.lightCount, 0);
   EXPECT_TRUE(level.crateX.empty());
 
   Level without;
   ASSERT_TRUE(LoadArena(without, folder, OneWayPointArena(), nullptr));
-  EXPECT_FALSE(without.hasSecondStart);
+  EXPECT_TRUE(without.otherStarts.empty());
 }
 
 TEST(LevelObjects, OnlyEightLightsAndTheRestFallThrough) {

@@ -58,9 +58,10 @@ struct Pair {
         peer.TakeTick(inputs);
         ran[i].push_back({inputs[0], inputs[1]});
       }
-      if (peer.SendDue(nowMs)) {
-        peer.MarkSent(nowMs);
-        if (deliver(packetsSent++, i)) peers[1 - i].Receive(i, peer.Outgoing(), nowMs);
+      const int other = 1 - i;
+      if (peer.SendDue(other, nowMs)) {
+        peer.MarkSent(other, nowMs);
+        if (deliver(packetsSent++, i)) peers[other].Receive(i, peer.Outgoing(other), nowMs);
       }
     }
   }
@@ -125,21 +126,65 @@ TEST(Lockstep, OutgoingRunStartsAtTheAckAndIsCapped) {
   Lockstep peer;
   peer.Start(1, 2, 1, 0);
   for (uint32_t n = 0; n < kMaxInputRun + 10; ++n) peer.AddLocalInput(InputNumber(n));
-  InputPacket out = peer.Outgoing();
-  EXPECT_EQ(out.firstTick, 0u);
-  EXPECT_EQ(out.inputs.size(), kMaxInputRun);
+  InputPacket out = peer.Outgoing(0);
+  ASSERT_EQ(out.runs.size(), 1u) << "a guest sends its own inputs only";
+  EXPECT_EQ(out.runs[0].player, 1);
+  EXPECT_EQ(out.runs[0].firstTick, 0u);
+  EXPECT_EQ(out.runs[0].inputs.size(), kMaxInputRun);
   InputPacket ack;
   ack.match = 1;
-  ack.ack = kInputDelayTicks + kMaxInputRun + 10;  // everything
-  ack.firstTick = kInputDelayTicks;
-  ack.inputs.resize(1);
+  ack.acks[1] = kInputDelayTicks + kMaxInputRun + 10;  // everything
+  ack.runs = {InputRun{0, kInputDelayTicks, {PlayerInput()}}};
   peer.Receive(0, ack, 0);
-  out = peer.Outgoing();
-  EXPECT_EQ(out.inputs.size(), 1u) << "all acknowledged: the newest goes again, to carry the ack";
-  EXPECT_EQ(out.ack, kInputDelayTicks + 1) << "held in order: the three empty ones and tick 0's";
-  ack.ack = 1000;  // more than was ever sent counts for no more than was sent
+  out = peer.Outgoing(0);
+  EXPECT_EQ(out.runs[0].inputs.size(), 1u) << "all acknowledged: the newest goes again, to carry the ack";
+  EXPECT_EQ(out.acks[0], kInputDelayTicks + 1) << "held in order: the three empty ones and tick 0's";
+  ack.acks[1] = 1000;  // more than was ever sent counts for no more than was sent
   peer.Receive(0, ack, 0);
-  EXPECT_EQ(peer.acked, kInputDelayTicks + kMaxInputRun + 10);
+  EXPECT_EQ(peer.acked[0][1], kInputDelayTicks + kMaxInputRun + 10);
+}
+
+// The host sends each guest a run of every other player, from the oldest that guest lacks; a
+// guest sends the host only its own.
+TEST(Lockstep, TheHostSendsEachGuestEveryOtherPlayersRun) {
+  Lockstep host;
+  host.Start(1, 4, 0, 0);
+  host.AddLocalInput(InputNumber(1));
+  InputPacket fromGuest;
+  fromGuest.match = 1;
+  fromGuest.acks[0] = kInputDelayTicks;  // guest 2 holds the host's inputs but the newest
+  fromGuest.runs = {InputRun{2, kInputDelayTicks, {InputNumber(2), InputNumber(3)}}};
+  host.Receive(2, fromGuest, 0);
+  EXPECT_EQ(host.inputs[2].size(), kInputDelayTicks + 2);
+  for (int to = 1; to < 4; ++to) {
+    SCOPED_TRACE(to);
+    const InputPacket out = host.Outgoing(to);
+    std::vector<int> players;
+    for (const InputRun& run : out.runs) players.push_back(run.player);
+    std::vector<int> expected;
+    for (int player = 0; player < 4; ++player) {
+      if (player != to) expected.push_back(player);
+    }
+    EXPECT_EQ(players, expected);
+    EXPECT_EQ(out.acks[2], kInputDelayTicks + 2);
+    EXPECT_TRUE(host.SendDue(to, 0)) << "a new input of its own goes out at once";
+  }
+  EXPECT_EQ(host.Outgoing(2).runs[0].firstTick, kInputDelayTicks) << "acknowledged up to there";
+  EXPECT_EQ(host.Outgoing(1).runs[0].firstTick, 0u);
+  EXPECT_FALSE(host.SendDue(0, 0)) << "no link to itself";
+  fromGuest.acks[0] = kInputDelayTicks + 1;
+  host.Receive(2, fromGuest, 0);
+  EXPECT_NE(host.Outgoing(2).runs[0].player, 0) << "no run of what the guest holds whole";
+  // A guest's input goes on with the host's own next one, not in a packet of its own.
+  for (int to = 1; to < 4; ++to) host.MarkSent(to, 0);
+  fromGuest.runs = {InputRun{2, kInputDelayTicks + 2, {InputNumber(4)}}};
+  host.Receive(2, fromGuest, 1);
+  EXPECT_FALSE(host.SendDue(1, 1));
+  host.AddLocalInput(InputNumber(5));
+  ASSERT_TRUE(host.SendDue(1, 1));
+  const InputRun& relayed = host.Outgoing(1).runs[1];
+  EXPECT_EQ(relayed.player, 2);
+  EXPECT_TRUE(SameInput(relayed.inputs.back(), InputNumber(4)));
 }
 
 TEST(Lockstep, InputsThatDoNotContinueTheHeldOnesAreIgnored) {
@@ -147,12 +192,11 @@ TEST(Lockstep, InputsThatDoNotContinueTheHeldOnesAreIgnored) {
   peer.Start(1, 2, 0, 0);
   InputPacket packet;
   packet.match = 1;
-  packet.firstTick = kInputDelayTicks + 1;  // a gap at tick 3
-  packet.inputs = {InputNumber(1)};
+  packet.runs = {InputRun{1, kInputDelayTicks + 1, {InputNumber(1)}}};  // a gap at tick 3
   peer.Receive(1, packet, 0);
   EXPECT_EQ(peer.inputs[1].size(), kInputDelayTicks);
-  packet.firstTick = 0;  // overlaps the held ones: only the new part is taken, the old unchanged
-  packet.inputs = {InputNumber(9), InputNumber(9), InputNumber(9), InputNumber(3), InputNumber(4)};
+  // Overlaps the held ones: only the new part is taken, the old unchanged.
+  packet.runs = {InputRun{1, 0, {InputNumber(9), InputNumber(9), InputNumber(9), InputNumber(3), InputNumber(4)}}};
   peer.Receive(1, packet, 0);
   ASSERT_EQ(peer.inputs[1].size(), kInputDelayTicks + 2);
   EXPECT_TRUE(SameInput(peer.inputs[1][0], PlayerInput()));
@@ -162,12 +206,54 @@ TEST(Lockstep, InputsThatDoNotContinueTheHeldOnesAreIgnored) {
   EXPECT_EQ(peer.inputs[0].size(), kInputDelayTicks);
 }
 
+// Each link brings only what the star lets it: a guest speaks for itself alone, the host for the
+// others; a gone player's inputs count only up to the end the host named.
+TEST(Lockstep, ALinkBringsOnlyThePlayersItSpeaksFor) {
+  struct Case {
+    const char* what;
+    int local, from, player;
+    bool taken;
+  } cases[] = {
+      {"a guest's own run, at the host", 0, 2, 2, true},
+      {"another guest's run from a guest, at the host", 0, 2, 3, false},
+      {"the host's run from a guest, at the host", 0, 2, 0, false},
+      {"another guest's run from the host, at a guest", 1, 0, 3, true},
+      {"its own run from the host, at a guest", 1, 0, 1, false},
+      {"a run from another guest, at a guest", 1, 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lockstep peer;
+    peer.Start(1, 4, c.local, 0);
+    InputPacket packet;
+    packet.match = 1;
+    packet.runs = {InputRun{uint8_t(c.player), kInputDelayTicks, {InputNumber(7)}}};
+    peer.Receive(c.from, packet, 0);
+    EXPECT_EQ(peer.inputs[c.player].size(), kInputDelayTicks + (c.taken ? 1 : 0));
+    HashPacket hash;
+    hash.match = 1;
+    hash.player = uint8_t(c.player);
+    hash.tick = 30;
+    peer.ReceiveHash(c.from, hash);
+    EXPECT_EQ(peer.hashes[c.player].count(30), c.taken ? 1u : 0u);
+  }
+
+  Lockstep guest;
+  guest.Start(1, 3, 1, 0);
+  guest.DropPlayer(2, kInputDelayTicks + 1);
+  InputPacket packet;
+  packet.match = 1;
+  packet.runs = {InputRun{2, 0, {PlayerInput(), PlayerInput(), PlayerInput(), InputNumber(1), InputNumber(2)}}};
+  guest.Receive(0, packet, 0);
+  EXPECT_EQ(guest.inputs[2].size(), kInputDelayTicks + 1) << "past the named end nothing counts";
+}
+
 TEST(Lockstep, ADroppedPlayerPlaysOnWithEmptyInput) {
   Pair pair;
   pair.RunFor(0, 300, AllArrive);
   Lockstep& host = pair.peers[0];
-  host.DropPlayer(1);
   const uint32_t held = uint32_t(host.inputs[1].size());
+  host.DropPlayer(1, held);
   for (int32_t now = 305; now < 1000; now += 5) {
     for (TickAction action = host.NextAction(now); action != TickAction::None; action = host.NextAction(now)) {
       ASSERT_NE(action, TickAction::Wait);
@@ -191,7 +277,7 @@ TEST(Lockstep, PacketsOfTheMatchBeforeAreDroppedAndCounted) {
   std::vector<InputPacket> late;  // the guest's input packets of match 1, one a step
   for (int32_t now = 0; now <= 300; now += 5) {
     pair.Step(now, AllArrive);
-    late.push_back(pair.peers[1].Outgoing());
+    late.push_back(pair.peers[1].Outgoing(0));
   }
   pair.Start(2, 400);
   Lockstep& host = pair.peers[0];
@@ -208,6 +294,7 @@ TEST(Lockstep, PacketsOfTheMatchBeforeAreDroppedAndCounted) {
   // Match 1's hash of a tick arrives after match 2's: it is no desync.
   HashPacket hash;
   hash.match = 2;
+  hash.player = 1;
   hash.tick = 30;
   hash.hash = 5;
   host.AddHash(0, 30, 5);
@@ -238,10 +325,12 @@ TEST(Lockstep, HashesAreComparedTickByTick) {
   EXPECT_EQ(desync.hashes[1], 9u);
 }
 
-// ---- Two peers over a simulated datagram link, each running frames at its own uneven pace as the
-// game does: take what arrived, run what is due, send, look at the deadlines. Each also sends a
-// keepalive every half second and lets go of a peer silent for kPeerTimeoutMs, as the session does,
-// so the lockstep's deadlines are seen beside the silence they must match.
+// ---- Peers in a star over simulated datagram links (the host, player 0, linked to each guest),
+// each running frames at its own uneven pace as the game does: take what arrived, run what is due,
+// send, look at the deadlines. Each also sends a keepalive every half second on each link and lets
+// go of a link silent for kPeerTimeoutMs, as the session does, so the lockstep's deadlines are seen
+// beside the silence they must match. The host passes each guest's hash on to the other guests, and
+// tells them when it lets a guest go, as the network game does.
 
 // What the link does to datagrams, drawn from the run's own seeded generator.
 struct LinkFaults {
@@ -251,7 +340,7 @@ struct LinkFaults {
   int duplicatePercent = 0;
   int32_t minDelayMs = 10;
   int32_t maxDelayMs = 10;       // delays spread over min..max: datagrams overtake each other
-  int32_t extraDelayMs[2] = {};  // added to every datagram from side 0, side 1
+  int32_t extraDelayMs[kMaxPlayers] = {};  // added to every datagram from each side
   int spikePercent = 0;          // a datagram held up to spikeMaxMs more
   int32_t spikeMaxMs = 0;
   std::vector<std::pair<int32_t, int32_t>> blackouts;  // [from, to): nothing either way
@@ -267,53 +356,72 @@ PlayerInput TrueInput(int player, uint32_t tick) {
 }
 
 struct Message {
-  enum Kind { Input, Hash, Keepalive } kind = Keepalive;
+  enum Kind { Input, Hash, Gone, Keepalive } kind = Keepalive;
+  int from = 0;
   int to = 0;
   InputPacket input;
   HashPacket hash;
+  GonePacket gone;
 };
 
 struct Side {
   Lockstep lockstep;
   int32_t nextFrameMs = 0;
   int32_t nextKeepaliveMs = 0;
-  int32_t lastHeardMs = 0;     // the last datagram of any kind that arrived
-  int32_t droppedAtMs = -1;    // when this side declared the other dropped; -1: never
+  int32_t lastHeardMs[kMaxPlayers] = {};  // by link: the last datagram of any kind that arrived
+  int32_t droppedAtMs = -1;    // when this side first let a link go; -1: never
+  bool letGo[kMaxPlayers] = {};  // by link: this side let it go
   std::vector<Message> inbox;
-  std::vector<std::array<PlayerInput, 2>> ran;
+  std::vector<std::array<PlayerInput, kMaxPlayers>> ran;
   uint64_t runHash = 0;        // of every input run, the match hash's stand-in
   bool desync = false;
   uint32_t inputPacketsSent = 0;
   int32_t frozenFromMs = -1;   // from then on its input packets repeat the last one before
   InputPacket frozen;
   bool sendsHashes = true;
-  int32_t firstNoticeMs = -1;  // the first frame the wait notice showed, and the drop then due in
+  int32_t firstNoticeMs = -1;  // the first frame the wait notice showed, whom it named, and the
+  int noticeFor = -1;          // drop then due in
   int32_t noticeDropInMs = -1;
+  int32_t goneFromMs = -1;     // from then on the side does nothing at all, as a process gone
 };
 
 class Sim {
  public:
-  Side sides[2];
+  Side sides[kMaxPlayers];
+  int count = 2;
   LinkFaults faults;
   uint32_t ticks = 0;
   int32_t now = 0;
   int32_t lastProgressMs = 0;    // when a side last ran a tick, had more acknowledged or dropped the other
   int32_t longestStallMs = 0;    // the longest time without progress
 
-  Sim(uint32_t matchTicks, const LinkFaults& linkFaults, uint32_t seed) : faults(linkFaults), ticks(matchTicks) {
+  Sim(uint32_t matchTicks, const LinkFaults& linkFaults, uint32_t seed, int players = 2)
+      : count(players), faults(linkFaults), ticks(matchTicks) {
     random.seed(seed);
-    // The guest begins when the host's start reaches it.
+    // Each guest begins when the host's start reaches it.
     const int32_t guestStart = faults.minDelayMs + faults.extraDelayMs[0];
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count; ++i) {
       const int32_t startMs = i == 0 ? 0 : guestStart;
-      sides[i].lockstep.Start(1, 2, i, startMs);
-      sides[i].nextFrameMs = sides[i].nextKeepaliveMs = sides[i].lastHeardMs = startMs;
+      sides[i].lockstep.Start(1, count, i, startMs);
+      sides[i].nextFrameMs = sides[i].nextKeepaliveMs = startMs;
+      for (int32_t& heard : sides[i].lastHeardMs) heard = startMs;
     }
   }
 
+  // Ended, and every link it has not let go holds all it sends.
   bool Settled(int i) const {
     const Lockstep& step = sides[i].lockstep;
-    return step.ended && (sides[i].droppedAtMs >= 0 || step.acked >= step.nextTick);
+    if (!step.ended) return false;
+    for (int to = 0; to < count; ++to) {
+      if (step.IsLink(to) && !sides[i].letGo[to] && !step.AckedThrough(to)) return false;
+    }
+    return true;
+  }
+  bool AllSettled() const {
+    for (int i = 0; i < count; ++i) {
+      if (!Settled(i)) return false;
+    }
+    return true;
   }
 
   // Runs until `done` or the clock reaches `limitMs`; true when done.
@@ -324,7 +432,7 @@ class Sim {
         sides[inFlight.begin()->second.to].inbox.push_back(std::move(inFlight.begin()->second));
         inFlight.erase(inFlight.begin());
       }
-      for (int i = 0; i < 2; ++i) {
+      for (int i = 0; i < count; ++i) {
         if (now >= sides[i].nextFrameMs) Frame(i);
       }
       longestStallMs = std::max(longestStallMs, now - lastProgressMs);
@@ -333,7 +441,7 @@ class Sim {
     return false;
   }
   bool RunToSettled(int32_t limitMs) {
-    return RunUntil(limitMs, [this] { return Settled(0) && Settled(1); });
+    return RunUntil(limitMs, [this] { return AllSettled(); });
   }
 
   bool Dark(int32_t t) const {
@@ -346,11 +454,12 @@ class Sim {
  private:
   std::mt19937 random;
   std::multimap<int32_t, Message> inFlight;  // by arrival time, then in the order sent
-  int32_t burstUntilMs[2] = {};
+  int32_t burstUntilMs[kMaxPlayers] = {};
 
   // Nothing happens between a side's frames and the datagrams' arrivals.
   int32_t NextEventMs() const {
-    int32_t next = std::min(sides[0].nextFrameMs, sides[1].nextFrameMs);
+    int32_t next = sides[0].nextFrameMs;
+    for (int i = 1; i < count; ++i) next = std::min(next, sides[i].nextFrameMs);
     if (!inFlight.empty()) next = std::min(next, inFlight.begin()->first);
     return std::max(now + 1, next);
   }
@@ -384,38 +493,87 @@ class Sim {
     }
   }
 
+  // Reliably to every link of side `i` it has not let go, but `except`.
+  void SendToLinks(int i, Message message, int except) {
+    message.from = i;
+    for (int to = 0; to < count; ++to) {
+      if (to == except || !sides[i].lockstep.IsLink(to) || sides[i].letGo[to]) continue;
+      message.to = to;
+      SendReliable(i, message);
+    }
+  }
+
   void RunTick(int i) {
     Side& side = sides[i];
     Lockstep& step = side.lockstep;
     PlayerInput inputs[kMaxPlayers];
     const uint32_t tick = step.TakeTick(inputs);
-    side.ran.push_back({inputs[0], inputs[1]});
-    for (const PlayerInput& input : {inputs[0], inputs[1]}) {
+    side.ran.push_back({inputs[0], inputs[1], inputs[2], inputs[3]});
+    for (int player = 0; player < count; ++player) {
+      const PlayerInput& input = inputs[player];
       side.runHash = side.runHash * 1099511628211u + input.held * 31u + uint64_t(input.yaw * 1000.0f);
     }
     if (Lockstep::HashTick(tick)) {
       step.AddHash(i, tick, side.runHash);
       Message hash;
       hash.kind = Message::Hash;
-      hash.to = 1 - i;
       hash.hash.match = step.match;
+      hash.hash.player = uint8_t(i);
       hash.hash.tick = tick;
       hash.hash.hash = side.runHash;
-      if (side.sendsHashes && side.droppedAtMs < 0) SendReliable(i, hash);
+      if (side.sendsHashes) SendToLinks(i, hash, -1);
     }
     if (step.nextTick == ticks) step.End(now);
+  }
+
+  // Side `i` lets the link to `other` go: a guest whose host is gone plays on alone; a host tells
+  // its other guests up to which tick the gone one's inputs count.
+  void LetGo(int i, int other) {
+    Side& side = sides[i];
+    Lockstep& step = side.lockstep;
+    side.letGo[other] = true;
+    if (side.droppedAtMs < 0) side.droppedAtMs = now;
+    lastProgressMs = now;
+    if (i != 0) {
+      for (int player = 0; player < count; ++player) step.DropPlayer(player, uint32_t(step.inputs[player].size()));
+      return;
+    }
+    Message gone;
+    gone.kind = Message::Gone;
+    gone.gone.match = step.match;
+    gone.gone.player = uint8_t(other);
+    gone.gone.inputEnd = uint32_t(step.inputs[other].size());
+    step.DropPlayer(other, gone.gone.inputEnd);
+    SendToLinks(i, gone, other);
+  }
+
+  uint32_t Progress(int i) const {
+    const Lockstep& step = sides[i].lockstep;
+    uint32_t progress = step.nextTick;
+    for (const auto& link : step.acked) {
+      for (uint32_t acked : link) progress += acked;
+    }
+    return progress;
   }
 
   void Frame(int i) {
     Side& side = sides[i];
     Lockstep& step = side.lockstep;
-    const int other = 1 - i;
-    const uint32_t progressBefore = step.nextTick + step.acked;
+    if (side.goneFromMs >= 0 && now >= side.goneFromMs) {
+      side.nextFrameMs = INT32_MAX;
+      side.inbox.clear();
+      return;
+    }
+    const uint32_t progressBefore = Progress(i);
     for (const Message& message : side.inbox) {
-      if (side.droppedAtMs >= 0) break;  // let go of: nothing from it counts
-      side.lastHeardMs = now;
-      if (message.kind == Message::Input) step.Receive(other, message.input, now);
-      if (message.kind == Message::Hash) step.ReceiveHash(other, message.hash);
+      if (side.letGo[message.from]) continue;  // let go of: nothing from it counts
+      side.lastHeardMs[message.from] = now;
+      if (message.kind == Message::Input) step.Receive(message.from, message.input, now);
+      if (message.kind == Message::Hash) {
+        step.ReceiveHash(message.from, message.hash);
+        if (i == 0) SendToLinks(i, message, message.from);
+      }
+      if (message.kind == Message::Gone) step.DropPlayer(message.gone.player, message.gone.inputEnd);
     }
     side.inbox.clear();
     for (TickAction action = step.ended ? TickAction::None : step.NextAction(now);
@@ -427,49 +585,50 @@ class Sim {
         RunTick(i);
       }
     }
-    if (side.firstNoticeMs < 0 && step.WaitingFor(now) == other) {
+    const int waitedFor = step.WaitingFor(now);
+    if (side.firstNoticeMs < 0 && waitedFor >= 0) {
       side.firstNoticeMs = now;
-      side.noticeDropInMs = step.DropInMs(other, now);
+      side.noticeFor = waitedFor;
+      side.noticeDropInMs = step.DropInMs(waitedFor, now);
     }
-    if (side.droppedAtMs < 0) {
+    const bool keepalive = now >= side.nextKeepaliveMs;
+    if (keepalive) side.nextKeepaliveMs = now + 500;
+    for (int to = 0; to < count; ++to) {
+      if (!step.IsLink(to) || side.letGo[to]) continue;
       Message message;
-      message.to = other;
-      if (step.SendDue(now)) {
+      message.from = i;
+      message.to = to;
+      if (step.SendDue(to, now)) {
         message.kind = Message::Input;
-        message.input = step.Outgoing();
-        step.MarkSent(now);
+        message.input = step.Outgoing(to);
+        step.MarkSent(to, now);
         if (side.frozenFromMs >= 0 && now < side.frozenFromMs) side.frozen = message.input;
         if (side.frozenFromMs >= 0 && now >= side.frozenFromMs) message.input = side.frozen;
         ++side.inputPacketsSent;
         SendDatagram(i, message);
       }
-      if (now >= side.nextKeepaliveMs) {
+      if (keepalive) {
         message.kind = Message::Keepalive;
         SendDatagram(i, message);
-        side.nextKeepaliveMs = now + 500;
       }
-      if (step.Overdue(now) >= 0 || now - side.lastHeardMs >= int32_t(kPeerTimeoutMs)) {
-        step.DropPlayer(other);
-        side.droppedAtMs = now;
-        lastProgressMs = now;
-      }
+      if (step.Overdue(now) == to || now - side.lastHeardMs[to] >= int32_t(kPeerTimeoutMs)) LetGo(i, to);
     }
-    if (step.nextTick + step.acked != progressBefore) lastProgressMs = now;
+    if (Progress(i) != progressBefore) lastProgressMs = now;
     Desync desync;
     if (step.FindDesync(&desync)) side.desync = true;
     side.nextFrameMs = now + 1 + Draw(16);
   }
 };
 
-// Every input a side ran is the one its player took for that tick, or, once it dropped the other,
-// empty in the other's place.
+// Every input a side ran is the one its player took for that tick, or, once that player is gone on
+// this side, empty in its place.
 void ExpectTrueInputs(const Sim& sim, int i) {
   const Side& side = sim.sides[i];
   for (uint32_t tick = 0; tick < side.ran.size(); ++tick) {
-    for (int player = 0; player < 2; ++player) {
-      const PlayerInput& input = side.ran[tick][player];
+    for (int player = 0; player < sim.count; ++player) {
+      const PlayerInput& input = side.ran[tick][size_t(player)];
       if (SameInput(input, TrueInput(player, tick))) continue;
-      const bool emptyOfDropped = player != i && side.droppedAtMs >= 0 && SameInput(input, PlayerInput());
+      const bool emptyOfDropped = side.lockstep.dropped[player] && SameInput(input, PlayerInput());
       ASSERT_TRUE(emptyOfDropped) << "side " << i << " tick " << tick << " player " << player;
     }
   }
@@ -477,20 +636,19 @@ void ExpectTrueInputs(const Sim& sim, int i) {
 
 std::string Describe(const Sim& sim) {
   std::string text;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < sim.count; ++i) {
     const Side& side = sim.sides[i];
     const Lockstep& step = side.lockstep;
-    text += "\nside " + std::to_string(i) + ": next tick " + std::to_string(step.nextTick) + ", inputs held " +
-            std::to_string(step.inputs[0].size()) + " and " + std::to_string(step.inputs[1].size()) + ", acked " +
-            std::to_string(step.acked) + (step.ended ? ", ended" : "") + ", waiting since " +
-            std::to_string(step.waitingSinceMs) + ", last heard " + std::to_string(side.lastHeardMs) + ", dropped at " +
-            std::to_string(side.droppedAtMs);
+    text += "\nside " + std::to_string(i) + ": next tick " + std::to_string(step.nextTick) + ", inputs held";
+    for (int player = 0; player < sim.count; ++player) text += " " + std::to_string(step.inputs[player].size());
+    text += std::string(step.ended ? ", ended" : "") + ", waiting since " + std::to_string(step.waitingSinceMs) +
+            ", dropped at " + std::to_string(side.droppedAtMs);
   }
   return text + ", now " + std::to_string(sim.now);
 }
 
 void ExpectWholeMatch(const Sim& sim) {
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < sim.count; ++i) {
     EXPECT_EQ(sim.sides[i].droppedAtMs, -1) << "side " << i;
     EXPECT_EQ(sim.sides[i].ran.size(), sim.ticks) << "side " << i;
     EXPECT_FALSE(sim.sides[i].desync);
@@ -554,7 +712,7 @@ TEST(LockstepLink, APeerThatAnswersButHoldsTheMatchUpIsDropped) {
     }
     EXPECT_GE(host.droppedAtMs, c.dropFromMs);
     EXPECT_LE(host.droppedAtMs, c.dropToMs);
-    EXPECT_LT(host.droppedAtMs - host.lastHeardMs, 100) << "the keepalives still came: not the silence";
+    EXPECT_LT(host.droppedAtMs - host.lastHeardMs[1], 100) << "the keepalives still came: not the silence";
     if (c.freezeAtMs >= 0) {
       EXPECT_GE(host.firstNoticeMs, c.freezeAtMs + kWaitNoticeMs);
       EXPECT_LE(host.firstNoticeMs, c.freezeAtMs + kWaitNoticeMs + 150);
@@ -602,7 +760,7 @@ TEST(LockstepLink, EveryRunCompletesTheSameOrEndsInADropOnBothSides) {
     Sim sim(ticks, faults, run);
     // A lossy, late link slows the match down (a tick waits rather than guesses), never for long.
     const bool settled = sim.RunUntil(4 * matchMs + darkMs + 30000, [&sim] {
-      return (sim.Settled(0) && sim.Settled(1)) || sim.longestStallMs > 6000;
+      return sim.AllSettled() || sim.longestStallMs > 6000;
     });
     ASSERT_TRUE(settled && sim.longestStallMs <= 6000)
         << "stalled for " << sim.longestStallMs << " ms: ticks run " << sim.sides[0].ran.size() << " and "
@@ -615,7 +773,7 @@ TEST(LockstepLink, EveryRunCompletesTheSameOrEndsInADropOnBothSides) {
       for (int i = 0; i < 2; ++i) {
         const Side& side = sim.sides[i];
         ASSERT_GE(side.droppedAtMs, 0) << "side " << i << " never declared the drop";
-        EXPECT_LE(side.droppedAtMs - side.lastHeardMs, 5500) << "side " << i;
+        EXPECT_LE(side.droppedAtMs - side.lastHeardMs[1 - i], 5500) << "side " << i;
         EXPECT_EQ(side.ran.size(), ticks) << "side " << i << " plays on alone to its end";
         EXPECT_FALSE(side.desync);
         ExpectTrueInputs(sim, i);
@@ -628,6 +786,82 @@ TEST(LockstepLink, EveryRunCompletesTheSameOrEndsInADropOnBothSides) {
   // The faults reach both endings.
   EXPECT_GT(completed, 30);
   EXPECT_GT(droppedRuns, 30);
+}
+
+// Three or four players in a star play the same ticks with the same, true inputs, on a clean link
+// and on a lossy, late one where the host passes every input on.
+TEST(LockstepStar, EveryPlayerRunsTheSameMatch) {
+  struct Case {
+    int players;
+    int lossPercent, duplicatePercent;
+    int32_t maxDelayMs;
+  } cases[] = {{3, 0, 0, 10}, {4, 0, 0, 10}, {3, 15, 5, 60}, {4, 15, 5, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.players << " players, " << c.lossPercent << "% lost");
+    LinkFaults faults;
+    faults.lossPercent = c.lossPercent;
+    faults.duplicatePercent = c.duplicatePercent;
+    faults.maxDelayMs = c.maxDelayMs;
+    Sim sim(600, faults, 5, c.players);
+    ASSERT_TRUE(sim.RunToSettled(60000)) << Describe(sim);
+    ExpectWholeMatch(sim);
+    for (int i = 1; i < c.players; ++i) EXPECT_EQ(sim.sides[i].runHash, sim.sides[0].runHash) << "side " << i;
+  }
+}
+
+// A guest gone mid-match (its process ended) holds the others up for the input deadline; then the
+// host lets it go and names the tick its inputs end at, and the others finish the match with one
+// hash, the gone one playing on with empty input on every side alike. The other guests wait with
+// the gone one named, and let nobody go themselves.
+TEST(LockstepStar, AGuestGoneMidMatchLeavesTheOthersPlayingOnAlike) {
+  for (int players : {3, 4}) {
+    SCOPED_TRACE(testing::Message() << players << " players");
+    Sim sim(900, LinkFaults(), 3, players);
+    const int gone = 2;
+    sim.sides[gone].goneFromMs = 4000;
+    const auto othersSettled = [&sim, gone] {
+      for (int i = 0; i < sim.count; ++i) {
+        if (i != gone && !sim.Settled(i)) return false;
+      }
+      return true;
+    };
+    ASSERT_TRUE(sim.RunUntil(60000, othersSettled)) << Describe(sim);
+    const Lockstep& host = sim.sides[0].lockstep;
+    ASSERT_TRUE(host.dropped[gone]);
+    EXPECT_GE(sim.sides[0].droppedAtMs, 4000 + kInputDropMs - 100);
+    for (int i = 0; i < players; ++i) {
+      if (i == gone) continue;
+      SCOPED_TRACE(testing::Message() << "side " << i);
+      const Side& side = sim.sides[i];
+      EXPECT_EQ(side.ran.size(), sim.ticks);
+      EXPECT_EQ(side.runHash, sim.sides[0].runHash);
+      EXPECT_FALSE(side.desync);
+      EXPECT_TRUE(side.lockstep.dropped[gone]);
+      EXPECT_EQ(side.lockstep.inputEnd[gone], host.inputEnd[gone]);
+      ExpectTrueInputs(sim, i);
+      if (i == 0) continue;
+      EXPECT_EQ(side.droppedAtMs, -1) << "a guest leaves the gone one to the host";
+      EXPECT_EQ(side.noticeFor, gone);
+    }
+  }
+}
+
+// The host gone mid-match ends the session for every guest: each lets it go at the deadline and
+// plays its match to the end alone.
+TEST(LockstepStar, TheHostGoneLeavesEachGuestPlayingOnAlone) {
+  Sim sim(900, LinkFaults(), 4, 4);
+  sim.sides[0].goneFromMs = 4000;
+  ASSERT_TRUE(sim.RunUntil(60000, [&sim] { return sim.Settled(1) && sim.Settled(2) && sim.Settled(3); }))
+      << Describe(sim);
+  for (int i = 1; i < 4; ++i) {
+    SCOPED_TRACE(testing::Message() << "side " << i);
+    const Side& side = sim.sides[i];
+    EXPECT_GE(side.droppedAtMs, 4000 + kInputDropMs - 100);
+    EXPECT_LE(side.droppedAtMs, 4000 + int32_t(kPeerTimeoutMs) + 100);
+    EXPECT_EQ(side.ran.size(), sim.ticks);
+    EXPECT_FALSE(side.desync);
+    ExpectTrueInputs(sim, i);
+  }
 }
 
 }  // namespace

@@ -16,17 +16,26 @@ namespace {
 // A match number whose four bytes differ, so a field read from the wrong place shows.
 constexpr uint32_t kMatch = 0x04030201;
 
+// Bytes of an input packet: its run count, then its first run's player, first tick, count and
+// first input's held keys, actions and yaw.
+constexpr size_t kRunCountAt = 29, kRunPlayerAt = 30, kRunTickAt = 31, kRunInputsAt = 35;
+constexpr size_t kHeldAt = 36, kActionsAt = 37, kYawAt = 38;
+
+// One run of player 1's inputs from `firstTick`, `count` of them.
 Packet InputAt(uint32_t firstTick, size_t count) {
   Packet packet;
   packet.kind = PacketKind::Input;
   packet.input.match = kMatch;
-  packet.input.ack = firstTick;
-  packet.input.firstTick = firstTick;
-  packet.input.inputs.resize(count);
-  packet.input.inputs[0].held = kHoldForward | kHoldLeft;
-  packet.input.inputs[0].actions = kActionThrow;
-  packet.input.inputs[0].yaw = -1.5f;
-  packet.input.inputs[0].pitch = 0.25f;
+  for (int player = 0; player < kMaxPlayers; ++player) packet.input.acks[player] = firstTick + uint32_t(player);
+  InputRun run;
+  run.player = 1;
+  run.firstTick = firstTick;
+  run.inputs.resize(count);
+  run.inputs[0].held = kHoldForward | kHoldLeft;
+  run.inputs[0].actions = kActionThrow;
+  run.inputs[0].yaw = -1.5f;
+  run.inputs[0].pitch = 0.25f;
+  packet.input.runs = {run};
   return packet;
 }
 
@@ -39,7 +48,7 @@ void PutBits(float value, uint8_t* at) {
 
 // One good packet of every kind.
 std::vector<Packet> GoodPackets() {
-  std::vector<Packet> packets(7);
+  std::vector<Packet> packets(9);
   packets[0].kind = PacketKind::Hello;
   packets[0].hello.programVersion = "1.0.0";
   packets[0].hello.levelFile = "sample.level";
@@ -56,16 +65,30 @@ std::vector<Packet> GoodPackets() {
   packets[3].start.match = kMatch;
   packets[3].start.random = SaveRandom();
   packets[3].start.playerCount = 2;
+  packets[3].start.localIndex = 1;
   packets[3].start.names[0] = "Host";
   packets[3].start.names[1] = "Guest";
   packets[4] = InputAt(100, 3);
   packets[4].input.token = 0x0102030405060708ULL;
+  packets[4].input.runs.push_back(InputRun{3, 99, {PlayerInput()}});
   packets[5].kind = PacketKind::Hash;
   packets[5].hash.match = kMatch;
+  packets[5].hash.player = 2;
   packets[5].hash.tick = 90;
   packets[5].hash.hash = 0xfedcba9876543210ULL;
   packets[5].hash.token = 0x0807060504030201ULL;
   packets[6].kind = PacketKind::Quit;
+  packets[7].kind = PacketKind::Gone;
+  packets[7].gone.match = kMatch;
+  packets[7].gone.player = 3;
+  packets[7].gone.reason = GoneReason::Left;
+  packets[7].gone.inputEnd = 95;
+  // The most a start holds: four players, the last guest's.
+  packets[8] = packets[3];
+  packets[8].start.playerCount = 4;
+  packets[8].start.localIndex = 3;
+  packets[8].start.names[2] = "Third";
+  packets[8].start.names[3] = "Fourth";
   return packets;
 }
 
@@ -74,9 +97,13 @@ TEST(Protocol, EveryKindReadsBackWhatWasWrittenAtItsTableLength) {
   for (const Packet& packet : GoodPackets()) {
     SCOPED_TRACE(int(packet.kind));
     const std::vector<uint8_t> bytes = WritePacket(packet);
-    size_t expected = 0;
+    size_t expected = 0, runs = 0, inputs = 0;
+    if (packet.kind == PacketKind::Input) {
+      runs = packet.input.runs.size();
+      for (const InputRun& run : packet.input.runs) inputs += run.inputs.size();
+    }
     for (const PacketLayout& layout : layouts) {
-      if (layout.kind == packet.kind) expected = layout.baseLength + layout.runEntrySize * packet.input.inputs.size();
+      if (layout.kind == packet.kind) expected = layout.baseLength + layout.runHeaderSize * runs + layout.runEntrySize * inputs;
     }
     EXPECT_EQ(bytes.size(), expected);
     EXPECT_LE(bytes.size(), LargestPacketSize());
@@ -111,26 +138,39 @@ TEST(Protocol, DropsBadPackets) {
   const Packet& start = good[3];
   const Packet& input = good[4];
   const Packet& hash = good[5];
+  const Packet& gone = good[7];
+  const size_t secondRunAt = kRunInputsAt + 1 + 3 * kPlayerInputSize;
   auto keep = [](std::vector<uint8_t>&) {};
   const BadCase cases[] = {
       {"empty", good[6], [](std::vector<uint8_t>& b) { b.clear(); }, 100},
       {"unknown kind 0", good[6], [](std::vector<uint8_t>& b) { b[0] = 0; }, 100},
-      {"unknown kind 8", good[6], [](std::vector<uint8_t>& b) { b[0] = 8; }, 100},
-      {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[21] = 4; }, 100},
-      {"input run of none", input, [](std::vector<uint8_t>& b) { b[21] = 0; b.resize(22); }, 100},
+      {"unknown kind 9", good[6], [](std::vector<uint8_t>& b) { b[0] = 9; }, 100},
+      {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 4; }, 100},
+      {"input count byte lies short", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 2; }, 100},
+      {"input run of none", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 0; b.resize(kRunInputsAt + 1); }, 100},
       {"input run too long", InputAt(100, kMaxInputRun), [](std::vector<uint8_t>& b) {
-         b[21] = kMaxInputRun + 1; b.resize(b.size() + kPlayerInputSize, 0); }, 100},
+         b[kRunInputsAt] = kMaxInputRun + 1; b.resize(b.size() + kPlayerInputSize, 0); }, 100},
+      {"input without runs", input, [](std::vector<uint8_t>& b) { b[kRunCountAt] = 0; b.resize(kRunCountAt + 1); }, 100},
+      {"input with more runs than it holds", input, [](std::vector<uint8_t>& b) { b[kRunCountAt] = 3; }, 100},
+      {"input run of a player past the most", input, [](std::vector<uint8_t>& b) { b[kRunPlayerAt] = kMaxPlayers; }, 100},
+      {"input naming a player twice", input, [=](std::vector<uint8_t>& b) { b[secondRunAt] = b[kRunPlayerAt]; }, 100},
       {"stale input", InputAt(100, 3), keep, 100 + kTickWindow + 1},
       {"far-future input", InputAt(100 + kTickWindow - 1, 3), keep, 100},
       {"input run past the last tick", InputAt(UINT32_MAX - 1, 3), keep, UINT32_MAX - 1},
-      {"stale ack", input, [](std::vector<uint8_t>& b) { b[13] = b[14] = b[15] = b[16] = 0; }, 200},
-      {"unknown held bit", input, [](std::vector<uint8_t>& b) { b[22] |= 0x10; }, 100},
-      {"unknown action bit", input, [](std::vector<uint8_t>& b) { b[23] |= 0x20; }, 100},
-      {"yaw past a half turn", input, [](std::vector<uint8_t>& b) { PutBits(3.2f, &b[24]); }, 100},
-      {"yaw many turns out", input, [](std::vector<uint8_t>& b) { PutBits(-20.0f, &b[24]); }, 100},
-      {"look not a number", input, [](std::vector<uint8_t>& b) { b[24] = b[25] = 0xff; b[26] = 0xc0; b[27] = 0x7f; }, 100},
+      {"stale second run", input, [=](std::vector<uint8_t>& b) { b[secondRunAt + 1] = b[secondRunAt + 2] = 0; }, 200},
+      {"unknown held bit", input, [](std::vector<uint8_t>& b) { b[kHeldAt] |= 0x10; }, 100},
+      {"unknown action bit", input, [](std::vector<uint8_t>& b) { b[kActionsAt] |= 0x20; }, 100},
+      {"yaw past a half turn", input, [](std::vector<uint8_t>& b) { PutBits(3.2f, &b[kYawAt]); }, 100},
+      {"yaw many turns out", input, [](std::vector<uint8_t>& b) { PutBits(-20.0f, &b[kYawAt]); }, 100},
+      {"look not a number", input, [](std::vector<uint8_t>& b) {
+         b[kYawAt] = b[kYawAt + 1] = 0xff; b[kYawAt + 2] = 0xc0; b[kYawAt + 3] = 0x7f; }, 100},
       {"stale hash", hash, keep, 90 + kTickWindow + 1},
-      {"far-future hash", hash, [](std::vector<uint8_t>& b) { b[14] = 0x10; }, 100},
+      {"far-future hash", hash, [](std::vector<uint8_t>& b) { b[15] = 0x10; }, 100},
+      {"hash of a player past the most", hash, [](std::vector<uint8_t>& b) { b[13] = kMaxPlayers; }, 100},
+      {"gone of the host", gone, [](std::vector<uint8_t>& b) { b[5] = 0; }, 100},
+      {"gone of a player past the most", gone, [](std::vector<uint8_t>& b) { b[5] = kMaxPlayers; }, 100},
+      {"gone for no reason", gone, [](std::vector<uint8_t>& b) { b[6] = 0; }, 100},
+      {"gone with a stale end", gone, keep, 95 + kTickWindow + 1},
       {"hello of another version without its version", hello, [](std::vector<uint8_t>& b) {
          b[1] = 1; b.resize(2); }, 100},
       {"refuse reason 0", good[2], [](std::vector<uint8_t>& b) { b[1] = 0; }, 100},
@@ -139,7 +179,11 @@ TEST(Protocol, DropsBadPackets) {
       {"name with a control byte", good[1], [](std::vector<uint8_t>& b) { b[2] = '\n'; }, 100},
       {"name with bytes after its end", good[1], [](std::vector<uint8_t>& b) { b[10] = 'x'; }, 100},
       {"hello without a level", hello, [](std::vector<uint8_t>& b) { std::fill(b.begin() + 19, b.begin() + 119, 0); }, 100},
-      {"start for three players", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 2] = 3; }, 100},
+      {"start for one player", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 2] = 1; }, 100},
+      {"start for five players", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 2] = kMaxPlayers + 1; }, 100},
+      {"start for three players with two names", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 2] = 3; }, 100},
+      {"start naming the receiver the host", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 3] = 0; }, 100},
+      {"start naming the receiver past the players", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 3] = 2; }, 100},
       {"start with a broken generator", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4] = 40; }, 100},
   };
   for (const BadCase& bad : cases) {
@@ -196,19 +240,20 @@ TEST(Protocol, TheReadmesTableHasEveryKindsLength) {
     }
     ASSERT_NE(row, nullptr) << "no row for the kind";
     std::istringstream sum(row->substr(head.size(), row->find(" |", head.size()) - head.size()));
-    size_t base = 0, perInput = 0, last = 0;
+    size_t base = 0, perRun = 0, perInput = 0, last = 0;
     std::string term;
     while (sum >> term) {
       if (term == "+") continue;
-      if (term == "n") {  // the last size was per input
+      if (term == "r" || term == "n") {  // the last size was per run, or per input
         base -= last;
-        perInput += last;
+        (term == "r" ? perRun : perInput) += last;
         continue;
       }
       last = std::stoul(term);
       base += last;
     }
     EXPECT_EQ(base, layout.baseLength);
+    EXPECT_EQ(perRun, layout.runHeaderSize);
     EXPECT_EQ(perInput, layout.runEntrySize);
   }
 }
@@ -220,11 +265,11 @@ TEST(Protocol, WrittenYawIsAlwaysAccepted) {
   for (float yaw : yaws) {
     SCOPED_TRACE(yaw);
     Packet packet = InputAt(100, 2);
-    packet.input.inputs[1].yaw = yaw;
+    packet.input.runs[0].inputs[1].yaw = yaw;
     const std::vector<uint8_t> bytes = WritePacket(packet);
     Packet read;
     ASSERT_TRUE(ParsePacket(bytes.data(), bytes.size(), 100, &read));
-    const float got = read.input.inputs[1].yaw;
+    const float got = read.input.runs[0].inputs[1].yaw;
     EXPECT_LE(std::fabs(got), kPi);
     // Far out, whole turns of pi in float drift from true ones: there only the range counts.
     if (std::fabs(yaw) < 100) {

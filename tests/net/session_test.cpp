@@ -65,8 +65,8 @@ struct Joined : ::testing::Test {
     ASSERT_TRUE(host.Host("Hosta"));
     ASSERT_TRUE(guest.Join(host.session.port, Hello("Guesta")));
     ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.Has(SessionEventKind::Joined) && guest.Has(SessionEventKind::Joined); }));
-    EXPECT_EQ(host.session.otherName, "Guesta");
-    EXPECT_EQ(guest.session.otherName, "Hosta");
+    EXPECT_EQ(host.session.names[1], "Guesta");
+    EXPECT_EQ(guest.session.names[0], "Hosta");
     host.events.clear();
     guest.events.clear();
   }
@@ -97,7 +97,7 @@ TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
     const std::string lines = testing::internal::GetCapturedStderr();
     EXPECT_EQ(guest.events.back().reason, c.reason);
     EXPECT_FALSE(host.Has(SessionEventKind::Joined));
-    EXPECT_EQ(host.session.peer, nullptr) << "the host is free for the next guest";
+    EXPECT_EQ(host.session.GuestCount(), 0) << "the host is free for the next guest";
     EXPECT_NE(lines.find(std::string("Network: refused Guesta: ") + RefuseReasonText(c.reason)), std::string::npos) << lines;
     EXPECT_NE(lines.find(std::string("Network: refused by the host: ") + RefuseReasonText(c.reason)), std::string::npos);
     if (c.reason == RefuseReason::Checksum || c.reason == RefuseReason::Build) {
@@ -106,16 +106,72 @@ TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
   }
 }
 
-TEST_F(Joined, ASecondGuestIsRefusedAndTheFirstStays) {
-  Peer second;
-  ASSERT_TRUE(second.Join(host.session.port, Hello("Third")));
-  testing::internal::CaptureStderr();
-  ASSERT_TRUE(Pump({&host, &guest, &second}, [&] { return second.Has(SessionEventKind::Refused); }));
-  const std::string lines = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(second.events.back().reason, RefuseReason::HostFull);
-  EXPECT_NE(lines.find("the host already has a player"), std::string::npos);
-  EXPECT_TRUE(host.session.Connected());
-  EXPECT_EQ(host.session.otherName, "Guesta");
+// A host takes guests up to its most players, each at the next place; one more is refused, and so
+// is any while the host plays a match. The guests there stay.
+TEST(Session, AHostTakesGuestsUpToItsMostAndRefusesTheNext) {
+  for (int most = 2; most <= kMaxPlayers; ++most) {
+    SCOPED_TRACE(testing::Message() << "at most " << most);
+    Peer host;
+    host.session.maxPlayers = most;
+    ASSERT_TRUE(host.Host("Hosta"));
+    Peer guests[kMaxPlayers];
+    std::vector<Peer*> all = {&host};
+    for (int i = 1; i < most; ++i) {
+      Peer& guest = guests[i];
+      ASSERT_TRUE(guest.Join(host.session.port, Hello(("Guest" + std::to_string(i)).c_str())));
+      all.push_back(&guest);
+      ASSERT_TRUE(Pump(all, [&] { return guest.Has(SessionEventKind::Joined); }));
+      ASSERT_EQ(host.events.back().kind, SessionEventKind::Joined);
+      EXPECT_EQ(host.events.back().player, i);
+      EXPECT_EQ(host.session.names[i], "Guest" + std::to_string(i));
+    }
+    for (bool lobbyOpen : {true, false}) {
+      host.session.lobbyOpen = lobbyOpen;
+      // A place is free while the host plays: only its lobby lets a guest in.
+      if (!lobbyOpen) host.session.maxPlayers = kMaxPlayers + 1;
+      Peer extra;
+      ASSERT_TRUE(extra.Join(host.session.port, Hello("Extra")));
+      all.push_back(&extra);
+      testing::internal::CaptureStderr();
+      ASSERT_TRUE(Pump(all, [&] { return extra.Has(SessionEventKind::Refused); }));
+      const std::string lines = testing::internal::GetCapturedStderr();
+      const RefuseReason reason = lobbyOpen ? RefuseReason::HostFull : RefuseReason::InMatch;
+      EXPECT_EQ(extra.events.back().reason, reason);
+      EXPECT_NE(lines.find(std::string("Network: refused Extra: ") + RefuseReasonText(reason)), std::string::npos) << lines;
+      all.pop_back();
+      EXPECT_EQ(host.session.GuestCount(), most - 1);
+      host.session.maxPlayers = most;
+    }
+  }
+}
+
+// A guest that leaves the lobby frees its place; the ones after it move up before the next match.
+TEST(Session, GuestsMoveUpIntoThePlaceOfOneThatLeft) {
+  Peer host;
+  ASSERT_TRUE(host.Host("Hosta"));
+  Peer guests[3];
+  std::vector<Peer*> all = {&host};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(guests[i].Join(host.session.port, Hello(("Guest" + std::to_string(i + 1)).c_str())));
+    all.push_back(&guests[i]);
+    ASSERT_TRUE(Pump(all, [&] { return guests[i].Has(SessionEventKind::Joined); }));
+  }
+  guests[0].session.Leave();
+  ASSERT_TRUE(Pump(all, [&] { return host.Has(SessionEventKind::Left); }));
+  EXPECT_EQ(host.events.back().player, 1);
+  EXPECT_EQ(host.session.peers[1], nullptr);
+  host.session.Compact();
+  EXPECT_EQ(host.session.GuestCount(), 2);
+  EXPECT_EQ(host.session.names[1], "Guest2");
+  EXPECT_EQ(host.session.names[2], "Guest3");
+  EXPECT_EQ(host.session.peers[3], nullptr);
+  // A packet from the one that moved up comes as from its new place.
+  host.events.clear();
+  Packet quit;
+  quit.kind = PacketKind::Quit;
+  guests[2].session.Send(quit);
+  ASSERT_TRUE(Pump(all, [&] { return host.Has(SessionEventKind::Left); }));
+  EXPECT_EQ(host.events.back().player, 2);
 }
 
 // The handshake's clock, which the deadline tests move by hand.
@@ -163,7 +219,8 @@ bool PumpWith(std::vector<Peer*> peers, std::vector<Mute*> mutes, const std::fun
 }
 
 // A connection that never says hello holds no slot: a guest joins past it, and once the hello's
-// deadline passes the host lets go of it. No address holds more than two of the host's peers.
+// deadline passes the host lets go of it. No address holds more than kPeersPerAddress of the host's
+// peers.
 TEST(SessionDeadlines, AConnectionWithoutHelloIsLetGoAndKeepsNoGuestOut) {
   fakeNowMs = 1000;
   Peer host, guest;
@@ -174,11 +231,16 @@ TEST(SessionDeadlines, AConnectionWithoutHelloIsLetGoAndKeepsNoGuestOut) {
   ASSERT_TRUE(PumpWith({&host}, {&silent}, [&] { return silent.connects == 1; }));
   ASSERT_TRUE(guest.Join(host.session.port, Hello("Guesta")));
   ASSERT_TRUE(PumpWith({&host, &guest}, {&silent}, [&] { return guest.Has(SessionEventKind::Joined); }));
-  EXPECT_EQ(host.session.otherName, "Guesta");
-  // A third connection from the same address gets no answer at all.
+  EXPECT_EQ(host.session.names[1], "Guesta");
+  // Connections from the same address are answered up to the limit; the next gets no answer at all.
+  Mute more[kPeersPerAddress - 2];
+  for (Mute& one : more) {
+    ASSERT_TRUE(one.ConnectTo(host.session.port));
+    ASSERT_TRUE(PumpWith({&host, &guest}, {&silent, &one}, [&] { return one.connects == 1; }));
+  }
   ASSERT_TRUE(third.ConnectTo(host.session.port));
   PumpWith({&host, &guest}, {&silent, &third}, [] { return false; }, 300);
-  EXPECT_EQ(third.connects, 0) << "a third peer from one address";
+  EXPECT_EQ(third.connects, 0) << "one peer too many from one address";
 
   testing::internal::CaptureStderr();
   fakeNowMs += kHandshakeTimeoutMs - 1;
@@ -242,20 +304,19 @@ TEST_F(Joined, AnInputWithoutTheSessionsTokenIsDroppedAndCounted) {
   EXPECT_EQ(host.session.token, guest.session.token);
   Packet input;
   input.kind = PacketKind::Input;
-  input.input.firstTick = 1;
-  input.input.inputs.resize(1);
+  input.input.runs = {InputRun{1, 1, {PlayerInput()}}};
   Packet forged = input;
   forged.input.token = guest.session.token + 1;
-  forged.input.inputs[0].held = kHoldBack;
+  forged.input.runs[0].inputs[0].held = kHoldBack;
   const std::vector<uint8_t> bytes = WritePacket(forged);
-  enet_peer_send(guest.session.peer, 1, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+  enet_peer_send(guest.session.peers[0], 1, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
   const uint32_t dropped = host.session.droppedPackets;
   ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.session.droppedPackets == dropped + 1; }));
   EXPECT_TRUE(host.events.empty()) << "the forged input reached the game";
 
   guest.session.Send(input);
   ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.Has(SessionEventKind::Packet); }));
-  EXPECT_EQ(host.events.back().packet.input.inputs[0].held, 0);
+  EXPECT_EQ(host.events.back().packet.input.runs[0].inputs[0].held, 0);
   EXPECT_EQ(host.session.droppedPackets, dropped + 1);
 }
 
@@ -288,7 +349,7 @@ TEST_F(Joined, LockstepOverLoopbackWithPacketsWithheldAndJunkOnThePort) {
       for (const SessionEvent& event : peers[i]->events) {
         ASSERT_EQ(event.kind, SessionEventKind::Packet);
         ASSERT_EQ(event.packet.kind, PacketKind::Input);
-        step.Receive(1 - i, event.packet.input, now);
+        step.Receive(event.player, event.packet.input, now);
       }
       for (TickAction action = step.NextAction(now); action == TickAction::TakeLocalInput || action == TickAction::Run;
            action = step.NextAction(now)) {
@@ -303,11 +364,11 @@ TEST_F(Joined, LockstepOverLoopbackWithPacketsWithheldAndJunkOnThePort) {
         step.TakeTick(inputs);
         ran[i].push_back(uint32_t(inputs[0].held) | uint32_t(inputs[1].held) << 8 | uint32_t(inputs[1].yaw) << 16);
       }
-      if (step.SendDue(now)) {
-        step.MarkSent(now);
+      if (step.SendDue(1 - i, now)) {
+        step.MarkSent(1 - i, now);
         Packet packet;
         packet.kind = PacketKind::Input;
-        packet.input = step.Outgoing();
+        packet.input = step.Outgoing(1 - i);
         if (++sent[i] % 3 != 0) peers[i]->session.Send(packet);  // every third is lost
       }
     }

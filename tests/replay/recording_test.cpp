@@ -287,6 +287,33 @@ TEST(Recording, WriterKeepsNetworkTicksAndCutsLongNames) {
   EXPECT_EQ(got.inputs.size(), 2u);
 }
 
+// A network match of any number of players up to the most reads back whole: its count, every
+// name and every player's input of a tick.
+TEST(Recording, NetworkMatchesOfOneToFourPlayersReadBack) {
+  for (int count = 1; count <= kMaxPlayers; ++count) {
+    SCOPED_TRACE(testing::Message() << count << " players");
+    LockstepStart start{count, count - 1, {}, SomeState()};
+    std::vector<PlayerInput> inputs;
+    for (int player = 0; player < count; ++player) {
+      start.names[player] = "P" + std::to_string(player + 1);
+      inputs.push_back(TickInputs(player)[size_t(player % 2)]);
+    }
+    std::vector<uint8_t> bytes;
+    EncodeHeader("sample.level", 5, &bytes);
+    EncodeLockstepStart(start, &bytes);
+    EncodeLockstepTick(0, inputs.data(), count, &bytes);
+    Recording got;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << error;
+    ASSERT_EQ(got.lockstepStarts.size(), 1u);
+    EXPECT_EQ(got.lockstepStarts[0].playerCount, count);
+    EXPECT_EQ(got.lockstepStarts[0].localIndex, count - 1);
+    for (int player = 0; player < count; ++player) EXPECT_EQ(got.lockstepStarts[0].names[player], start.names[player]);
+    ASSERT_EQ(got.inputs.size(), size_t(count));
+    for (int player = 0; player < count; ++player) ExpectSameInput(got.inputs[size_t(player)], inputs[size_t(player)], size_t(player));
+  }
+}
+
 TEST(Recording, BadFilesAreRefusedWithTheirReason) {
   const RandomState state = SomeState();
   const std::vector<uint8_t> good = Encode(EveryKind(), state);
@@ -375,7 +402,7 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
        "bad window size " + secondRecord},
       {"network records in a version 2 file", versionTwo, "unknown record " + atStart},
       {"no players", netWith(netStart + 1, {0}), "bad player count " + atStart},
-      {"three players", netWith(netStart + 1, {3}), "bad player count " + atStart},
+      {"five players", netWith(netStart + 1, {uint8_t(kMaxPlayers + 1)}), "bad player count " + atStart},
       {"local player past the players", netWith(netStart + 2, {2}), "bad local player " + atStart},
       {"over-long name", longName, "bad player name length " + atStart},
       {"name cut short", netCut(netStart + 5), "truncated record " + atStart},

@@ -220,9 +220,10 @@ SceneDesc BuildArena(const ArenaSource& source, MarkerCells& cells) {
         case CellKind::Start:
           cells.start = &cell;
           break;
-        case CellKind::SecondStart:
-          starts.push_back(Marker(secondStartName, place.Centre(column, row, kHoverHeight), white));
-          cells.secondStart = &cell;
+        case CellKind::OtherStart:
+          starts.push_back(
+              Marker(otherStartNames[cells.otherStarts.size()], place.Centre(column, row, kHoverHeight), white));
+          cells.otherStarts.push_back(&cell);
           break;
         default:
           break;

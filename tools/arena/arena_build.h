@@ -12,7 +12,7 @@ struct MarkerCells {
   std::vector<const PlanCell*> crates;
   std::vector<const PlanCell*> wayPoints;
   const PlanCell* start = nullptr;
-  const PlanCell* secondStart = nullptr;  // null when the plan has none
+  std::vector<const PlanCell*> otherStarts;  // players 2, 3, 4 in plan order; as many as the plan has
 };
 
 // The faults that only the placed plan shows (a plan larger than the view reaches); true when none.

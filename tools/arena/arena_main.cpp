@@ -97,7 +97,7 @@ bool CheckArena(const std::vector<uint8_t>& bytes, const ArenaSource& source, co
     if (w.subject == CheckSubject::Crate && w.index < cells.crates.size()) cell = cells.crates[w.index];
     if (w.subject == CheckSubject::WayPoint && w.index < cells.wayPoints.size()) cell = cells.wayPoints[w.index];
     if (w.subject == CheckSubject::Start) cell = cells.start;
-    if (w.subject == CheckSubject::SecondStart) cell = cells.secondStart;
+    if (w.subject == CheckSubject::OtherStart && w.index < cells.otherStarts.size()) cell = cells.otherStarts[w.index];
     const bool marker = cell != nullptr;
     errors.push_back({marker ? cell->line : source.planLine, marker ? cell->column : 1,
                       (marker ? "marker inside a wall: " : "") + w.text});

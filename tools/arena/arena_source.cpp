@@ -1,5 +1,7 @@
 #include "tools/arena/arena_source.h"
 
+#include "level/level.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -131,7 +133,7 @@ bool Cell(char ch, const ArenaSource& source, PlanCell& cell) {
   };
   const Symbol symbols[] = {{'#', CellKind::Wall},     {'=', CellKind::Cover},   {'.', CellKind::Floor},
                             {'c', CellKind::Crate},    {'w', CellKind::WayPoint}, {'s', CellKind::Start},
-                            {'p', CellKind::SecondStart}};
+                            {'p', CellKind::OtherStart}};
   struct Ramp {
     char ch;
     RampDirection rise;
@@ -189,13 +191,13 @@ void PlanRows(const std::vector<std::string>& lines, size_t first, ArenaSource& 
   }
 }
 
-// One start, at most one second start, three waypoints, eight lights.
+// One start, at most one start for each other player, three waypoints, eight lights.
 void CountMarkers(ArenaSource& source, Reader& r) {
-  int starts = 0, secondStarts = 0, wayPoints = 0, lights = 0;
+  int starts = 0, otherStarts = 0, wayPoints = 0, lights = 0;
   for (const PlanCell& cell : source.cells) {
     if (cell.kind == CellKind::Start && ++starts == 2) r.Fail(cell.line, cell.column, "a second start 's'");
-    if (cell.kind == CellKind::SecondStart && ++secondStarts == 2)
-      r.Fail(cell.line, cell.column, "a second player's start 'p' again");
+    if (cell.kind == CellKind::OtherStart && ++otherStarts == kOtherStarts + 1)
+      r.Fail(cell.line, cell.column, "a fourth other player's start 'p': players 2 to 4 have three");
     if (cell.kind == CellKind::Light && ++lights == kMaxPlanLights + 1)
       r.Fail(cell.line, cell.column, "more than 8 lights");
     if (cell.kind == CellKind::Raised && cell.level * kStepHeight > source.height - 24)

@@ -11,7 +11,7 @@ struct ArenaError {
   std::string message;
 };
 
-enum class CellKind { Wall, Cover, Floor, Raised, Ramp, Light, Crate, WayPoint, Start, SecondStart };
+enum class CellKind { Wall, Cover, Floor, Raised, Ramp, Light, Crate, WayPoint, Start, OtherStart };
 
 // Which way a ramp rises, as the plan is drawn: east is to the right, north is up.
 enum class RampDirection { East, West, South, North };

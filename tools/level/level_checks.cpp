@@ -126,10 +126,11 @@ void CheckWayPoints(const Level& level, dGeomID arena, LevelCheck& check) {
 }
 
 // The player at a start point: a sphere of the player's size must be free of the arena.
-void CheckStart(dGeomID arena, const float p[3], CheckSubject subject, const char* what, LevelCheck& check) {
+void CheckStart(dGeomID arena, const float p[3], CheckSubject subject, const char* what, LevelCheck& check,
+                size_t index = 0) {
   check.markers.push_back({MarkerKind::Start, p[0], p[2], 0, 0});
   if (SphereTouches(arena, p, kPlayerRadius)) {
-    check.Warn(subject, 0, std::string(what) + " " + Point(p[0], p[1], p[2]) + " is blocked by the arena's geometry");
+    check.Warn(subject, index, std::string(what) + " " + Point(p[0], p[1], p[2]) + " is blocked by the arena's geometry");
     check.markers.push_back({MarkerKind::Problem, p[0], p[2], kPlayerRadius, kPlayerRadius});
   }
 }
@@ -157,10 +158,12 @@ void CheckLevel(const Level& level, LevelCheck& check) {
   Say(check, "Robots: %zu\nPickup cap: %zu\n", perMatch, perMatch);
 
   CheckStart(arena, kPlayerStart, CheckSubject::Start, "the player's start", check);
-  if (level.hasSecondStart) {
-    const float second[3] = {level.secondStart.x, level.secondStart.y, level.secondStart.z};
-    Say(check, "Second player's start: %s\n", Point(second[0], second[1], second[2]).c_str());
-    CheckStart(arena, second, CheckSubject::SecondStart, "the second player's start", check);
+  for (size_t i = 0; i < level.otherStarts.size(); ++i) {
+    const WayPoint& start = level.otherStarts[i];
+    const float at[3] = {start.x, start.y, start.z};
+    const std::string what = "player " + std::to_string(i + 2) + "'s start";
+    Say(check, "Player %zu's start: %s\n", i + 2, Point(at[0], at[1], at[2]).c_str());
+    CheckStart(arena, at, CheckSubject::OtherStart, what.c_str(), check, i);
   }
   if (arena) dGeomDestroy(arena);
 }

@@ -9,11 +9,11 @@
 #include "tools/level/level_map.h"
 
 // What a warning is about, so a caller can point at the marker behind it.
-enum class CheckSubject { Arena, Lights, Crate, WayPoint, Start, SecondStart };
+enum class CheckSubject { Arena, Lights, Crate, WayPoint, Start, OtherStart };
 
 struct LevelWarning {
   CheckSubject subject;
-  size_t index;      // the crate's or waypoint's number in the level for those subjects, else 0
+  size_t index;      // the crate's, waypoint's or other start's number in the level for those subjects, else 0
   std::string text;  // one line without "warning: "
 };
 
