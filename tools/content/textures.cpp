@@ -36,7 +36,7 @@ struct ScreenParams {
   int layoutW = 1024, layoutH = 768, storedW = 1024, storedH = 512;
   const char* title = "VEXBOLT";
   const char* tagline = "HOVER. THROW. SURVIVE.";
-  float startY = 364, togetherY = 284, quitY = 204, entryX = 168, plateX0 = 70, plateX1 = 560;
+  float startY = 364, togetherY = 284, quitY = 204, entryX = 168, plateX0 = 70, plateX1 = 600;
   const char* hint = "Up / Down to choose    Enter to confirm";
   const char* controls = "W A S D move   mouse aims   left click throws   right click or 1 / 2 picks the bomb";
   // End screen: three white lines at x 210, y 300..400.
