@@ -387,8 +387,9 @@ std::string UsageText() {
   line("  --timedemo FILE", "replay FILE as fast as frames can be drawn and print the frame times");
   line("  --timedemo-json", "with --timedemo: print the frame times as a JSON object");
   text +=
-      "\nTwo players on a network: one runs vexbolt --host, the other vexbolt --join ADDRESS; the\n"
-      "host's UDP port (default 29517) must be open to the other player.\n";
+      "\nTwo players on a network: both choose Play together in the menu, or one runs vexbolt --host,\n"
+      "the other vexbolt --join ADDRESS; the host's UDP port (default 29517) must be open to the\n"
+      "other player.\n";
   text +=
       "\n"
       "The same settings (all but --data, --host, --join, --help and --version) may be given one per line as\n"

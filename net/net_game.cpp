@@ -558,7 +558,7 @@ bool StartNetworkGame(Game& game, const Settings& settings) {
   return BeginSession(game, settings);
 }
 
-LobbyView DescribeLobby(const Game& game) {
+LobbyView DescribeLobby(const Game&) {
   LobbyView lobby;
   lobby.live = !net.over && net.session.host != nullptr;
   if (!lobby.live) return lobby;
@@ -579,7 +579,6 @@ LobbyView DescribeLobby(const Game& game) {
     // The host's player first, as in every match.
     lobby.players.insert(lobby.host ? lobby.players.end() : lobby.players.begin(), other);
   }
-  (void)game;
   return lobby;
 }
 

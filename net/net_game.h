@@ -1,6 +1,7 @@
 #pragma once
-// The two-player game over the network: the lobby in the menu, the lockstep match and the session's
-// end. It sits between the toolkit and the game as playback does: its idle callback services the
+// The two-player game over the network: the session opened from the command line or from the menu's
+// Play together screens (net/play_together.h), what their lobby shows, the lockstep match and the
+// session's end. It sits between the toolkit and the game as playback does: its idle callback services the
 // session and runs the ticks that are due; the game itself only sees StartLockstepMatch, RunTick
 // and TakeLocalInput.
 #include <cstdint>
