@@ -82,9 +82,11 @@ void PlayTogether::Open(Game& game) {
   ShowChoices();
 }
 
-void PlayTogether::ShowLobby(Game&) {
+void PlayTogether::ShowLobby(Game& game) {
   view = TogetherView::Lobby;
   reason.clear();
+  // Looked up once: the lobby is drawn every frame.
+  hostAddresses = DescribeLobby(game).host ? LocalIPv4Addresses() : std::vector<std::string>();
 }
 
 void PlayTogether::ShowChoices() {
@@ -192,7 +194,6 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
         reason = why;
         return;
       }
-      if (action == TogetherAction::Host) hostAddresses = LocalIPv4Addresses();
       listener.Close();
       ShowLobby(game);
       return;
