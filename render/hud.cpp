@@ -273,9 +273,13 @@ void Hud::DrawList(int w, int h, const std::vector<ScreenLine>& lines) const {
   for (const ScreenLine& line : lines) {
     if (y < kScreenLineStep) break;
     const Look& look = looks[int(line.style)];
-    const std::string text = look.mark + line.text;
+    const int room = w - w * 90 / 1024 - kTextMargin;
+    std::string text = look.mark + line.text;
+    void* font = FittingFont(text.c_str(), room);
+    // Too long even in the smaller font (many addresses, say): cut, and marked as cut.
+    while (text.size() > 3 && TextWidth(text.c_str(), font) > room) text.replace(text.size() - 4, 4, "...");
     glColor3f(look.r, look.g, look.b);
-    DrawText(90, y, text.c_str(), FittingFont(text.c_str(), w - w * 90 / 1024 - kTextMargin));
+    DrawText(90, y, text.c_str(), font);
     y -= line.style == ScreenLineStyle::Title ? 1.5f * kScreenLineStep : kScreenLineStep;
   }
   glEnable(GL_LIGHTING);

@@ -457,4 +457,5 @@ TEST_F(HudDraw, ListScreenDrawsItsLinesFromTheTop) {
   EXPECT_GT(CountColour(60, warningY - 4, 500, warningY + 14, warning), 50);
   EXPECT_EQ(CountColour(0, 0, 800, warningY - 10, warning), 0) << "the warning drawn elsewhere too";
   EXPECT_EQ(CountColour(790, 0, 800, 600, Rgb{153, 230, 255}), 0) << "a long line runs off the window";
+  EXPECT_GT(CountColour(400, 0, 790, warningY - 10, Rgb{153, 230, 255}), 100) << "the long line is not drawn";
 }
