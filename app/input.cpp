@@ -136,9 +136,13 @@ void Game::SpecialKey(int key) {
     together->Special(*this, key);
     return;
   }
-  // Down goes to the entry below, Up to the one above; both wrap around.
+  // Down goes to the entry below, Up to the one above; both wrap around. Without Play together
+  // screens (a recording's run) its entry is passed over, so that Start and Quit alternate as the
+  // recordings' keys expect.
   if (key == GLUT_KEY_UP || key == GLUT_KEY_DOWN) {
-    menuSelection = (menuSelection + (key == GLUT_KEY_DOWN ? 1 : kMenuEntries - 1)) % kMenuEntries;
+    const int32_t step = key == GLUT_KEY_DOWN ? 1 : kMenuEntries - 1;
+    menuSelection = (menuSelection + step) % kMenuEntries;
+    if (menuSelection == kMenuPlayTogether && together == nullptr) menuSelection = (menuSelection + step) % kMenuEntries;
     PlayMenuSound();
   } else if ((key == GLUT_KEY_LEFT || key == GLUT_KEY_RIGHT) && arenas.size() > 1) {
     // With one arena there is nothing to choose: the keys do nothing, as before there were more.

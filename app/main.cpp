@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
   // menu offers no other.
   if (replay.mode == ReplayMode::None && !network) game.FindArenas();
   if (settings.fullscreen) game.host.fullScreen();
-  // The menu's Play together screens; a recording's run keeps to one machine and offers none.
+  // The menu's Play together screens. A recording's run keeps to one machine and offers none,
+  // unless it records a network game, whose lobby they are.
   PlayTogether together;
-  if (replay.mode == ReplayMode::None) game.together = &together;
+  if (replay.mode == ReplayMode::None || network) game.together = &together;
   if (network) {
     if (!StartNetworkGame(game, settings)) return 2;
     together.ShowLobby(game);

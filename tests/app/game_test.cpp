@@ -128,7 +128,24 @@ TEST_F(GameShell, EndScreenWaitsForEnter) {
   EXPECT_EQ(game.state, GameState::Menu);
 }
 
+// A Play together screen that only records what reaches it.
+struct FakeScreen : MenuScreen {
+  bool showing = false;
+  std::string seen;
+  bool Showing() const override { return showing; }
+  void Open(Game&) override {
+    showing = true;
+    seen += "open ";
+  }
+  void Keyboard(Game&, unsigned char key) override { seen += std::string("key ") + char(key) + " "; }
+  void Special(Game&, int) override { seen += "special "; }
+  void Idle(Game&) override { seen += "idle "; }
+  void Draw(const Game&) const override {}
+};
+
 TEST_F(GameShell, ArrowsMoveThroughTheMenuOnlyInTheMenu) {
+  FakeScreen screen;
+  game.together = &screen;
   const struct {
     int key;
     int selection;  // after the key
@@ -141,20 +158,24 @@ TEST_F(GameShell, ArrowsMoveThroughTheMenuOnlyInTheMenu) {
   game.state = GameState::End;
   game.SpecialKey(GLUT_KEY_UP);
   EXPECT_EQ(game.menuSelection, kMenuPlayTogether);
+  game.together = nullptr;
+}
+
+// Without Play together screens (a recording's run) Up and Down alternate Start and Quit, as the
+// committed recordings' "Down Down Enter" expects.
+TEST_F(GameShell, ArrowsPassOverPlayTogetherWithoutItsScreens) {
+  for (int key : {GLUT_KEY_DOWN, GLUT_KEY_UP}) {
+    game.menuSelection = kMenuStart;
+    game.SpecialKey(key);
+    EXPECT_EQ(game.menuSelection, kMenuQuit) << "key " << key;
+    game.SpecialKey(key);
+    EXPECT_EQ(game.menuSelection, kMenuStart) << "key " << key;
+  }
 }
 
 // A screen opened from the menu takes the menu's keys, idle work and picture while it shows.
 TEST_F(GameShell, PlayTogetherScreenTakesTheMenuWhileItShows) {
-  struct Screen : MenuScreen {
-    bool showing = false;
-    std::string seen;
-    bool Showing() const override { return showing; }
-    void Open(Game&) override { showing = true; seen += "open "; }
-    void Keyboard(Game&, unsigned char key) override { seen += std::string("key ") + char(key) + " "; }
-    void Special(Game&, int) override { seen += "special "; }
-    void Idle(Game&) override { seen += "idle "; }
-    void Draw(const Game&) const override {}
-  } screen;
+  FakeScreen screen;
   game.together = &screen;
   game.Update();
   game.SpecialKey(GLUT_KEY_DOWN);
