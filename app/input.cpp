@@ -142,7 +142,9 @@ void Game::SpecialKey(int key) {
   if (key == GLUT_KEY_UP || key == GLUT_KEY_DOWN) {
     const int32_t step = key == GLUT_KEY_DOWN ? 1 : kMenuEntries - 1;
     menuSelection = (menuSelection + step) % kMenuEntries;
-    if (menuSelection == kMenuPlayTogether && together == nullptr) menuSelection = (menuSelection + step) % kMenuEntries;
+    if (menuSelection == kMenuPlayTogether && together == nullptr) {
+      menuSelection = (menuSelection + step) % kMenuEntries;
+    }
     PlayMenuSound();
   } else if ((key == GLUT_KEY_LEFT || key == GLUT_KEY_RIGHT) && arenas.size() > 1) {
     // With one arena there is nothing to choose: the keys do nothing, as before there were more.

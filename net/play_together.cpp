@@ -188,8 +188,8 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
       return;
     case TogetherAction::Host:
     case TogetherAction::Join: {
-      const bool started = action == TogetherAction::Host ? HostFromMenu(game, &why)
-                                                          : JoinFromMenu(game, joinAddress, joinPort, &why);
+      const bool started =
+          action == TogetherAction::Host ? HostFromMenu(game, &why) : JoinFromMenu(game, joinAddress, joinPort, &why);
       if (!started) {
         reason = why;
         return;
@@ -254,7 +254,8 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::s
       lines.push_back({"Play together", ScreenLineStyle::Title});
       entry(0, "Host a game", false);
       const int games = int(listener.games.size());
-      for (int i = 0; i < games; ++i) entry(1 + i, GameLine(listener.games[size_t(i)]), !listener.games[size_t(i)].joinable);
+      for (int i = 0; i < games; ++i)
+        entry(1 + i, GameLine(listener.games[size_t(i)]), !listener.games[size_t(i)].joinable);
       if (games == 0) lines.push_back({"   (looking for games on the network)", ScreenLineStyle::Note});
       entry(games + 1, "Join by address...", false);
       const bool editing = selection == games + 2;
@@ -271,8 +272,8 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::s
       lines.push_back({"Enter to join, Escape to go back", ScreenLineStyle::Note});
       break;
     case TogetherView::Lobby:
-      lines.push_back({lobby.host ? "Your game: " + lobby.arena : "Joined game: " + lobby.arena,
-                       ScreenLineStyle::Title});
+      lines.push_back(
+          {lobby.host ? "Your game: " + lobby.arena : "Joined game: " + lobby.arena, ScreenLineStyle::Title});
       lines.push_back({"Players:", ScreenLineStyle::Note});
       for (const LobbyPlayer& player : lobby.players) lines.push_back({PlayerLine(player), ScreenLineStyle::Entry});
       if (lobby.host) lines.push_back({JoinHelp(lobby.port, hostAddresses), ScreenLineStyle::Note});

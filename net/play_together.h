@@ -57,15 +57,15 @@ class PlayTogether : public MenuScreen {
   std::vector<ScreenLine> Lines(const LobbyView& lobby, const std::string& news) const;
 
   TogetherView view = TogetherView::Closed;
-  int selection = 0;           // row of the choices: 0 host, then the games found, then join, name
-  std::string typedAddress;    // Address view
-  std::string name;            // the name as typed; saved once valid
-  std::string reason;          // why the last try failed; shown until the next one
-  std::string joinAddress;     // the target of a Join action
+  int selection = 0;         // row of the choices: 0 host, then the games found, then join, name
+  std::string typedAddress;  // Address view
+  std::string name;          // the name as typed; saved once valid
+  std::string reason;        // why the last try failed; shown until the next one
+  std::string joinAddress;   // the target of a Join action
   uint16_t joinPort = 0;
   std::vector<std::string> hostAddresses;  // this machine's, found when hosting
-  DiscoveryListener listener;  // open while the choices show
-  bool listening = false;      // the listener was opened (or failed to) for the choices shown
+  DiscoveryListener listener;              // open while the choices show
+  bool listening = false;                  // the listener was opened (or failed to) for the choices shown
 
  private:
   enum class Row { Host, Game, Address, Name };

@@ -149,8 +149,9 @@ TEST_F(GameShell, ArrowsMoveThroughTheMenuOnlyInTheMenu) {
   const struct {
     int key;
     int selection;  // after the key
-  } steps[] = {{GLUT_KEY_DOWN, kMenuPlayTogether}, {GLUT_KEY_DOWN, kMenuQuit}, {GLUT_KEY_DOWN, kMenuStart},
-               {GLUT_KEY_UP, kMenuQuit},           {GLUT_KEY_UP, kMenuPlayTogether}, {GLUT_KEY_LEFT, kMenuPlayTogether}};
+  } steps[] = {{GLUT_KEY_DOWN, kMenuPlayTogether}, {GLUT_KEY_DOWN, kMenuQuit},
+               {GLUT_KEY_DOWN, kMenuStart},        {GLUT_KEY_UP, kMenuQuit},
+               {GLUT_KEY_UP, kMenuPlayTogether},   {GLUT_KEY_LEFT, kMenuPlayTogether}};
   for (const auto& step : steps) {
     game.SpecialKey(step.key);
     EXPECT_EQ(game.menuSelection, step.selection) << "key " << step.key;

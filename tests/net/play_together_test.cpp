@@ -94,8 +94,7 @@ TEST_F(Choices, EnterActsOnTheRowChosen) {
   screen.joinAddress.clear();
   EXPECT_EQ(Press(kEnter), TogetherAction::None);
   EXPECT_EQ(screen.joinAddress, "");
-  EXPECT_NE(screen.reason.find("version " + std::to_string(kProtocolVersion + 1)), std::string::npos)
-      << screen.reason;
+  EXPECT_NE(screen.reason.find("version " + std::to_string(kProtocolVersion + 1)), std::string::npos) << screen.reason;
   Select(3);
   EXPECT_EQ(Press(kEnter), TogetherAction::None);
   EXPECT_EQ(screen.view, TogetherView::Address);
