@@ -294,6 +294,10 @@ void Game::DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   switch (state) {
     case GameState::Menu:
+      if (together != nullptr && together->Showing()) {
+        together->Draw(*this);
+        return;
+      }
       hud.DrawMenu(viewWidth, viewHeight, menuSelection,
                    arenas.size() > 1 ? arenas[arenaChoice].title.c_str() : nullptr, lobbyLine.c_str());
       return;

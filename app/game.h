@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/host.h"
+#include "app/menu_screen.h"
 #include "app/player_input.h"
 #include "app/settings.h"
 #include "level/arena_list.h"
@@ -19,6 +20,8 @@ struct Robot;
 struct Pickup;
 
 enum class GameState : int32_t { Menu = 0, Playing = 1, End = 2 };
+// The main menu's entries, top to bottom.
+enum MenuEntry : int32_t { kMenuStart = 0, kMenuPlayTogether = 1, kMenuQuit = 2, kMenuEntries = 3 };
 
 constexpr int kLevelFileNameSize = 100;  // levelFileName holds at most 99 characters
 extern const char* const kSnapshotFileName;  // "snapshot.jpg"
@@ -118,7 +121,7 @@ class Game {
   float lastFrameTime = 0;        // previous frame's step
   float gameClock = 0;            // play time of the match, seconds
   GameState state = GameState::Menu;
-  int32_t menuSelection = 0;      // 0 start, 1 quit
+  int32_t menuSelection = 0;      // a MenuEntry: 0 start, 1 play together, 2 quit
   int32_t robotsKilled = 0;
   int32_t pickupsCollected = 0;   // in the current match; written by Update, reset by StartMatch
   float timeSurvived = 0;         // gameClock at the player's death
@@ -140,4 +143,6 @@ class Game {
   uint8_t localActions = 0;       // ActionBit set gathered since the last TakeLocalInput
   std::string lobbyLine;          // the network session's state, drawn in the menu under the arena
   std::string notice;             // drawn over a match while not empty ("waiting for the other player")
+  // The screens of the menu's Play together entry; owned by main, null where there are none (tests).
+  MenuScreen* together = nullptr;
 };

@@ -34,9 +34,11 @@ bool WindowKey(Game& game, unsigned char key) {
 
 void MenuKey(Game& game, unsigned char key) {
   if (key == kEnter) {
-    if (game.menuSelection == 0) {
+    if (game.menuSelection == kMenuStart) {
       game.state = GameState::Playing;
       game.StartMatch();
+    } else if (game.menuSelection == kMenuPlayTogether) {
+      if (game.together != nullptr) game.together->Open(game);
     } else {
       game.host.exitProcess(0);
     }
@@ -111,7 +113,11 @@ void PlayMenuSound() { FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().menuM
 void Game::Keyboard(unsigned char key) {
   switch (state) {
     case GameState::Menu:
-      MenuKey(*this, key);
+      if (together != nullptr && together->Showing()) {
+        together->Keyboard(*this, key);
+      } else {
+        MenuKey(*this, key);
+      }
       return;
     case GameState::End:
       if (key == kEnter) state = GameState::Menu;
@@ -126,14 +132,20 @@ void Game::KeyUp(unsigned char key) { keyDown[key] = 0; }
 
 void Game::SpecialKey(int key) {
   if (state != GameState::Menu) return;
-  if (key == GLUT_KEY_UP) {
-    menuSelection += 1;
+  if (together != nullptr && together->Showing()) {
+    together->Special(*this, key);
+    return;
+  }
+  // Down goes to the entry below, Up to the one above; both wrap around. Without Play together
+  // screens (a recording's run) its entry is passed over, so that Start and Quit alternate as the
+  // recordings' keys expect.
+  if (key == GLUT_KEY_UP || key == GLUT_KEY_DOWN) {
+    const int32_t step = key == GLUT_KEY_DOWN ? 1 : kMenuEntries - 1;
+    menuSelection = (menuSelection + step) % kMenuEntries;
+    if (menuSelection == kMenuPlayTogether && together == nullptr) {
+      menuSelection = (menuSelection + step) % kMenuEntries;
+    }
     PlayMenuSound();
-    if (menuSelection == 2) menuSelection = 0;
-  } else if (key == GLUT_KEY_DOWN) {
-    menuSelection -= 1;
-    PlayMenuSound();
-    if (menuSelection < 0) menuSelection = 1;
   } else if ((key == GLUT_KEY_LEFT || key == GLUT_KEY_RIGHT) && arenas.size() > 1) {
     // With one arena there is nothing to choose: the keys do nothing, as before there were more.
     const size_t count = arenas.size();

@@ -9,6 +9,7 @@
 #include "replay/replay.h"
 #include "app/settings.h"
 #include "net/net_game.h"
+#include "net/play_together.h"
 #include "sound/sound_bank.h"
 
 int main(int argc, char** argv) {
@@ -48,8 +49,13 @@ int main(int argc, char** argv) {
   // menu offers no other.
   if (replay.mode == ReplayMode::None && !network) game.FindArenas();
   if (settings.fullscreen) game.host.fullScreen();
+  // The menu's Play together screens. A recording's run keeps to one machine and offers none,
+  // unless it records a network game, whose lobby they are.
+  PlayTogether together;
+  if (replay.mode == ReplayMode::None || network) game.together = &together;
   if (network) {
     if (!StartNetworkGame(game, settings)) return 2;
+    together.ShowLobby(game);
   } else if (replay.mode != ReplayMode::None) {
     StartReplay(game);
   }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -75,25 +76,10 @@ bool ParsePort(const char* value, uint16_t& out) {
 
 bool SetPort(Settings& s, const char* value) { return ParsePort(value, s.port); }
 
-// ADDRESS or ADDRESS:PORT; an address holds no colon (names and dotted addresses).
-bool SetJoin(Settings& s, const char* value) {
-  const std::string text = value;
-  const size_t colon = text.find(':');
-  uint16_t port = 0;
-  if (colon != std::string::npos && !ParsePort(value + colon + 1, port)) return false;
-  const std::string address = text.substr(0, colon);
-  if (address.empty()) return false;
-  s.joinAddress = address;
-  s.joinPort = port;
-  return true;
-}
+bool SetJoin(Settings& s, const char* value) { return ParseJoinAddress(value, s.joinAddress, s.joinPort); }
 
 bool SetPlayerName(Settings& s, const char* value) {
-  const size_t length = std::strlen(value);
-  if (length == 0 || length > kMaxPlayerNameLength) return false;
-  for (size_t i = 0; i < length; ++i) {
-    if (value[i] < 0x20 || value[i] > 0x7e) return false;
-  }
+  if (!ValidPlayerName(value)) return false;
   s.playerName = value;
   return true;
 }
@@ -224,6 +210,24 @@ const char* ReadSettingsText(const std::string& path, std::string& text) {
 
 }  // namespace
 
+bool ParseJoinAddress(const std::string& text, std::string& address, uint16_t& port) {
+  const size_t colon = text.find(':');
+  uint16_t parsed = 0;
+  if (colon != std::string::npos && !ParsePort(text.c_str() + colon + 1, parsed)) return false;
+  if (colon == 0 || text.empty()) return false;
+  address = text.substr(0, colon);
+  port = parsed;
+  return true;
+}
+
+bool ValidPlayerName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxPlayerNameLength) return false;
+  for (char c : name) {
+    if (c < 0x20 || c > 0x7e) return false;
+  }
+  return true;
+}
+
 CommandLine ParseCommandLine(int argc, char** argv, Settings& settings, std::string& error) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -302,6 +306,46 @@ void ReadSettingsFile(const std::string& path, Settings& settings) {
   settings = read;
 }
 
+bool SaveSetting(const std::string& path, const std::string& name, const std::string& value) {
+  std::string text;
+  const char* problem = ReadSettingsText(path, text);
+  if (problem != nullptr && problem != kNoSettingsFile) {
+    std::cerr << "vexbolt: settings file " << path << ": " << problem << "; " << name << " not saved" << std::endl;
+    return false;
+  }
+  // The player's own lines and comments stay; the setting's line is replaced where it was.
+  std::string written;
+  bool placed = false;
+  for (size_t lineStart = 0; lineStart < text.size();) {
+    size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = text.size();
+    const std::string line = text.substr(lineStart, lineEnd - lineStart);
+    lineStart = lineEnd + 1;
+    const std::string content = Trim(line.substr(0, line.find('#')));
+    const size_t equals = content.find('=');
+    if (equals != std::string::npos && Trim(content.substr(0, equals)) == name) {
+      if (!placed) written += name + " = " + value + "\n";
+      placed = true;
+      continue;
+    }
+    written += line + "\n";
+  }
+  if (!placed) written += name + " = " + value + "\n";
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  // Written aside and renamed over, so that a game ending halfway leaves the old file whole.
+  const std::string aside = path + ".new";
+  FILE* file = std::fopen(aside.c_str(), "wb");
+  bool ok = file != nullptr && std::fwrite(written.data(), 1, written.size(), file) == written.size();
+  if (file != nullptr) ok = std::fclose(file) == 0 && ok;
+  ok = ok && std::rename(aside.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    std::cerr << "vexbolt: cannot write the settings file " << path << ": " << std::strerror(errno) << std::endl;
+    std::remove(aside.c_str());
+  }
+  return ok;
+}
+
 bool EnterDataFolder(Settings& settings) {
   if (settings.dataFolder.empty()) return true;
   char here[PATH_MAX];
@@ -353,8 +397,9 @@ std::string UsageText() {
   line("  --timedemo FILE", "replay FILE as fast as frames can be drawn and print the frame times");
   line("  --timedemo-json", "with --timedemo: print the frame times as a JSON object");
   text +=
-      "\nTwo players on a network: one runs vexbolt --host, the other vexbolt --join ADDRESS; the\n"
-      "host's UDP port (default 29517) must be open to the other player.\n";
+      "\nTwo players on a network: both choose Play together in the menu, or one runs vexbolt --host,\n"
+      "the other vexbolt --join ADDRESS; the host's UDP port (default 29517) must be open to the\n"
+      "other player.\n";
   text +=
       "\n"
       "The same settings (all but --data, --host, --join, --help and --version) may be given one per line as\n"

@@ -48,6 +48,18 @@ CommandLine ParseCommandLine(int argc, char** argv, Settings& settings, std::str
 // set when the line is bad.
 bool ApplySettingsLine(const std::string& line, Settings& settings, std::string& error);
 
+// ADDRESS or ADDRESS:PORT (an address holds no colon: names and dotted addresses); `port` is 0
+// when none is given. False, leaving both as they were, for an empty address or a bad port.
+bool ParseJoinAddress(const std::string& text, std::string& address, uint16_t& port);
+
+// 1..kMaxPlayerNameLength printable ASCII characters.
+bool ValidPlayerName(const std::string& name);
+
+// Sets "name = value" in the settings file at `path` (made, with its folder, if missing): the
+// setting's line is replaced where it stands, every other line kept. False after one line on the
+// error stream when the file cannot be read or written.
+bool SaveSetting(const std::string& path, const std::string& name, const std::string& value);
+
 // Reads a settings file into `settings`. A missing file changes nothing; an unreadable or bad one
 // gives one line naming the file (and the line) on the error stream and leaves `settings` as it was.
 void ReadSettingsFile(const std::string& path, Settings& settings);

@@ -19,6 +19,7 @@
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 #include "net/desync_report.h"
+#include "net/discovery.h"
 #include "net/fingerprint.h"
 #include "net/lockstep.h"
 #include "net/session.h"
@@ -66,6 +67,10 @@ struct NetGame {
   std::map<uint32_t, std::vector<std::string>> hashedParts;
   int64_t desyncTick = -1;      // kDesyncTickOverride's tick; -1: none
   int64_t matchEndTick = -1;    // kMatchEndTickOverride's tick; -1: none
+  bool exitOnRefusal = false;   // a guest of the command line ends with status 2 when not let in
+  bool callbacksSet = false;    // the network game's toolkit callbacks are in place
+  std::string arena;            // the session's arena as the menu names it
+  DiscoveryResponder responder; // host: answers the menus looking for games; closed when not hosting
 };
 
 NetGame net;
@@ -186,6 +191,7 @@ void HostStarts(Game& game) {
 // alone has ended.
 void SessionOver() {
   net.session.Close();
+  net.responder.Close();
   net.over = true;
 }
 
@@ -283,13 +289,32 @@ void ReceivePacket(Game& game, int from, const Packet& packet) {
   }
 }
 
+// Why this side could not join, for the Play together screen.
+std::string JoinFailureLine(const SessionEvent& refused) {
+  const std::string where = net.session.address + ":" + std::to_string(net.session.port);
+  switch (refused.failure) {
+    case JoinFailure::Refused:
+      return std::string("Refused by the host: ") + RefuseReasonText(refused.reason);
+    case JoinFailure::NoAnswer:
+      return "No answer from " + where;
+    case JoinFailure::NotLetIn:
+      return where + " answered but did not let us in";
+  }
+  return "Could not join " + where;
+}
+
 void HandleEvent(Game& game, const SessionEvent& event) {
   switch (event.kind) {
     case SessionEventKind::Joined:
       Tell(game, SessionNews::Joined, Facts(game, event.player, event.name));
       return;
     case SessionEventKind::Refused:
-      game.host.exitProcess(2);  // the session printed why
+      if (net.exitOnRefusal) {
+        game.host.exitProcess(2);  // the session printed why
+        return;
+      }
+      game.lobbyLine = JoinFailureLine(event);
+      SessionOver();
       return;
     case SessionEventKind::Left:
       OtherLeft(game, event.player, event.name);
@@ -450,6 +475,18 @@ void QuitOnSignal(Game& game) {
   game.host.exitProcess(128 + signal);
 }
 
+// What the host tells the menus looking for games.
+GameAnnouncement Announcement() {
+  GameAnnouncement announcement;
+  announcement.protocolVersion = kProtocolVersion;
+  announcement.gamePort = net.session.port;
+  announcement.players = uint8_t(1 + net.session.GuestCount());
+  announcement.maxPlayers = uint8_t(net.session.maxPlayers);
+  announcement.hostName = net.session.local.name;
+  announcement.arenaName = net.arena;
+  return announcement;
+}
+
 void NetIdle() {
   Game& game = Game::Instance();
   if (quitSignal != 0) {
@@ -464,6 +501,7 @@ void NetIdle() {
     net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
     for (const SessionEvent& event : events) HandleEvent(game, event);
   }
+  if (!net.over && net.session.isHost) net.responder.Service(uint32_t(nowMs), Announcement());
   if (net.inMatch) RunMatch(game, nowMs);
   CheckDesync(game);
   if (net.inMatch) UpdateNotice(game, nowMs);
@@ -480,9 +518,11 @@ void NetDisplay() {
 // Leaving on purpose: the other side is told, and this side plays alone from here on.
 void Leave(Game& game) {
   if (net.over) return;
+  const SessionFacts facts = Facts(game, 0);
   net.session.Leave();
+  net.responder.Close();
   net.over = true;
-  Tell(game, SessionNews::YouLeft, Facts(game, 0));
+  Tell(game, SessionNews::YouLeft, facts);
 }
 
 bool QuitKey(unsigned char key) { return key == kEscape || key == 'q'; }
@@ -505,18 +545,12 @@ void NetKeyboard(unsigned char key, int, int) {
     KeyAlone(game, key);
     return;
   }
-  const bool quitKey = QuitKey(key);
-  if (game.state == GameState::Playing && net.inMatch && quitKey) {
+  if (game.state == GameState::Playing && net.inMatch && QuitKey(key)) {
     StopMatch(game);
     Leave(game);
     return;
   }
-  if (game.state == GameState::Menu && key == kEnter && game.menuSelection == 0) {
-    // The host starts once a player has joined; the guest's start comes from the host.
-    if (net.session.isHost && net.session.Connected()) HostStarts(game);
-    return;
-  }
-  if (game.state == GameState::Menu && (quitKey || key == kEnter)) Leave(game);
+  // In the menu the lobby screen takes the keys: Enter starts (host), Escape leaves, q quits.
   game.Keyboard(key);
 }
 
@@ -525,12 +559,13 @@ void NetClose() {
   if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
 }
 
-HelloPacket LocalHello(Game& game, const Settings& settings, uint64_t checksum, bool host) {
+HelloPacket LocalHello(Game& game, const Settings& settings, const std::string& levelFile, uint64_t checksum,
+                       bool host) {
   HelloPacket hello;
   const char* version = std::getenv(kProtocolOverride);
   if (version != nullptr) hello.protocolVersion = uint16_t(std::atoi(version));
   hello.programVersion = VEXBOLT_VERSION;
-  hello.levelFile = game.levelFileName;
+  hello.levelFile = levelFile;
   hello.checksum = checksum;
   hello.name = !settings.playerName.empty() ? settings.playerName : host ? "Host" : "Guest";
   const auto start = std::chrono::steady_clock::now();
@@ -548,30 +583,46 @@ void OnQuitSignal(int signal) { quitSignal = signal; }
 
 uint16_t JoinPort(const Settings& settings) { return settings.joinPort != 0 ? settings.joinPort : settings.port; }
 
-}  // namespace
-
-bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
-
-bool OpenNetworkSession(const Settings& settings) {
-  net.session.maxPlayers = settings.maxPlayers;
-  if (settings.hostGame) return net.session.Host(settings.port);
-  return net.session.Join(settings.joinAddress, JoinPort(settings));
+// The arena the menu has chosen, which a session started from it plays.
+const ArenaEntry& ChosenArena(const Game& game) {
+  return game.arenas[game.arenaChoice < game.arenas.size() ? game.arenaChoice : 0];
 }
 
-bool StartNetworkGame(Game& game, const Settings& settings) {
+// A session started after another one ended: nothing of the last one carries over.
+void ForgetLastSession() {
+  net.session.Close();
+  net.responder.Close();
+  net.lockstep = Lockstep();
+  net.inMatch = false;
+  net.over = false;
+  net.matchesStarted = 0;
+  net.dropNotice.clear();
+  net.hashedParts.clear();
+  net.exitOnRefusal = false;
+}
+
+// Once the session is open: the hello of the arena chosen in the menu, the lobby's first line,
+// discovery answered (host), and the network game's callbacks in place. False after one line.
+bool BeginSession(Game& game, const Settings& settings) {
+  const ArenaEntry& arena = ChosenArena(game);
   uint64_t checksum = 0;
   std::string error;
-  if (game.levelFileName[0] == '\0' || !SimulationChecksum(LevelPath(settings, game.levelFileName).c_str(), &checksum, &error)) {
-    PrintLine("cannot play " + std::string(game.levelFileName) + " with another player: " + error);
+  if (arena.levelName.empty() || !SimulationChecksum(arena.path.c_str(), &checksum, &error)) {
+    PrintLine("cannot play " + arena.levelName + " with another player: " + error);
     return false;
   }
-  net.session.local = LocalHello(game, settings, checksum, settings.hostGame);
+  net.arena = arena.title.empty() ? arena.levelName : arena.title;
+  net.session.local = LocalHello(game, settings, arena.levelName, checksum, settings.hostGame);
   if (settings.hostGame) {
     WaitingLobby(game);
-    PrintLine("hosting " + std::string(game.levelFileName) + " on port " + std::to_string(net.session.port));
+    PrintLine("hosting " + arena.levelName + " on port " + std::to_string(net.session.port));
+    // A second host on this machine finds the discovery port taken: it plays on, unlisted.
+    net.responder.Open();
   } else {
     game.lobbyLine = "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings));
   }
+  if (net.callbacksSet) return true;
+  net.callbacksSet = true;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnQuitSignal);
   const char* desyncTick = std::getenv(kDesyncTickOverride);
   if (desyncTick != nullptr) net.desyncTick = std::atoll(desyncTick);
@@ -583,3 +634,88 @@ bool StartNetworkGame(Game& game, const Settings& settings) {
   glutCloseFunc(NetClose);
   return true;
 }
+
+}  // namespace
+
+bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
+
+bool OpenNetworkSession(const Settings& settings) {
+  net.session.maxPlayers = settings.maxPlayers;
+  if (settings.hostGame) return net.session.Host(settings.port);
+  return net.session.Join(settings.joinAddress, JoinPort(settings));
+}
+
+bool StartNetworkGame(Game& game, const Settings& settings) {
+  net.exitOnRefusal = !settings.hostGame;
+  return BeginSession(game, settings);
+}
+
+LobbyView DescribeLobby(const Game&) {
+  LobbyView lobby;
+  lobby.live = !net.over && net.session.host != nullptr;
+  if (!lobby.live) return lobby;
+  lobby.host = net.session.isHost;
+  lobby.joined = net.session.Connected();
+  lobby.port = net.session.port;
+  lobby.arena = net.arena;
+  LobbyPlayer own;
+  own.name = net.session.local.name;
+  // The host's player first, as in every match: a guest knows the host alone until the start.
+  if (lobby.host) lobby.players.push_back(own);
+  for (int player = 0; player < kMaxPlayers; ++player) {
+    const ENetPeer* peer = net.session.peers[player];
+    if (peer == nullptr || net.session.names[player].empty()) continue;
+    LobbyPlayer other;
+    other.name = net.session.names[player];
+    char address[64] = {};
+    enet_address_get_host_ip(&peer->address, address, sizeof(address));
+    other.address = address;
+    other.pingMs = int32_t(peer->roundTripTime);
+    lobby.players.push_back(other);
+  }
+  if (!lobby.host) lobby.players.push_back(own);
+  return lobby;
+}
+
+bool HostFromMenu(Game& game, std::string* reason) {
+  ForgetLastSession();
+  net.session.maxPlayers = game.settings.maxPlayers;
+  if (!net.session.Host(game.settings.port)) {
+    *reason = "Cannot host on port " + std::to_string(game.settings.port) + ": is another game using it?";
+    return false;
+  }
+  Settings settings = game.settings;
+  settings.hostGame = true;
+  if (!BeginSession(game, settings)) {
+    net.session.Close();
+    *reason = "Cannot host " + ChosenArena(game).levelName + ": its files do not read";
+    return false;
+  }
+  return true;
+}
+
+bool JoinFromMenu(Game& game, const std::string& address, uint16_t port, std::string* reason) {
+  ForgetLastSession();
+  if (!net.session.Join(address, port)) {
+    *reason = "Cannot join " + address + ":" + std::to_string(port);
+    return false;
+  }
+  Settings settings = game.settings;
+  settings.hostGame = false;
+  settings.joinAddress = address;
+  settings.joinPort = port;
+  if (!BeginSession(game, settings)) {
+    net.session.Close();
+    *reason = "Cannot play " + ChosenArena(game).levelName + " with another player: its files do not read";
+    return false;
+  }
+  return true;
+}
+
+bool StartFromLobby(Game& game) {
+  if (net.over || !net.session.isHost || !net.session.Connected()) return false;
+  HostStarts(game);
+  return true;
+}
+
+void CloseFromLobby(Game& game) { Leave(game); }

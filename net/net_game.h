@@ -1,8 +1,13 @@
 #pragma once
-// The two-player game over the network: the lobby in the menu, the lockstep match and the session's
-// end. It sits between the toolkit and the game as playback does: its idle callback services the
+// The two-player game over the network: the session opened from the command line or from the menu's
+// Play together screens (net/play_together.h), what their lobby shows, the lockstep match and the
+// session's end. It sits between the toolkit and the game as playback does: its idle callback services the
 // session and runs the ticks that are due; the game itself only sees StartLockstepMatch, RunTick
 // and TakeLocalInput.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "app/settings.h"
 
 class Game;
@@ -21,3 +26,33 @@ bool OpenNetworkSession(const Settings& settings);
 // SIGTERM and SIGHUP from here on tell the other side (waiting up to 0.3 s for it to hear) and end
 // the process with status 128 + the signal's number.
 bool StartNetworkGame(Game& game, const Settings& settings);
+
+// One player of the lobby as its screen lists it.
+struct LobbyPlayer {
+  std::string name;
+  std::string address;  // dotted IPv4; empty for this side's own player
+  int32_t pingMs = -1;  // ENet's round-trip time to that player; -1 for this side's own
+};
+
+// The session as the lobby screen shows it.
+struct LobbyView {
+  bool live = false;     // a session is open: hosting, joining or joined
+  bool host = false;
+  bool joined = false;   // a guest has joined (host) or the host let this side in (guest)
+  uint16_t port = 0;     // the port hosted on or joined
+  std::string arena;     // the arena the session plays, as the menu names it
+  std::vector<LobbyPlayer> players;  // the host's player first
+};
+LobbyView DescribeLobby(const Game& game);
+
+// From the menu at run time: hosts the arena chosen in the menu on the settings' port, answering
+// discovery. False with `reason` in the player's words.
+bool HostFromMenu(Game& game, std::string* reason);
+// Joins `address` (dotted) on `port`; the lobby follows once the host lets this side in. A refusal
+// or no answer closes the session, with the reason as the game's lobby line.
+bool JoinFromMenu(Game& game, const std::string& address, uint16_t port, std::string* reason);
+// The host's Enter in the lobby: the match starts for all; false while nobody has joined.
+bool StartFromLobby(Game& game);
+// Escape in the lobby: the others hear it (a guest's lobby closes with a line) and the session
+// closes on this side.
+void CloseFromLobby(Game& game);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 
 #include "app/game.h"
 #include "model/model.h"
@@ -224,11 +225,9 @@ void Hud::DrawMenu(int w, int h, int selection, const char* arena, const char* l
   }
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
-  if (selection == 0) {
-    glTranslatef(125, 324, 0);
-  } else if (selection == 1) {
-    glTranslatef(125, 225, 0);
-  }
+  // Beside the entries' plates of the picture, top to bottom.
+  const float entryY[] = {364, 284, 204};
+  if (selection >= 0 && selection < int(std::size(entryY))) glTranslatef(125, entryY[selection], 0);
   glScalef(20, 20, 20);
   glRotatef(spinAngle, 0, 1, 0);
   glRotatef(20, 0, 0, 1);
@@ -248,6 +247,41 @@ void Hud::DrawEndLines(int w, int h, const char* const lines[], int count) {
   BeginScreen(w, h, endTexture);
   glColor3f(1, 1, 1);
   for (int i = 0; i < count && i < kEndScreenLines; ++i) DrawText(210, 400 - 50.0f * float(i), lines[i]);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glPopMatrix();
+}
+
+void Hud::DrawList(int w, int h, const std::vector<ScreenLine>& lines) const {
+  BeginOverlay(w, h, 1024, 768, -100, 100, 0);
+  glDisable(GL_TEXTURE_2D);
+  glColor3f(0.04f, 0.06f, 0.14f);
+  glBegin(GL_QUADS);
+  glVertex3f(0, 0, -99);
+  glVertex3f(1024, 0, -99);
+  glVertex3f(1024, 768, -99);
+  glVertex3f(0, 768, -99);
+  glEnd();
+  struct Look {
+    float r, g, b;
+    const char* mark;
+  };
+  // By ScreenLineStyle.
+  const Look looks[] = {{1.0f, 0.7f, 0.15f, ""},  {0.9f, 0.9f, 0.9f, "   "}, {1.0f, 0.8f, 0.3f, "> "},
+                        {0.45f, 0.45f, 0.5f, "   "}, {0.6f, 0.9f, 1.0f, ""},   {1.0f, 0.45f, 0.4f, ""}};
+  float y = 690;
+  for (const ScreenLine& line : lines) {
+    if (y < kScreenLineStep) break;
+    const Look& look = looks[int(line.style)];
+    const int room = w - w * 90 / 1024 - kTextMargin;
+    std::string text = look.mark + line.text;
+    void* font = FittingFont(text.c_str(), room);
+    // Too long even in the smaller font (many addresses, say): cut, and marked as cut.
+    while (text.size() > 3 && TextWidth(text.c_str(), font) > room) text.replace(text.size() - 4, 4, "...");
+    glColor3f(look.r, look.g, look.b);
+    DrawText(90, y, text.c_str(), font);
+    y -= line.style == ScreenLineStyle::Title ? 1.5f * kScreenLineStep : kScreenLineStep;
+  }
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   glPopMatrix();

@@ -2,11 +2,13 @@
 // The in-game overlay and the menu and end screens.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/texture.h"
 
 constexpr int kEndScreenLineSize = 96;  // room for any float printed with two decimals
 constexpr int kEndScreenLines = 4;      // drawn 50 units apart downward from 400
+constexpr int kScreenLineStep = 34;     // a list screen's line height in the 1024 x 768 layout
 
 // The three lines of the end screen, formatted as they are drawn.
 struct EndScreenText {
@@ -18,6 +20,20 @@ EndScreenText FormatEndScreen(float seconds, int kills);
 // One player's line of the end screen of a match played together:
 // "<name>: <kills> robots destroyed, <seconds, two decimals> seconds survived".
 std::string FormatPlayerEndLine(const std::string& name, float seconds, int kills);
+
+// One line of a list screen (Play together, the lobby), drawn in its style's colour.
+enum class ScreenLineStyle {
+  Title,    // the screen's name, at the top
+  Entry,    // an entry that Up and Down reach
+  Chosen,   // the entry Enter acts on, marked with an arrow
+  Greyed,   // listed but not to be chosen (a game of another version)
+  Note,     // plain information
+  Warning,  // why something failed
+};
+struct ScreenLine {
+  std::string text;
+  ScreenLineStyle style = ScreenLineStyle::Note;
+};
 
 // Right end of the health bar in window pixels: 15 at health 0, 323 at 100.
 float HealthBarRight(int displayedHealth);
@@ -38,6 +54,9 @@ class Hud {
   // long for the window in the game's font is drawn in a smaller one.
   void DrawMenu(int w, int h, int selection, const char* arena = nullptr, const char* lobby = nullptr);
   void DrawEnd(int w, int h, float seconds, int kills);
+  // A list screen: the lines from the top of a dark backdrop, kScreenLineStep layout units apart,
+  // each in a smaller font when too long for the window; lines past the bottom are left out.
+  void DrawList(int w, int h, const std::vector<ScreenLine>& lines) const;
   // The end screen with its lines from the top (at most kEndScreenLines; the prompt is the last).
   void DrawEndLines(int w, int h, const char* const lines[], int count);
   // One line across the middle of the window, `y` pixels from its bottom, over the match; in a

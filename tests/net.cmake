@@ -1,7 +1,8 @@
 vexbolt_test(net_tests net/lockstep_test.cpp net/protocol_test.cpp net/session_test.cpp net/session_news_test.cpp
-           net/desync_report_test.cpp net/discovery_test.cpp)
+           net/desync_report_test.cpp net/discovery_test.cpp net/play_together_test.cpp)
 # Two and more game processes on one display over loopback.
 vexbolt_e2e(net_lobby net_lobby.sh)
+vexbolt_e2e(net_menu net_menu.sh)
 vexbolt_e2e(net_leave net_leave.sh)
 vexbolt_e2e(net_match net_match.sh)
 vexbolt_e2e(net_lossy net_lossy.sh)

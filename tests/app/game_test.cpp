@@ -32,9 +32,10 @@ TEST_F(GameShell, MenuKeys) {
     GameState state;
     int exitStatus;
   } cases[] = {
-      {1, 13, GameState::Menu, 0},   // Enter on Quit
+      {kMenuQuit, 13, GameState::Menu, 0},   // Enter on Quit
+      {kMenuPlayTogether, 13, GameState::Menu, -1},  // no Play together screens here: nothing
       {0, 27, GameState::Menu, 0},   // Escape
-      {1, 'q', GameState::Menu, 0},  // q
+      {kMenuPlayTogether, 'q', GameState::Menu, 0},  // q
       {0, 'x', GameState::Menu, -1}, // nothing
       {0, 'w', GameState::Menu, -1},
   };
@@ -127,18 +128,67 @@ TEST_F(GameShell, EndScreenWaitsForEnter) {
   EXPECT_EQ(game.state, GameState::Menu);
 }
 
-TEST_F(GameShell, ArrowsToggleTheMenuOnlyInTheMenu) {
-  game.SpecialKey(GLUT_KEY_DOWN);
-  EXPECT_EQ(game.menuSelection, 1);
-  game.SpecialKey(GLUT_KEY_UP);
-  EXPECT_EQ(game.menuSelection, 0);
-  game.SpecialKey(GLUT_KEY_UP);
-  EXPECT_EQ(game.menuSelection, 1);
-  game.SpecialKey(GLUT_KEY_LEFT);
-  EXPECT_EQ(game.menuSelection, 1);
+// A Play together screen that only records what reaches it.
+struct FakeScreen : MenuScreen {
+  bool showing = false;
+  std::string seen;
+  bool Showing() const override { return showing; }
+  void Open(Game&) override {
+    showing = true;
+    seen += "open ";
+  }
+  void Keyboard(Game&, unsigned char key) override { seen += std::string("key ") + char(key) + " "; }
+  void Special(Game&, int) override { seen += "special "; }
+  void Idle(Game&) override { seen += "idle "; }
+  void Draw(const Game&) const override {}
+};
+
+TEST_F(GameShell, ArrowsMoveThroughTheMenuOnlyInTheMenu) {
+  FakeScreen screen;
+  game.together = &screen;
+  const struct {
+    int key;
+    int selection;  // after the key
+  } steps[] = {{GLUT_KEY_DOWN, kMenuPlayTogether}, {GLUT_KEY_DOWN, kMenuQuit},
+               {GLUT_KEY_DOWN, kMenuStart},        {GLUT_KEY_UP, kMenuQuit},
+               {GLUT_KEY_UP, kMenuPlayTogether},   {GLUT_KEY_LEFT, kMenuPlayTogether}};
+  for (const auto& step : steps) {
+    game.SpecialKey(step.key);
+    EXPECT_EQ(game.menuSelection, step.selection) << "key " << step.key;
+  }
   game.state = GameState::End;
   game.SpecialKey(GLUT_KEY_UP);
-  EXPECT_EQ(game.menuSelection, 1);
+  EXPECT_EQ(game.menuSelection, kMenuPlayTogether);
+  game.together = nullptr;
+}
+
+// Without Play together screens (a recording's run) Up and Down alternate Start and Quit, as the
+// committed recordings' "Down Down Enter" expects.
+TEST_F(GameShell, ArrowsPassOverPlayTogetherWithoutItsScreens) {
+  for (int key : {GLUT_KEY_DOWN, GLUT_KEY_UP}) {
+    game.menuSelection = kMenuStart;
+    game.SpecialKey(key);
+    EXPECT_EQ(game.menuSelection, kMenuQuit) << "key " << key;
+    game.SpecialKey(key);
+    EXPECT_EQ(game.menuSelection, kMenuStart) << "key " << key;
+  }
+}
+
+// A screen opened from the menu takes the menu's keys, idle work and picture while it shows.
+TEST_F(GameShell, PlayTogetherScreenTakesTheMenuWhileItShows) {
+  FakeScreen screen;
+  game.together = &screen;
+  game.Update();
+  game.SpecialKey(GLUT_KEY_DOWN);
+  EXPECT_EQ(game.menuSelection, kMenuPlayTogether);
+  game.Keyboard(13);
+  game.Keyboard('q');
+  game.SpecialKey(GLUT_KEY_DOWN);
+  game.Update();
+  game.together = nullptr;
+  EXPECT_EQ(screen.seen, "open key q special idle ");
+  EXPECT_EQ(FakeHost::exitStatus, -1) << "q went to the screen, not to the menu";
+  EXPECT_EQ(game.menuSelection, kMenuPlayTogether);
 }
 
 TEST_F(GameShell, LeftAndRightChooseTheArenaOnlyWithSeveral) {

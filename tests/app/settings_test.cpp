@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -333,3 +335,41 @@ TEST(SettingsUsage, ListsEveryOption) {
 }
 
 }  // namespace
+
+// The menu saves the player's name: the setting's line is replaced where it stands, a second copy
+// of it dropped, every other line and comment kept; a missing file and folder are made. What is
+// written reads back as the setting.
+TEST_F(SettingsFiles, SaveSettingReplacesItsLineAndKeepsTheRest) {
+  struct Case {
+    const char* what;
+    const char* before;  // null: no file
+    const char* after;
+  } cases[] = {
+      {"no file yet", nullptr, "name = Zoe\n"},
+      {"appended", "# mine\nvolume = 40", "# mine\nvolume = 40\nname = Zoe\n"},
+      {"replaced in place, copies dropped", "name = Al\nmute = yes # quiet\n name=Bo\n",
+       "name = Zoe\nmute = yes # quiet\n"},
+      {"a comment naming it stays", "# name = Al\n", "# name = Al\nname = Zoe\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + "/" + c.what + "/vexbolt/settings.conf";
+    if (c.before != nullptr) Write(std::string(c.what) + "/vexbolt/settings.conf", c.before);
+    ASSERT_TRUE(SaveSetting(path, "name", "Zoe"));
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, c.after);
+    Settings read;
+    EXPECT_EQ(Read(path, read), "");
+    EXPECT_EQ(read.playerName, "Zoe");
+  }
+}
+
+// A settings file that cannot be written (its folder is a file) gives one line and false.
+TEST_F(SettingsFiles, SaveSettingThatCannotWriteSaysSo) {
+  Write("blocked", "not a folder");
+  CaptureStderr();
+  EXPECT_FALSE(SaveSetting(dir + "/blocked/settings.conf", "name", "Zoe"));
+  const std::string said = GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The network game's lobby: a guest joins and sees the host; guests that play another arena or
-# another protocol, and a second guest of a host that takes one, are refused with one line on each side and status 2; a
-# guest with nobody to join is told so; the host that quits takes the session with it.
+# another protocol, and a second guest of a host that takes one, are refused with one line on each
+# side and status 2; a guest with nobody to join is told so; the host that closes its lobby takes
+# the session with it.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
@@ -40,15 +41,16 @@ net_expect_exit lonely 2 15
 [ "$(net_count lonely "^Network: no answer from 127.0.0.1:$((NET_PORT + 1))$")" = 1 ] ||
   e2e_fail "the guest with no host does not say so"
 
-# The host quits from its menu: the guest hears it in one line, stays in its menu, and its session
-# is over.
+# The host closes the game from its lobby: the guest hears it in one line and is back on its Play
+# together screen, its session over; the host is back on its own, and q there quits both.
 net_focus host
 e2e_key Escape
-net_expect_exit host 0 10
 net_use guest
 e2e_wait_line "$ERR" "^Network: The host left the game$" 10
-e2e_expect_running
-net_focus guest
-e2e_key q
-net_expect_exit guest 0 10
+for role in host guest; do
+  net_focus "$role"
+  e2e_expect_running
+  e2e_key q
+  net_expect_exit "$role" 0 10
+done
 echo "PASS"

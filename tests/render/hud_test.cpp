@@ -435,3 +435,27 @@ TEST_F(HudLoad, MissingScreenEndsTheProgram) {
 }
 
 }  // namespace
+
+// A list screen: a dark backdrop over the whole window, the lines from the top in their styles'
+// colours, the chosen one marked, a long one kept inside the window.
+TEST_F(HudDraw, ListScreenDrawsItsLinesFromTheTop) {
+  glClearColor(1, 1, 1, 1);  // white, far from the backdrop, which must cover it
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const std::string longLine(200, 'W');
+  hud.DrawList(800, 600,
+               {{"Play together", ScreenLineStyle::Title},
+                {"Host a game", ScreenLineStyle::Chosen},
+                {"No answer from 127.0.0.1:30001", ScreenLineStyle::Warning},
+                {longLine, ScreenLineStyle::Note}});
+  const Rgb backdrop = {10, 15, 36}, title = {255, 179, 38}, chosen = {255, 204, 77}, warning = {255, 115, 102};
+  EXPECT_GT(CountColour(0, 0, 40, 40, backdrop), 1500);
+  // Baselines in window pixels: the layout's 690 for the title, then 1.5 and 1 steps lower.
+  const int titleY = 690 * 600 / 768, chosenY = int((690 - 1.5 * kScreenLineStep) * 600 / 768);
+  const int warningY = int((690 - 2.5 * kScreenLineStep) * 600 / 768);
+  EXPECT_GT(CountColour(60, titleY - 4, 400, titleY + 14, title), 50);
+  EXPECT_GT(CountColour(60, chosenY - 4, 400, chosenY + 14, chosen), 50);
+  EXPECT_GT(CountColour(60, warningY - 4, 500, warningY + 14, warning), 50);
+  EXPECT_EQ(CountColour(0, 0, 800, warningY - 10, warning), 0) << "the warning drawn elsewhere too";
+  EXPECT_EQ(CountColour(790, 0, 800, 600, Rgb{153, 230, 255}), 0) << "a long line runs off the window";
+  EXPECT_GT(CountColour(400, 0, 790, warningY - 10, Rgb{153, 230, 255}), 100) << "the long line is not drawn";
+}

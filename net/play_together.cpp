@@ -1,0 +1,291 @@
+#include "net/play_together.h"
+
+#include <GL/freeglut.h>
+#include <arpa/inet.h>
+
+#include <iostream>
+
+#include "app/game.h"
+#include "app/settings.h"
+#include "net/protocol.h"
+
+namespace {
+
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEscape = 27;
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kDelete = 127;
+
+bool Printable(unsigned char key) { return key >= 0x20 && key <= 0x7e; }
+bool Erases(unsigned char key) { return key == kBackspace || key == kDelete; }
+
+// Typing into `text`: a printable key adds itself while there is room, Backspace takes the last
+// one away. True when the text changed.
+bool Type(std::string& text, unsigned char key, size_t room) {
+  if (Erases(key) && !text.empty()) {
+    text.pop_back();
+    return true;
+  }
+  if (!Printable(key) || text.size() >= room) return false;
+  text.push_back(char(key));
+  return true;
+}
+
+std::string GameLine(const FoundGame& found) {
+  const GameAnnouncement& game = found.game;
+  std::string line = game.hostName + "   " + game.arenaName + "   " + std::to_string(game.players) + "/" +
+                     std::to_string(game.maxPlayers) + " players   " + std::to_string(found.pingMs) + " ms";
+  if (!found.joinable) line += "   (version " + std::to_string(game.protocolVersion) + ": cannot join)";
+  return line;
+}
+
+std::string PlayerLine(const LobbyPlayer& player) {
+  if (player.pingMs < 0) return player.name + "   (you)";
+  return player.name + "   " + player.address + "   " + std::to_string(player.pingMs) + " ms";
+}
+
+std::string JoinHelp(uint16_t port, const std::vector<std::string>& addresses) {
+  std::string line = "How to join: port " + std::to_string(port) + ", addresses";
+  if (addresses.empty()) return line + " (none found: this machine has no network)";
+  for (const std::string& address : addresses) line += " " + address;
+  return line;
+}
+
+}  // namespace
+
+bool ParseMenuAddress(const std::string& text, uint16_t defaultPort, std::string* address, uint16_t* port,
+                      std::string* error) {
+  if (text.size() > kMaxAddressText) {
+    *error = "An address has at most " + std::to_string(kMaxAddressText) + " characters";
+    return false;
+  }
+  std::string host;
+  uint16_t typedPort = 0;
+  if (!ParseJoinAddress(text, host, typedPort)) {
+    *error = "Not ADDRESS[:PORT] with a port 1..65535: " + text;
+    return false;
+  }
+  in_addr parsed;
+  if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) {
+    *error = "Type a dotted address such as 192.168.1.20 (names only with --join)";
+    return false;
+  }
+  *address = host;
+  *port = typedPort != 0 ? typedPort : defaultPort;
+  return true;
+}
+
+void PlayTogether::Open(Game& game) {
+  name = game.settings.playerName;
+  selection = 0;
+  reason.clear();
+  ShowChoices();
+}
+
+void PlayTogether::ShowLobby(Game& game) {
+  view = TogetherView::Lobby;
+  reason.clear();
+  // Looked up once: the lobby is drawn every frame.
+  hostAddresses = DescribeLobby(game).host ? LocalIPv4Addresses() : std::vector<std::string>();
+}
+
+void PlayTogether::ShowChoices() {
+  view = TogetherView::Choices;
+  listening = false;  // the next Idle opens the listener
+}
+
+PlayTogether::Row PlayTogether::RowAt(int row) const {
+  const int games = int(listener.games.size());
+  if (row == 0) return Row::Host;
+  if (row <= games) return Row::Game;
+  return row == games + 1 ? Row::Address : Row::Name;
+}
+
+TogetherAction PlayTogether::ChoicesKey(unsigned char key) {
+  if (key == kEscape) {
+    view = TogetherView::Closed;
+    return TogetherAction::Back;
+  }
+  const Row row = RowAt(selection);
+  if (row == Row::Name) {
+    // The name row takes every printable key, q included.
+    if (!Type(name, key, kMaxPlayerNameLength)) return TogetherAction::None;
+    return ValidPlayerName(name) ? TogetherAction::NameChanged : TogetherAction::None;
+  }
+  if (key == 'q') return TogetherAction::Quit;
+  if (key != kEnter) return TogetherAction::None;
+  switch (row) {
+    case Row::Host:
+      return TogetherAction::Host;
+    case Row::Game: {
+      const FoundGame& found = listener.games[size_t(selection - 1)];
+      if (!found.joinable) {
+        reason = found.game.hostName + " plays protocol version " + std::to_string(found.game.protocolVersion) +
+                 ", this game " + std::to_string(kProtocolVersion) + ": it cannot be joined";
+        return TogetherAction::None;
+      }
+      joinAddress = found.address;
+      joinPort = found.game.gamePort;
+      return TogetherAction::Join;
+    }
+    case Row::Address:
+      view = TogetherView::Address;
+      typedAddress.clear();
+      reason.clear();
+      return TogetherAction::None;
+    case Row::Name:
+      return TogetherAction::None;
+  }
+  return TogetherAction::None;
+}
+
+TogetherAction PlayTogether::AddressKey(unsigned char key, uint16_t defaultPort) {
+  if (key == kEscape) {
+    view = TogetherView::Choices;
+    return TogetherAction::None;
+  }
+  if (key != kEnter) {
+    if (Printable(key) && typedAddress.size() >= kMaxAddressText) {
+      reason = "An address has at most " + std::to_string(kMaxAddressText) + " characters";
+    }
+    Type(typedAddress, key, kMaxAddressText);
+    return TogetherAction::None;
+  }
+  if (!ParseMenuAddress(typedAddress, defaultPort, &joinAddress, &joinPort, &reason)) return TogetherAction::None;
+  return TogetherAction::Join;
+}
+
+TogetherAction PlayTogether::Key(unsigned char key, uint16_t defaultPort) {
+  switch (view) {
+    case TogetherView::Choices:
+      return ChoicesKey(key);
+    case TogetherView::Address:
+      return AddressKey(key, defaultPort);
+    case TogetherView::Lobby:
+      if (key == kEnter) return TogetherAction::StartMatch;
+      if (key == kEscape) return TogetherAction::CloseLobby;
+      return key == 'q' ? TogetherAction::Quit : TogetherAction::None;
+    case TogetherView::Closed:
+      return TogetherAction::None;
+  }
+  return TogetherAction::None;
+}
+
+void PlayTogether::Move(int key) {
+  if (view != TogetherView::Choices) return;
+  const int rows = RowCount();
+  if (key == GLUT_KEY_DOWN) selection = (selection + 1) % rows;
+  if (key == GLUT_KEY_UP) selection = (selection + rows - 1) % rows;
+}
+
+void PlayTogether::Perform(Game& game, TogetherAction action) {
+  std::string why;
+  switch (action) {
+    case TogetherAction::None:
+      return;
+    case TogetherAction::Back:
+      listener.Close();
+      return;
+    case TogetherAction::Host:
+    case TogetherAction::Join: {
+      const bool started =
+          action == TogetherAction::Host ? HostFromMenu(game, &why) : JoinFromMenu(game, joinAddress, joinPort, &why);
+      if (!started) {
+        reason = why;
+        return;
+      }
+      listener.Close();
+      ShowLobby(game);
+      return;
+    }
+    case TogetherAction::NameChanged: {
+      game.settings.playerName = name;
+      const std::string path = SettingsFilePath();
+      if (!path.empty()) SaveSetting(path, "name", name);
+      return;
+    }
+    case TogetherAction::StartMatch:
+      StartFromLobby(game);
+      return;
+    case TogetherAction::CloseLobby:
+      CloseFromLobby(game);
+      reason.clear();
+      ShowChoices();
+      return;
+    case TogetherAction::Quit:
+      if (view == TogetherView::Lobby) CloseFromLobby(game);
+      game.host.exitProcess(0);
+      return;
+  }
+}
+
+void PlayTogether::Keyboard(Game& game, unsigned char key) { Perform(game, Key(key, game.settings.port)); }
+
+void PlayTogether::Special(Game&, int key) { Move(key); }
+
+void PlayTogether::Idle(Game& game) {
+  // The session ended under the lobby (refused, no answer, the host closed it, left): back to the
+  // choices with the session's last word.
+  if (view == TogetherView::Lobby && !DescribeLobby(game).live) {
+    reason = game.lobbyLine;
+    ShowChoices();
+  }
+  if (view == TogetherView::Lobby || view == TogetherView::Closed) return;
+  if (!listening) {
+    listening = true;
+    listener.Open();
+  }
+  listener.Service(uint32_t(game.host.elapsedMs()));
+  if (selection >= RowCount()) selection = RowCount() - 1;
+}
+
+std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::string& news) const {
+  std::vector<ScreenLine> lines;
+  auto entry = [&](int row, const std::string& text, bool greyed) {
+    const ScreenLineStyle style = row == selection ? ScreenLineStyle::Chosen
+                                  : greyed         ? ScreenLineStyle::Greyed
+                                                   : ScreenLineStyle::Entry;
+    lines.push_back({text, style});
+  };
+  switch (view) {
+    case TogetherView::Closed:
+      break;
+    case TogetherView::Choices: {
+      lines.push_back({"Play together", ScreenLineStyle::Title});
+      entry(0, "Host a game", false);
+      const int games = int(listener.games.size());
+      for (int i = 0; i < games; ++i)
+        entry(1 + i, GameLine(listener.games[size_t(i)]), !listener.games[size_t(i)].joinable);
+      if (games == 0) lines.push_back({"   (looking for games on the network)", ScreenLineStyle::Note});
+      entry(games + 1, "Join by address...", false);
+      const bool editing = selection == games + 2;
+      entry(games + 2, "Name: " + name + (editing ? "_" : ""), false);
+      if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
+      lines.push_back({"Up / Down to choose, Enter to confirm, Escape to go back", ScreenLineStyle::Note});
+      break;
+    }
+    case TogetherView::Address:
+      lines.push_back({"Join by address", ScreenLineStyle::Title});
+      lines.push_back({"Type ADDRESS[:PORT], for example 192.168.1.20:29517", ScreenLineStyle::Note});
+      lines.push_back({typedAddress + "_", ScreenLineStyle::Chosen});
+      if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
+      lines.push_back({"Enter to join, Escape to go back", ScreenLineStyle::Note});
+      break;
+    case TogetherView::Lobby:
+      lines.push_back(
+          {lobby.host ? "Your game: " + lobby.arena : "Joined game: " + lobby.arena, ScreenLineStyle::Title});
+      lines.push_back({"Players:", ScreenLineStyle::Note});
+      for (const LobbyPlayer& player : lobby.players) lines.push_back({PlayerLine(player), ScreenLineStyle::Entry});
+      if (lobby.host) lines.push_back({JoinHelp(lobby.port, hostAddresses), ScreenLineStyle::Note});
+      if (!news.empty()) lines.push_back({news, ScreenLineStyle::Note});
+      lines.push_back({lobby.host ? "Enter starts the match for all, Escape closes the game"
+                                  : "Waiting for the host to start; Escape leaves",
+                       ScreenLineStyle::Note});
+      break;
+  }
+  return lines;
+}
+
+void PlayTogether::Draw(const Game& game) const {
+  game.hud.DrawList(game.viewWidth, game.viewHeight, Lines(DescribeLobby(game), game.lobbyLine));
+}

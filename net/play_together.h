@@ -1,0 +1,78 @@
+#pragma once
+// The menu's Play together screens: the choices (host a game, the games found on the network, join
+// by address, the player's name), the address being typed, and the lobby of a game hosted or
+// joined. The screens' state lives here; the session itself is the network game's (net_game.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/menu_screen.h"
+#include "net/discovery.h"
+#include "net/net_game.h"
+#include "render/hud.h"
+
+constexpr size_t kMaxAddressText = 64;  // characters of a typed ADDRESS[:PORT]
+
+enum class TogetherView {
+  Closed,   // the main menu shows
+  Choices,  // host, the games found, join by address, the name
+  Address,  // an address being typed
+  Lobby,    // a game hosted or joined, before its match and between matches
+};
+
+// What a key asks of the game beyond the screen's own state.
+enum class TogetherAction {
+  None,
+  Back,         // to the main menu
+  Host,         // host the arena chosen in the main menu
+  Join,         // join joinAddress:joinPort
+  NameChanged,  // `name` is a valid new name: use and save it
+  StartMatch,   // the lobby's Enter
+  CloseLobby,   // the lobby's Escape: leave or close the game
+  Quit,         // end the program (q where no text is typed)
+};
+
+// A typed ADDRESS[:PORT]: a dotted IPv4 address (a name would need a lookup, which may take
+// seconds that a painted window must not wait), the port `defaultPort` when none is typed. False
+// with `error` in the player's words.
+bool ParseMenuAddress(const std::string& text, uint16_t defaultPort, std::string* address, uint16_t* port,
+                      std::string* error);
+
+class PlayTogether : public MenuScreen {
+ public:
+  bool Showing() const override { return view != TogetherView::Closed; }
+  void Open(Game& game) override;
+  void Keyboard(Game& game, unsigned char key) override;
+  void Special(Game& game, int key) override;
+  void Idle(Game& game) override;
+  void Draw(const Game& game) const override;
+
+  // A session started from the command line: its lobby shows at once.
+  void ShowLobby(Game& game);
+  // The key's effect on the screen's state, and what is left for the game to do.
+  TogetherAction Key(unsigned char key, uint16_t defaultPort);
+  // Up and Down through the choices.
+  void Move(int key);
+  // The lines of the screen in view, with the session as `lobby` and its news line.
+  std::vector<ScreenLine> Lines(const LobbyView& lobby, const std::string& news) const;
+
+  TogetherView view = TogetherView::Closed;
+  int selection = 0;         // row of the choices: 0 host, then the games found, then join, name
+  std::string typedAddress;  // Address view
+  std::string name;          // the name as typed; saved once valid
+  std::string reason;        // why the last try failed; shown until the next one
+  std::string joinAddress;   // the target of a Join action
+  uint16_t joinPort = 0;
+  std::vector<std::string> hostAddresses;  // this machine's, found when hosting
+  DiscoveryListener listener;              // open while the choices show
+  bool listening = false;                  // the listener was opened (or failed to) for the choices shown
+
+ private:
+  enum class Row { Host, Game, Address, Name };
+  Row RowAt(int row) const;
+  int RowCount() const { return 3 + int(listener.games.size()); }
+  TogetherAction ChoicesKey(unsigned char key);
+  TogetherAction AddressKey(unsigned char key, uint16_t defaultPort);
+  void Perform(Game& game, TogetherAction action);
+  void ShowChoices();
+};
