@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/game.h"
@@ -236,7 +237,21 @@ void PlayTogether::Idle(Game& game) {
     listener.Open();
   }
   listener.Service(uint32_t(game.host.elapsedMs()));
+  TellListChanges();
   if (selection >= RowCount()) selection = RowCount() - 1;
+}
+
+// One console line for each game as it comes into the list (again after it left it).
+void PlayTogether::TellListChanges() {
+  std::vector<std::string> now;
+  for (const FoundGame& found : listener.games) {
+    const std::string where = found.address + ":" + std::to_string(found.game.gamePort);
+    now.push_back(where);
+    if (std::find(listed.begin(), listed.end(), where) != listed.end()) continue;
+    std::cerr << "Network: found " << found.game.hostName << "'s game of " << found.game.arenaName << " at "
+              << where << std::endl;
+  }
+  listed = now;
 }
 
 std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::string& news) const {

@@ -66,6 +66,7 @@ class PlayTogether : public MenuScreen {
   std::vector<std::string> hostAddresses;  // this machine's, found when hosting
   DiscoveryListener listener;              // open while the choices show
   bool listening = false;                  // the listener was opened (or failed to) for the choices shown
+  std::vector<std::string> listed;         // "ADDRESS:PORT" of each game the console was told of
 
  private:
   enum class Row { Host, Game, Address, Name };
@@ -75,4 +76,5 @@ class PlayTogether : public MenuScreen {
   TogetherAction AddressKey(unsigned char key, uint16_t defaultPort);
   void Perform(Game& game, TogetherAction action);
   void ShowChoices();
+  void TellListChanges();
 };

@@ -17,6 +17,8 @@ vexbolt_e2e(net_desync net_desync.sh)
 vexbolt_e2e(net_fast_turn net_fast_turn.sh)
 # A host and three guests play a match to one hash; a fifth guest is refused.
 vexbolt_e2e(net_four net_four.sh)
+# Three players find a host in their menus' lists and join it with Down and Enter.
+vexbolt_e2e(net_discover net_discover.sh)
 # Discovery across two network namespaces joined by a bridge, where the machine allows it.
 add_executable(discovery_probe net/discovery_probe.cpp ${CMAKE_SOURCE_DIR}/net/discovery.cpp)
 target_include_directories(discovery_probe PRIVATE ${CMAKE_SOURCE_DIR})
