@@ -18,6 +18,8 @@
 #include "app/simulation_files.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
+#include "level/arena_list.h"
+#include "net/arena_transfer.h"
 #include "net/desync_report.h"
 #include "net/fingerprint.h"
 #include "net/lockstep.h"
@@ -35,6 +37,9 @@ constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
 // Tests only: the fingerprint this side claims, to see a host refuse another build.
 constexpr const char* kFingerprintOverride = "VEXBOLT_TEST_FINGERPRINT";
 constexpr uint32_t kSignalLeaveMs = 300;  // how long a signalled process waits for its quit's ack
+// The arena's chunks ENet may hold for the guest at once: the window stays responsive, and the
+// host's reliable queue never holds a whole arena.
+constexpr size_t kArenaChunkWindow = 32;
 
 // The signal that asks the process to end (0: none); the handler only sets it, the idle callback
 // acts on it.
@@ -62,6 +67,13 @@ struct NetGame {
   // desync report holds.
   std::map<uint32_t, std::vector<std::string>> hashedParts;
   int64_t desyncTick = -1;      // kDesyncTickOverride's tick; -1: none
+  // The host's arena. The host sends it to a guest that asks; a guest plays it once it has it.
+  std::string levelPath;        // host: the level file it hosts, as opened
+  ArenaSender sender;           // host: the guest's download while it goes
+  bool guestReady = false;      // host: the guest holds the arena (its ready came)
+  std::vector<std::string> arenaCandidates;  // guest: the level files it has, to look for the host's among
+  ArenaReceiver receiver;       // guest: the download of the host's arena
+  bool arenaReady = false;      // guest: it plays the host's arena, and said so
 };
 
 NetGame net;
@@ -115,6 +127,7 @@ SessionFacts Facts(const Game& game) {
   facts.playing = net.inMatch && game.state == GameState::Playing;
   facts.name = net.session.otherName.empty() ? "the other player" : net.session.otherName;
   facts.port = net.session.port;
+  facts.arena = net.session.arena.levelName;
   return facts;
 }
 
@@ -191,11 +204,108 @@ void OtherDropped(Game& game) {
   Tell(game, SessionNews::OtherDropped, facts);
 }
 
+// The guest cannot play the host's arena: nothing of a download stays, and the join ends as a
+// refused one does.
+void RefuseArena(Game& game, const std::string& reason) {
+  net.receiver.Abandon();
+  SessionFacts facts = Facts(game);
+  facts.reason = reason;
+  game.lobbyProgress = -1;
+  Tell(game, SessionNews::ArenaRefused, facts);
+  net.session.LeaveAndWait(kSignalLeaveMs);
+  net.over = true;
+  game.host.exitProcess(2);
+}
+
+// The guest plays the host's arena from the level file at `path` and tells the host it is ready.
+void PlayArena(Game& game, const std::string& path) {
+  if (path.size() >= sizeof(game.levelFileName)) {
+    RefuseArena(game, "its path " + path + " is too long");
+    return;
+  }
+  std::snprintf(game.levelFileName, sizeof(game.levelFileName), "%s", path.c_str());
+  game.arenas.assign(1, ArenaEntry{path, path, ArenaTitle(path, net.session.arena.levelName)});
+  game.arenaChoice = 0;
+  game.loadedArena = 0;
+  game.LoadLevel(path.c_str());
+  game.lobbyProgress = -1;
+  net.arenaReady = true;
+  PrintLine("playing the host's arena " + net.session.arena.levelName + " from " + path);
+  Packet ready;
+  ready.kind = PacketKind::Ready;
+  net.session.Send(ready);
+  Tell(game, SessionNews::Joined, Facts(game));
+}
+
+// The guest has just joined: it plays the host's arena if it has it, else asks for it.
+void GuestGetsArena(Game& game) {
+  const ArenaName& arena = net.session.arena;
+  const std::string found = FindArena(net.arenaCandidates, ArenaCacheFolder(), arena.checksum);
+  if (!found.empty()) {
+    PlayArena(game, found);
+    return;
+  }
+  std::string error;
+  if (!net.receiver.Begin(ArenaCacheFolder(), arena.levelName, arena.checksum, game.host.elapsedMs(), &error)) {
+    RefuseArena(game, error);
+    return;
+  }
+  Packet request;
+  request.kind = PacketKind::ArenaRequest;
+  request.arena.checksum = arena.checksum;
+  net.session.Send(request);
+  game.lobbyProgress = 0;
+  Tell(game, SessionNews::ArenaDownloading, Facts(game));
+}
+
+void Joined(Game& game) {
+  if (net.session.isHost) {
+    net.guestReady = false;
+    net.sender = ArenaSender();
+    Tell(game, SessionNews::Greeted, Facts(game));
+  } else {
+    GuestGetsArena(game);
+  }
+}
+
+// Host: the guest asked for the arena. One it cannot send is said with an end before any offer.
+void SendArena(Game& game, uint64_t checksum) {
+  if (checksum != net.session.arena.checksum || net.guestReady || net.sender.offered) return;
+  std::string error;
+  if (!net.sender.Open(net.levelPath, checksum, &error)) PrintLine(error);
+  Tell(game, SessionNews::ArenaSending, Facts(game));
+}
+
+// Host: the arena's next chunks, as far as the window lets.
+void PumpArena() {
+  Packet packet;
+  while (net.session.Backlog() < kArenaChunkWindow && net.sender.Next(&packet)) net.session.Send(packet);
+}
+
+// Guest: one packet of the download.
+void TakeArena(Game& game, const Packet& packet) {
+  std::string error;
+  const ArenaProgress progress = net.receiver.Take(packet, game.host.elapsedMs(), &error);
+  if (progress == ArenaProgress::Failed) {
+    RefuseArena(game, error);
+  } else if (progress == ArenaProgress::Done) {
+    PlayArena(game, net.receiver.levelPath);
+  } else {
+    game.lobbyProgress = net.receiver.Fraction();
+  }
+}
+
+// Guest: a download that stopped coming is given up.
+void CheckArenaStall(Game& game) {
+  std::string error;
+  if (net.receiver.CheckStall(game.host.elapsedMs(), &error) == ArenaProgress::Failed) RefuseArena(game, error);
+}
+
 void ReceivePacket(Game& game, const Packet& packet) {
   switch (packet.kind) {
     case PacketKind::Start:
       // A newer match replaces whatever this side still does of the last one, stuck or ended.
-      if (net.session.isHost || packet.start.match <= net.lockstep.match) return;
+      if (net.session.isHost || !net.arenaReady || packet.start.match <= net.lockstep.match) return;
       StopMatch(game);
       for (int i = 0; i < kMaxPlayers; ++i) net.names[i] = packet.start.names[i];
       BeginMatch(game, 1, packet.start);
@@ -206,15 +316,35 @@ void ReceivePacket(Game& game, const Packet& packet) {
     case PacketKind::Hash:
       if (net.inMatch) net.lockstep.ReceiveHash(RemoteIndex(), packet.hash);
       return;
+    case PacketKind::ArenaRequest:
+      if (net.session.isHost) SendArena(game, packet.arena.checksum);
+      return;
+    case PacketKind::Ready:
+      if (net.session.isHost && !net.guestReady) {
+        net.guestReady = true;
+        Tell(game, SessionNews::Joined, Facts(game));
+      }
+      return;
+    case PacketKind::ArenaOffer:
+    case PacketKind::ArenaChunk:
+    case PacketKind::ArenaEnd:
+      if (!net.session.isHost) TakeArena(game, packet);
+      return;
     default:
       return;  // the session keeps the handshake's and quit's packets to itself
   }
 }
 
 void HandleEvent(Game& game, const SessionEvent& event) {
+  const bool gone = event.kind == SessionEventKind::Left || event.kind == SessionEventKind::Dropped;
+  if (gone && net.receiver.progress == ArenaProgress::Going) {
+    RefuseArena(game, "the host was gone before the whole arena came");
+    return;
+  }
+  if (gone) net.sender = ArenaSender();
   switch (event.kind) {
     case SessionEventKind::Joined:
-      Tell(game, SessionNews::Joined, Facts(game));
+      Joined(game);
       return;
     case SessionEventKind::Refused:
       game.host.exitProcess(2);  // the session printed why
@@ -375,6 +505,8 @@ void NetIdle() {
     net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
     for (const SessionEvent& event : events) HandleEvent(game, event);
   }
+  if (!net.over && net.session.isHost) PumpArena();
+  if (!net.over && net.receiver.progress == ArenaProgress::Going) CheckArenaStall(game);
   if (net.inMatch) RunMatch(game, nowMs);
   CheckDesync(game);
   if (net.inMatch) UpdateNotice(game, nowMs);
@@ -424,7 +556,8 @@ void NetKeyboard(unsigned char key, int, int) {
   }
   if (game.state == GameState::Menu && key == kEnter && game.menuSelection == 0) {
     // The host starts once a player has joined; the guest's start comes from the host.
-    if (net.session.isHost && net.session.Connected()) HostStarts(game);
+    if (net.session.isHost && net.session.Connected() && !net.guestReady) Tell(game, SessionNews::NotReady, Facts(game));
+    if (net.session.isHost && net.session.Connected() && net.guestReady) HostStarts(game);
     return;
   }
   if (game.state == GameState::Menu && (quitKey || key == kEnter)) Leave(game);
@@ -436,13 +569,11 @@ void NetClose() {
   if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
 }
 
-HelloPacket LocalHello(Game& game, const Settings& settings, uint64_t checksum, bool host) {
+HelloPacket LocalHello(Game& game, const Settings& settings, bool host) {
   HelloPacket hello;
   const char* version = std::getenv(kProtocolOverride);
   if (version != nullptr) hello.protocolVersion = uint16_t(std::atoi(version));
   hello.programVersion = VEXBOLT_VERSION;
-  hello.levelFile = game.levelFileName;
-  hello.checksum = checksum;
   hello.name = !settings.playerName.empty() ? settings.playerName : host ? "Host" : "Guest";
   const auto start = std::chrono::steady_clock::now();
   hello.fingerprint = BuildFingerprint(game);
@@ -453,6 +584,30 @@ HelloPacket LocalHello(Game& game, const Settings& settings, uint64_t checksum, 
   std::snprintf(line, sizeof(line), "build fingerprint taken in %.1f ms", double(took.count()) / 1000.0);
   PrintLine(line);
   return hello;
+}
+
+// Host: the arena it hosts, named in the welcome; false after a line when it cannot be read.
+bool HostArena(Game& game, const Settings& settings) {
+  uint64_t checksum = 0;
+  std::string error;
+  net.levelPath = LevelPath(settings, game.levelFileName);
+  if (game.levelFileName[0] == '\0' || !SimulationChecksum(net.levelPath.c_str(), &checksum, &error)) {
+    PrintLine("cannot play " + std::string(game.levelFileName) + " with another player: " + error);
+    return false;
+  }
+  net.session.arena.levelName = game.levelFileName;
+  net.session.arena.checksum = checksum;
+  return true;
+}
+
+// Guest: the level files it may already have the host's arena in, the one it was started with first.
+std::vector<std::string> ArenaCandidates(const Game& game, const Settings& settings) {
+  const std::string first = game.levelFileName;
+  std::vector<std::string> paths;
+  for (const ArenaEntry& entry : ListArenas(first, LevelPath(settings, first), ".", PlayerArenaFolder())) {
+    if (!entry.path.empty()) paths.push_back(entry.path);
+  }
+  return paths;
 }
 
 void OnQuitSignal(int signal) { quitSignal = signal; }
@@ -469,13 +624,9 @@ bool OpenNetworkSession(const Settings& settings) {
 }
 
 bool StartNetworkGame(Game& game, const Settings& settings) {
-  uint64_t checksum = 0;
-  std::string error;
-  if (game.levelFileName[0] == '\0' || !SimulationChecksum(LevelPath(settings, game.levelFileName).c_str(), &checksum, &error)) {
-    PrintLine("cannot play " + std::string(game.levelFileName) + " with another player: " + error);
-    return false;
-  }
-  net.session.local = LocalHello(game, settings, checksum, settings.hostGame);
+  if (settings.hostGame && !HostArena(game, settings)) return false;
+  if (!settings.hostGame) net.arenaCandidates = ArenaCandidates(game, settings);
+  net.session.local = LocalHello(game, settings, settings.hostGame);
   if (settings.hostGame) {
     WaitingLobby(game);
     PrintLine("hosting " + std::string(game.levelFileName) + " on port " + std::to_string(net.session.port));

@@ -14,7 +14,7 @@ bool ReadHello(ByteReader& in, uint32_t, Packet* packet) {
   HelloPacket& hello = packet->hello;
   return in.U16(&hello.protocolVersion) && in.Text(kVersionFieldSize, &hello.programVersion) &&
          in.Text(kLevelFieldSize, &hello.levelFile) && in.U64(&hello.checksum) &&
-         in.Text(kNameFieldSize, &hello.name) && !hello.levelFile.empty() && in.U64(&hello.fingerprint);
+         in.Text(kNameFieldSize, &hello.name) && in.U64(&hello.fingerprint);
 }
 
 void WriteHello(ByteWriter& out, const Packet& packet) {
@@ -28,13 +28,52 @@ void WriteHello(ByteWriter& out, const Packet& packet) {
 }
 
 bool ReadWelcome(ByteReader& in, uint32_t, Packet* packet) {
-  return in.Text(kNameFieldSize, &packet->welcomeName) && in.U64(&packet->welcomeToken);
+  return in.Text(kNameFieldSize, &packet->welcomeName) && in.U64(&packet->welcomeToken) &&
+         in.Text(kLevelFieldSize, &packet->arena.levelName) && !packet->arena.levelName.empty() &&
+         in.U64(&packet->arena.checksum);
 }
 
 void WriteWelcome(ByteWriter& out, const Packet& packet) {
   out.Text(packet.welcomeName, kNameFieldSize);
   out.U64(packet.welcomeToken);
+  out.Text(packet.arena.levelName, kLevelFieldSize);
+  out.U64(packet.arena.checksum);
 }
+
+bool ReadArenaRequest(ByteReader& in, uint32_t, Packet* packet) { return in.U64(&packet->arena.checksum); }
+void WriteArenaRequest(ByteWriter& out, const Packet& packet) { out.U64(packet.arena.checksum); }
+
+bool ReadArenaOffer(ByteReader& in, uint32_t, Packet* packet) {
+  ArenaOfferPacket& offer = packet->offer;
+  // The sizes are the receiver's to judge: an offer past the cap ends the download with a reason,
+  // where a dropped packet would leave the guest waiting.
+  return in.U64(&offer.checksum) && in.U32(&offer.levelBytes) && in.U32(&offer.arenaBytes);
+}
+
+void WriteArenaOffer(ByteWriter& out, const Packet& packet) {
+  out.U64(packet.offer.checksum);
+  out.U32(packet.offer.levelBytes);
+  out.U32(packet.offer.arenaBytes);
+}
+
+bool ReadArenaChunk(ByteReader& in, uint32_t, Packet* packet) {
+  ArenaChunkPacket& chunk = packet->chunk;
+  uint16_t count = 0;
+  if (!in.U32(&chunk.index) || !in.U16(&count) || count < 1 || count > kArenaChunkBytes) return false;
+  chunk.bytes.resize(count);
+  return in.Bytes(chunk.bytes.data(), count);
+}
+
+void WriteArenaChunk(ByteWriter& out, const Packet& packet) {
+  const ArenaChunkPacket& chunk = packet.chunk;
+  assert(!chunk.bytes.empty() && chunk.bytes.size() <= kArenaChunkBytes);
+  out.U32(chunk.index);
+  out.U16(uint16_t(chunk.bytes.size()));
+  out.Bytes(chunk.bytes.data(), chunk.bytes.size());
+}
+
+bool ReadArenaEnd(ByteReader& in, uint32_t, Packet* packet) { return in.U32(&packet->endBytes); }
+void WriteArenaEnd(ByteWriter& out, const Packet& packet) { out.U32(packet.endBytes); }
 
 bool ReadRefuse(ByteReader& in, uint32_t, Packet* packet) {
   uint8_t reason = 0;
@@ -114,8 +153,8 @@ void WriteHash(ByteWriter& out, const Packet& packet) {
   out.U64(packet.hash.hash);
 }
 
-bool ReadQuit(ByteReader&, uint32_t, Packet*) { return true; }
-void WriteQuit(ByteWriter&, const Packet&) {}
+bool ReadNothing(ByteReader&, uint32_t, Packet*) { return true; }
+void WriteNothing(ByteWriter&, const Packet&) {}
 
 // A hello of another protocol version, which may have another length: only the leading fields
 // every version shares are read, as far as they are there and well formed, for the host to refuse
@@ -136,7 +175,7 @@ bool ReadOtherVersionHello(const uint8_t* data, size_t size, Packet* packet) {
 
 struct PacketRow {
   PacketLayout layout;
-  size_t runCountOffset;  // where the run's count byte lies; 0 when the kind has no run
+  size_t runCountOffset;  // where the run's count (u8, or u16 when maxRun needs it) lies; 0: no run
   bool (*read)(ByteReader& in, uint32_t currentTick, Packet* packet);
   void (*write)(ByteWriter& out, const Packet& packet);
 };
@@ -144,15 +183,21 @@ struct PacketRow {
 constexpr size_t kRandomStateSize = kRandomWords * 4 + 2;
 
 const PacketRow kPacketRows[] = {
-    {{PacketKind::Hello, "hello", 1 + 2 + kVersionFieldSize + kLevelFieldSize + 8 + kNameFieldSize + 8, 0}, 0,
+    {{PacketKind::Hello, "hello", 1 + 2 + kVersionFieldSize + kLevelFieldSize + 8 + kNameFieldSize + 8, 0, 0}, 0,
      ReadHello, WriteHello},
-    {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize + 8, 0}, 0, ReadWelcome, WriteWelcome},
-    {{PacketKind::Refuse, "refuse", 1 + 1, 0}, 0, ReadRefuse, WriteRefuse},
-    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + kMaxPlayers * kNameFieldSize, 0}, 0, ReadStart,
+    {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize + 8 + kLevelFieldSize + 8, 0, 0}, 0, ReadWelcome,
+     WriteWelcome},
+    {{PacketKind::Refuse, "refuse", 1 + 1, 0, 0}, 0, ReadRefuse, WriteRefuse},
+    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + kMaxPlayers * kNameFieldSize, 0, 0}, 0, ReadStart,
      WriteStart},
-    {{PacketKind::Input, "input", 1 + 8 + 4 + 4 + 4 + 1, kPlayerInputSize}, 21, ReadInput, WriteInput},
-    {{PacketKind::Hash, "hash", 1 + 8 + 4 + 4 + 8, 0}, 0, ReadHash, WriteHash},
-    {{PacketKind::Quit, "quit", 1, 0}, 0, ReadQuit, WriteQuit},
+    {{PacketKind::Input, "input", 1 + 8 + 4 + 4 + 4 + 1, kPlayerInputSize, kMaxInputRun}, 21, ReadInput, WriteInput},
+    {{PacketKind::Hash, "hash", 1 + 8 + 4 + 4 + 8, 0, 0}, 0, ReadHash, WriteHash},
+    {{PacketKind::Quit, "quit", 1, 0, 0}, 0, ReadNothing, WriteNothing},
+    {{PacketKind::ArenaRequest, "arena request", 1 + 8, 0, 0}, 0, ReadArenaRequest, WriteArenaRequest},
+    {{PacketKind::ArenaOffer, "arena offer", 1 + 8 + 4 + 4, 0, 0}, 0, ReadArenaOffer, WriteArenaOffer},
+    {{PacketKind::ArenaChunk, "arena chunk", 1 + 4 + 2, 1, kArenaChunkBytes}, 5, ReadArenaChunk, WriteArenaChunk},
+    {{PacketKind::ArenaEnd, "arena end", 1 + 4, 0, 0}, 0, ReadArenaEnd, WriteArenaEnd},
+    {{PacketKind::Ready, "ready", 1, 0, 0}, 0, ReadNothing, WriteNothing},
 };
 
 const PacketRow* FindRow(uint8_t kind) {
@@ -162,11 +207,17 @@ const PacketRow* FindRow(uint8_t kind) {
   return nullptr;
 }
 
-// The exact length a packet of this row has, or 0 when its bytes are too few to say.
+// The exact length a packet of this row has, or 0 when its bytes are too few to say. A run longer
+// than a byte can count has a two-byte count.
 size_t ExpectedLength(const PacketRow& row, const uint8_t* data, size_t size) {
   if (row.layout.runEntrySize == 0) return row.layout.baseLength;
-  if (size <= row.runCountOffset) return 0;
-  return row.layout.baseLength + row.layout.runEntrySize * data[row.runCountOffset];
+  const size_t countBytes = row.layout.maxRun > 0xff ? 2 : 1;
+  ByteReader in(data + row.runCountOffset, size > row.runCountOffset ? size - row.runCountOffset : 0);
+  uint16_t count = 0;
+  uint8_t small = 0;
+  if (countBytes == 2 ? !in.U16(&count) : !in.U8(&small)) return 0;
+  if (countBytes == 1) count = small;
+  return row.layout.baseLength + row.layout.runEntrySize * count;
 }
 
 }  // namespace
@@ -210,7 +261,7 @@ bool ParsePacket(const uint8_t* data, size_t size, uint32_t currentTick, Packet*
 size_t LargestPacketSize() {
   size_t largest = 0;
   for (const PacketRow& row : kPacketRows) {
-    const size_t length = row.layout.baseLength + row.layout.runEntrySize * kMaxInputRun;
+    const size_t length = row.layout.baseLength + row.layout.runEntrySize * row.layout.maxRun;
     if (length > largest) largest = length;
   }
   return largest;

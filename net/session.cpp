@@ -254,6 +254,7 @@ void Session::ReceiveAnswer(const Packet& packet, std::vector<SessionEvent>* eve
     joined = true;
     otherName = packet.welcomeName;
     token = packet.welcomeToken;
+    arena = packet.arena;
     events->push_back(EventOf(SessionEventKind::Joined));
     return;
   }
@@ -277,8 +278,6 @@ void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<S
        std::to_string(hello.protocolVersion), std::to_string(local.protocolVersion)},
       {hello.programVersion != local.programVersion, RefuseReason::ProgramVersion, hello.programVersion,
        local.programVersion},
-      {hello.levelFile != local.levelFile, RefuseReason::LevelFile, hello.levelFile, local.levelFile},
-      {hello.checksum != local.checksum, RefuseReason::Checksum, "", ""},
       {hello.fingerprint != local.fingerprint, RefuseReason::Build, "", ""},
   };
   for (const Check& check : checks) {
@@ -302,6 +301,7 @@ void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<S
   welcome.kind = PacketKind::Welcome;
   welcome.welcomeName = local.name;
   welcome.welcomeToken = token;
+  welcome.arena = arena;
   SendTo(peer, welcome);
   events->push_back(EventOf(SessionEventKind::Joined));
 }
@@ -362,6 +362,12 @@ void Session::SendTo(ENetPeer* to, const Packet& packet) {
       enet_packet_create(bytes.data(), bytes.size(), input ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
   if (data == nullptr) return;
   if (enet_peer_send(to, input ? kInputChannel : kReliableChannel, data) != 0) enet_packet_destroy(data);
+}
+
+size_t Session::Backlog() const {
+  if (peer == nullptr) return 0;
+  return enet_list_size(const_cast<ENetList*>(&peer->outgoingCommands)) +
+         enet_list_size(const_cast<ENetList*>(&peer->sentReliableCommands));
 }
 
 void Session::Leave() { LeaveAndWait(0); }

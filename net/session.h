@@ -1,7 +1,7 @@
 #pragma once
 // The network session of a two-player match on ENet: the host listens and takes at most one
-// guest, the guest connects; the handshake checks that both play the same program, protocol,
-// level and simulation files before anything is simulated. The session is serviced from the
+// guest, the guest connects; the handshake checks that both play the same program, protocol and
+// build before anything is simulated, and the welcome names the host's arena, which the guest plays. The session is serviced from the
 // game's idle callback without waiting, on the game's one thread.
 #include <enet/enet.h>
 
@@ -67,6 +67,9 @@ class Session {
   // packet repeats what was not acknowledged); every other kind reliably and in order. Inputs and
   // hashes go out with the session's token.
   void Send(const Packet& packet);
+  // The packets sent to the other player that ENet still holds, queued or unacknowledged: a sender
+  // of many (the arena's chunks) waits while there are too many.
+  size_t Backlog() const;
   // Says quit to the other player, sends it at once and closes the session. The other side lets go
   // when the quit arrives; should it be lost, the silence drops this side after kPeerTimeoutMs.
   void Leave();
@@ -87,7 +90,8 @@ class Session {
   bool joined = false;        // the handshake passed
   bool answered = false;      // guest: the host answered the connect
   uint16_t port = 0;          // the host's port once listening; the port joined for a guest
-  HelloPacket local;          // this side's hello (its name, versions, level, checksum, fingerprint)
+  HelloPacket local;          // this side's hello (its name, versions, fingerprint)
+  ArenaName arena;            // the host's arena: set by the host before it listens, by the welcome for a guest
   std::string otherName;      // the other player's name, once joined
   std::string address;        // the guest's text of the host's address
   uint64_t token = 0;         // the session's, from the welcome; every input and hash carries it

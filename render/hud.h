@@ -35,8 +35,10 @@ class Hud {
   void Draw(int w, int h);
   // `arena`: the chosen arena's name, shown under the entries; null shows none (a single arena).
   // `lobby`: the network session's line, shown under that; null or empty shows none. A line too
-  // long for the window in the game's font is drawn in a smaller one.
-  void DrawMenu(int w, int h, int selection, const char* arena = nullptr, const char* lobby = nullptr);
+  // long for the window in the game's font is drawn in a smaller one. `progress`: 0..1 draws a bar
+  // under the lobby line (a download's), negative none.
+  void DrawMenu(int w, int h, int selection, const char* arena = nullptr, const char* lobby = nullptr,
+                float progress = -1);
   void DrawEnd(int w, int h, float seconds, int kills);
   // The end screen with its lines from the top (at most kEndScreenLines; the prompt is the last).
   void DrawEndLines(int w, int h, const char* const lines[], int count);

@@ -51,3 +51,5 @@ add_library(fuzz_net_sources OBJECT ${CMAKE_SOURCE_DIR}/net/protocol.cpp ${CMAKE
             ${CMAKE_SOURCE_DIR}/app/player_input.cpp ${CMAKE_SOURCE_DIR}/gameplay/random.cpp)
 target_include_directories(fuzz_net_sources PRIVATE ${CMAKE_SOURCE_DIR})
 vexbolt_fuzz(packet fuzz_packet.cpp fuzz_net_sources)
+# A guest's download of the host's arena, through to the checks and the kept files.
+vexbolt_fuzz(arena_chunks fuzz_arena_chunks.cpp vexbolt_core)

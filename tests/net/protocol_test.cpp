@@ -39,7 +39,7 @@ void PutBits(float value, uint8_t* at) {
 
 // One good packet of every kind.
 std::vector<Packet> GoodPackets() {
-  std::vector<Packet> packets(7);
+  std::vector<Packet> packets(12);
   packets[0].kind = PacketKind::Hello;
   packets[0].hello.programVersion = "1.0.0";
   packets[0].hello.levelFile = "sample.level";
@@ -49,6 +49,8 @@ std::vector<Packet> GoodPackets() {
   packets[1].kind = PacketKind::Welcome;
   packets[1].welcomeName = "Host";
   packets[1].welcomeToken = 0x8877665544332211ULL;
+  packets[1].arena.levelName = "crossroads.level";
+  packets[1].arena.checksum = 0x0123456789abcdefULL;
   packets[2].kind = PacketKind::Refuse;
   packets[2].refuse = RefuseReason::Checksum;
   packets[3].kind = PacketKind::Start;
@@ -66,7 +68,22 @@ std::vector<Packet> GoodPackets() {
   packets[5].hash.hash = 0xfedcba9876543210ULL;
   packets[5].hash.token = 0x0807060504030201ULL;
   packets[6].kind = PacketKind::Quit;
+  packets[7].kind = PacketKind::ArenaRequest;
+  packets[7].arena.checksum = 0x0123456789abcdefULL;
+  packets[8].kind = PacketKind::ArenaOffer;
+  packets[8].offer = {0x0123456789abcdefULL, 40, 70000};
+  packets[9].kind = PacketKind::ArenaChunk;
+  packets[9].chunk.index = 0x01020304;
+  packets[9].chunk.bytes.assign(kArenaChunkBytes, 0xa5);
+  packets[10].kind = PacketKind::ArenaEnd;
+  packets[10].endBytes = 70040;
+  packets[11].kind = PacketKind::Ready;
   return packets;
+}
+
+// The entries of the packet's run: inputs, or a chunk's bytes.
+size_t RunOf(const Packet& packet) {
+  return packet.kind == PacketKind::ArenaChunk ? packet.chunk.bytes.size() : packet.input.inputs.size();
 }
 
 TEST(Protocol, EveryKindReadsBackWhatWasWrittenAtItsTableLength) {
@@ -76,7 +93,7 @@ TEST(Protocol, EveryKindReadsBackWhatWasWrittenAtItsTableLength) {
     const std::vector<uint8_t> bytes = WritePacket(packet);
     size_t expected = 0;
     for (const PacketLayout& layout : layouts) {
-      if (layout.kind == packet.kind) expected = layout.baseLength + layout.runEntrySize * packet.input.inputs.size();
+      if (layout.kind == packet.kind) expected = layout.baseLength + layout.runEntrySize * RunOf(packet);
     }
     EXPECT_EQ(bytes.size(), expected);
     EXPECT_LE(bytes.size(), LargestPacketSize());
@@ -115,7 +132,7 @@ TEST(Protocol, DropsBadPackets) {
   const BadCase cases[] = {
       {"empty", good[6], [](std::vector<uint8_t>& b) { b.clear(); }, 100},
       {"unknown kind 0", good[6], [](std::vector<uint8_t>& b) { b[0] = 0; }, 100},
-      {"unknown kind 8", good[6], [](std::vector<uint8_t>& b) { b[0] = 8; }, 100},
+      {"unknown kind past the last", good[6], [](std::vector<uint8_t>& b) { b[0] = uint8_t(PacketKind::Ready) + 1; }, 100},
       {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[21] = 4; }, 100},
       {"input run of none", input, [](std::vector<uint8_t>& b) { b[21] = 0; b.resize(22); }, 100},
       {"input run too long", InputAt(100, kMaxInputRun), [](std::vector<uint8_t>& b) {
@@ -138,7 +155,12 @@ TEST(Protocol, DropsBadPackets) {
       {"name without its zero byte", good[1], [](std::vector<uint8_t>& b) { std::fill(b.begin() + 1, b.end(), 'a'); }, 100},
       {"name with a control byte", good[1], [](std::vector<uint8_t>& b) { b[2] = '\n'; }, 100},
       {"name with bytes after its end", good[1], [](std::vector<uint8_t>& b) { b[10] = 'x'; }, 100},
-      {"hello without a level", hello, [](std::vector<uint8_t>& b) { std::fill(b.begin() + 19, b.begin() + 119, 0); }, 100},
+      {"welcome without a level", good[1], [](std::vector<uint8_t>& b) { std::fill(b.begin() + 25, b.begin() + 125, 0); }, 100},
+      {"chunk count lies", good[9], [](std::vector<uint8_t>& b) { b[5] = 0xff; }, 100},
+      {"chunk of no bytes", good[9], [](std::vector<uint8_t>& b) { b[5] = b[6] = 0; b.resize(7); }, 100},
+      {"chunk past its most", good[9], [](std::vector<uint8_t>& b) {
+         b[5] = uint8_t(kArenaChunkBytes + 1); b[6] = uint8_t((kArenaChunkBytes + 1) >> 8); b.push_back(0); }, 100},
+      {"chunk cut before its count", good[9], [](std::vector<uint8_t>& b) { b.resize(6); }, 100},
       {"start for three players", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 2] = 3; }, 100},
       {"start with a broken generator", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4] = 40; }, 100},
   };

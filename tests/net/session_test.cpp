@@ -30,6 +30,7 @@ struct Peer {
 
   bool Host(const char* name) {
     session.local = Hello(name);
+    session.arena = ArenaName{"sample.level", 42};
     return session.Host(0);
   }
   bool Join(uint16_t port, const HelloPacket& hello) {
@@ -63,6 +64,7 @@ struct Joined : ::testing::Test {
   Peer host, guest;
   void SetUp() override {
     ASSERT_TRUE(host.Host("Hosta"));
+    host.session.arena = ArenaName{"crossroads.level", 77};
     ASSERT_TRUE(guest.Join(host.session.port, Hello("Guesta")));
     ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.Has(SessionEventKind::Joined) && guest.Has(SessionEventKind::Joined); }));
     EXPECT_EQ(host.session.otherName, "Guesta");
@@ -81,8 +83,6 @@ TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
   const Case cases[] = {
       {"protocol", [](HelloPacket& h) { h.protocolVersion = kProtocolVersion + 1; }, RefuseReason::ProtocolVersion},
       {"program", [](HelloPacket& h) { h.programVersion = "0.9.0"; }, RefuseReason::ProgramVersion},
-      {"level", [](HelloPacket& h) { h.levelFile = "crossroads.level"; }, RefuseReason::LevelFile},
-      {"checksum", [](HelloPacket& h) { h.checksum = 43; }, RefuseReason::Checksum},
       {"fingerprint", [](HelloPacket& h) { h.fingerprint = 7; }, RefuseReason::Build},
   };
   for (const Case& c : cases) {
@@ -100,10 +100,16 @@ TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
     EXPECT_EQ(host.session.peer, nullptr) << "the host is free for the next guest";
     EXPECT_NE(lines.find(std::string("Network: refused Guesta: ") + RefuseReasonText(c.reason)), std::string::npos) << lines;
     EXPECT_NE(lines.find(std::string("Network: refused by the host: ") + RefuseReasonText(c.reason)), std::string::npos);
-    if (c.reason == RefuseReason::Checksum || c.reason == RefuseReason::Build) {
+    if (c.reason == RefuseReason::Build) {
       EXPECT_EQ(lines.find("theirs"), std::string::npos) << "no checksum's number in a line: " << lines;
     }
   }
+}
+
+// The guest plays the host's arena: whatever level its hello named, it is let in and told the host's.
+TEST_F(Joined, TheWelcomeNamesTheHostsArena) {
+  EXPECT_EQ(guest.session.arena.levelName, "crossroads.level");
+  EXPECT_EQ(guest.session.arena.checksum, 77u);
 }
 
 TEST_F(Joined, ASecondGuestIsRefusedAndTheFirstStays) {
