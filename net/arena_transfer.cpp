@@ -115,6 +115,7 @@ std::string FindArena(const std::vector<std::string>& candidates, const std::str
 
 bool ArenaSender::Open(const std::string& levelPath, uint64_t arenaChecksum, std::string* error) {
   checksum = arenaChecksum;
+  opened = true;
   stream.clear();
   std::vector<uint8_t> arena;
   char arenaName[256];
@@ -133,7 +134,7 @@ bool ArenaSender::Open(const std::string& levelPath, uint64_t arenaChecksum, std
 }
 
 bool ArenaSender::Next(Packet* packet) {
-  if (ended) return false;
+  if (!opened || ended) return false;
   const uint64_t chunkStart = uint64_t(nextChunk) * kArenaChunkBytes;
   // Nothing opened: an end before any offer tells the guest there is nothing to wait for.
   if (!offered && !stream.empty()) {

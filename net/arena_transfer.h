@@ -31,13 +31,15 @@ class ArenaSender {
   // Reads the level file at `levelPath` and the arena it names. False with `error` when either
   // cannot be read, or they pass kMaxLevelFileBytes or kMaxArenaDownloadBytes: nothing is offered.
   bool Open(const std::string& levelPath, uint64_t arenaChecksum, std::string* error);
-  // The next packet to send; false once the end went (or when nothing was opened).
+  // The next packet to send; false before Open and once the end went. After an Open that failed,
+  // the end alone.
   bool Next(Packet* packet);
 
   uint64_t checksum = 0;
   uint32_t levelBytes = 0;      // the stream's first levelBytes are the level file's
   std::vector<uint8_t> stream;  // the level file's bytes, then the arena's
   uint32_t nextChunk = 0;       // the index of the next chunk to send
+  bool opened = false;          // Open was called: there is something (an end at least) to send
   bool offered = false;         // the offer went
   bool ended = false;           // the end went
 };

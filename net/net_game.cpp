@@ -270,7 +270,7 @@ void Joined(Game& game) {
 
 // Host: the guest asked for the arena. One it cannot send is said with an end before any offer.
 void SendArena(Game& game, uint64_t checksum) {
-  if (checksum != net.session.arena.checksum || net.guestReady || net.sender.offered) return;
+  if (checksum != net.session.arena.checksum || net.guestReady || net.sender.opened) return;
   std::string error;
   if (!net.sender.Open(net.levelPath, checksum, &error)) PrintLine(error);
   Tell(game, SessionNews::ArenaSending, Facts(game));

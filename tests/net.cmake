@@ -13,5 +13,6 @@ vexbolt_e2e(net_blackout_drop net_blackout_drop.sh)
 vexbolt_e2e(net_starve net_starve.sh)
 vexbolt_e2e(net_stranded net_stranded.sh)
 vexbolt_e2e(net_desync net_desync.sh)
+vexbolt_e2e(net_arena net_arena.sh)
 # A turn of many whole turns at the highest mouse sensitivity keeps both sides in step.
 vexbolt_e2e(net_fast_turn net_fast_turn.sh)

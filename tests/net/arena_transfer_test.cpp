@@ -224,10 +224,11 @@ TEST_F(ArenaTransfer, TheHostOffersNothingOverTheCap) {
   const std::string level = WriteArena("huge", 1);
   std::filesystem::resize_file(data.File("huge.3ds"), kMaxArenaDownloadBytes);
   ArenaSender sender;
+  Packet packet;
+  EXPECT_FALSE(sender.Next(&packet)) << "nothing goes before the guest asks";
   std::string error;
   EXPECT_FALSE(sender.Open(level, 1, &error)) << "the level file's bytes pass the cap with it";
   EXPECT_NE(error.find("8 MB"), std::string::npos) << error;
-  Packet packet;
   ASSERT_TRUE(sender.Next(&packet));
   EXPECT_EQ(packet.kind, PacketKind::ArenaEnd) << "an end before any offer: nothing to wait for";
   EXPECT_EQ(packet.endBytes, 0u);
