@@ -9,6 +9,10 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
+# The graphics driver keeps its compiled shaders where it did: compiling them afresh would stall the
+# first frames of a match for seconds, past the peers' patience.
+# (the driver adds its own folder's name to this one).
+export MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}}
 export XDG_CACHE_HOME=$E2E_DIR/cache
 GUEST_DATA=$E2E_DIR/guest-run
 cp -r "$RUN_DIR" "$GUEST_DATA"
@@ -20,7 +24,6 @@ cp "$WORK/resources/arena.3ds" "$WORK/resources/big.3ds"
 head -c 150000 /dev/zero >>"$WORK/resources/big.3ds"
 echo "resources/big.3ds" >"$WORK/big.level"
 
-# The files of the game's own cache (the graphics driver keeps its shaders beside it).
 cache_files() { find "$XDG_CACHE_HOME/vexbolt" -type f 2>/dev/null | sort; }
 
 # A guest without the arena downloads it, and both play it to one hash.
@@ -53,11 +56,11 @@ net_expect_exit host 0 20
 # the cache.
 relay_guest() {
   local role=$1 port=$2 command=$3 reason=$4 before line
-  net_start "$role-host" --host big.level --port "$port" --name Hosta
+  net_start "${role}_host" --host big.level --port "$port" --name Hosta
   e2e_wait_line "$ERR" "^Network: hosting big.level on port $port$"
   coproc RELAY { exec "$BUILD_DIR/tests/udp_relay" "$((port + 1))" "$port" 5 0 20 40; }
-  net_set "$role-relay" PID "$RELAY_PID"
-  NET_ROLES="$NET_ROLES $role-relay"
+  net_set "${role}_relay" PID "$RELAY_PID"
+  NET_ROLES="$NET_ROLES ${role}_relay"
   read -r -t 10 line <&"${RELAY[0]}" && [ "$line" = "relay ready" ] || e2e_fail "the relay did not start"
   before=$(cache_files)
   net_start "$role" --data "$GUEST_DATA" --join "127.0.0.1:$((port + 1))" --name Gina
@@ -69,10 +72,10 @@ relay_guest() {
   [ "$(cache_files)" = "$before" ] || e2e_fail "the $role download left files: $(cache_files)"
   kill "$RELAY_PID" 2>/dev/null || true
   wait "$RELAY_PID" 2>/dev/null || true
-  net_use "$role-host"
+  net_use "${role}_host"
   kill "$GAME_PID"
   wait "$GAME_PID" 2>/dev/null || true
-  net_set "$role-host" PID ""
+  net_set "${role}_host" PID ""
 }
 relay_guest corrupted $((NET_PORT + 10)) "corrupt 1" "the downloaded arena failed its checksum"
 relay_guest cut $((NET_PORT + 20)) "blackout 8000" "the host was gone before the whole arena came|the host stopped sending its arena"

@@ -112,6 +112,40 @@ TEST_F(Joined, TheWelcomeNamesTheHostsArena) {
   EXPECT_EQ(guest.session.arena.checksum, 77u);
 }
 
+// A host sending many reliable packets as fast as its window lets (an arena's chunks) leaves the
+// link as it was: every chunk arrives in order, and then the packets of a match still do.
+TEST_F(Joined, AStreamOfChunksLeavesTheLinkWorking) {
+  constexpr uint32_t kChunks = 300;
+  uint32_t sent = 0, received = 0;
+  bool inOrder = true;
+  const bool all = Pump({&host, &guest}, [&] {
+    while (sent < kChunks && host.session.Backlog() < 32) {
+      Packet chunk;
+      chunk.kind = PacketKind::ArenaChunk;
+      chunk.chunk.index = sent++;
+      chunk.chunk.bytes.assign(kArenaChunkBytes, uint8_t(sent));
+      host.session.Send(chunk);
+    }
+    for (const SessionEvent& event : guest.events) {
+      if (event.kind != SessionEventKind::Packet || event.packet.kind != PacketKind::ArenaChunk) continue;
+      inOrder = inOrder && event.packet.chunk.index == received;
+      ++received;
+    }
+    guest.events.clear();
+    return received == kChunks;
+  }, 10000);
+  ASSERT_TRUE(all) << received << " of " << kChunks << " chunks";
+  EXPECT_TRUE(inOrder);
+  Packet start;
+  start.kind = PacketKind::Start;
+  start.start.random = SaveRandom();
+  start.start.playerCount = kMaxPlayers;
+  start.start.match = 1;
+  host.session.Send(start);
+  EXPECT_TRUE(Pump({&host, &guest}, [&] { return guest.Has(SessionEventKind::Packet); }, 1000));
+  EXPECT_FALSE(host.Has(SessionEventKind::Dropped) || guest.Has(SessionEventKind::Dropped));
+}
+
 TEST_F(Joined, ASecondGuestIsRefusedAndTheFirstStays) {
   Peer second;
   ASSERT_TRUE(second.Join(host.session.port, Hello("Third")));
