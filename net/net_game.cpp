@@ -204,6 +204,19 @@ void OtherDropped(Game& game) {
   Tell(game, SessionNews::OtherDropped, facts);
 }
 
+// This build's fingerprint on the loaded arena, with a line of what it took.
+uint64_t TakeFingerprint(Game& game) {
+  const auto start = std::chrono::steady_clock::now();
+  uint64_t fingerprint = BuildFingerprint(game);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const char* override = std::getenv(kFingerprintOverride);
+  if (override != nullptr) fingerprint = std::strtoull(override, nullptr, 10);
+  char line[80];
+  std::snprintf(line, sizeof(line), "build fingerprint taken in %.1f ms", double(took.count()) / 1000.0);
+  PrintLine(line);
+  return fingerprint;
+}
+
 // The guest cannot play the host's arena: nothing of a download stays, and the join ends as a
 // refused one does.
 void RefuseArena(Game& game, const std::string& reason) {
@@ -217,7 +230,8 @@ void RefuseArena(Game& game, const std::string& reason) {
   game.host.exitProcess(2);
 }
 
-// The guest plays the host's arena from the level file at `path` and tells the host it is ready.
+// The guest plays the host's arena from the level file at `path` and tells the host it is ready,
+// with its build's fingerprint on that arena.
 void PlayArena(Game& game, const std::string& path) {
   if (path.size() >= sizeof(game.levelFileName)) {
     RefuseArena(game, "its path " + path + " is too long");
@@ -233,6 +247,7 @@ void PlayArena(Game& game, const std::string& path) {
   PrintLine("playing the host's arena " + net.session.arena.levelName + " from " + path);
   Packet ready;
   ready.kind = PacketKind::Ready;
+  ready.readyFingerprint = TakeFingerprint(game);
   net.session.Send(ready);
   Tell(game, SessionNews::Joined, Facts(game));
 }
@@ -347,6 +362,10 @@ void HandleEvent(Game& game, const SessionEvent& event) {
       Joined(game);
       return;
     case SessionEventKind::Refused:
+      if (net.session.isHost) {
+        WaitingLobby(game);  // the guest of another build is gone: the session printed why
+        return;
+      }
       game.host.exitProcess(2);  // the session printed why
       return;
     case SessionEventKind::Left:
@@ -575,14 +594,7 @@ HelloPacket LocalHello(Game& game, const Settings& settings, bool host) {
   if (version != nullptr) hello.protocolVersion = uint16_t(std::atoi(version));
   hello.programVersion = VEXBOLT_VERSION;
   hello.name = !settings.playerName.empty() ? settings.playerName : host ? "Host" : "Guest";
-  const auto start = std::chrono::steady_clock::now();
-  hello.fingerprint = BuildFingerprint(game);
-  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-  const char* fingerprint = std::getenv(kFingerprintOverride);
-  if (fingerprint != nullptr) hello.fingerprint = std::strtoull(fingerprint, nullptr, 10);
-  char line[80];
-  std::snprintf(line, sizeof(line), "build fingerprint taken in %.1f ms", double(took.count()) / 1000.0);
-  PrintLine(line);
+  if (host) hello.fingerprint = TakeFingerprint(game);
   return hello;
 }
 

@@ -154,6 +154,8 @@ void WriteHash(ByteWriter& out, const Packet& packet) {
 }
 
 bool ReadNothing(ByteReader&, uint32_t, Packet*) { return true; }
+bool ReadReady(ByteReader& in, uint32_t, Packet* packet) { return in.U64(&packet->readyFingerprint); }
+void WriteReady(ByteWriter& out, const Packet& packet) { out.U64(packet.readyFingerprint); }
 void WriteNothing(ByteWriter&, const Packet&) {}
 
 // A hello of another protocol version, which may have another length: only the leading fields
@@ -197,7 +199,7 @@ const PacketRow kPacketRows[] = {
     {{PacketKind::ArenaOffer, "arena offer", 1 + 8 + 4 + 4, 0, 0}, 0, ReadArenaOffer, WriteArenaOffer},
     {{PacketKind::ArenaChunk, "arena chunk", 1 + 4 + 2, 1, kArenaChunkBytes}, 5, ReadArenaChunk, WriteArenaChunk},
     {{PacketKind::ArenaEnd, "arena end", 1 + 4, 0, 0}, 0, ReadArenaEnd, WriteArenaEnd},
-    {{PacketKind::Ready, "ready", 1, 0, 0}, 0, ReadNothing, WriteNothing},
+    {{PacketKind::Ready, "ready", 1 + 8, 0, 0}, 0, ReadReady, WriteReady},
 };
 
 const PacketRow* FindRow(uint8_t kind) {

@@ -42,7 +42,7 @@ enum class PacketKind : uint8_t {
   ArenaOffer = 9,    // host to guest: the sizes of the level file and the arena about to come
   ArenaChunk = 10,   // host to guest: the next kArenaChunkBytes (or fewer, last) of the level, then the arena
   ArenaEnd = 11,     // host to guest: every chunk went out (or, before any offer, the host has none to send)
-  Ready = 12,        // guest to host: it holds the host's arena and can start
+  Ready = 12,        // guest to host: it holds the host's arena, and its build's fingerprint on it
 };
 
 // Why the host refused a guest, in the order the host checks.
@@ -67,7 +67,10 @@ struct HelloPacket {
   std::string levelFile;       // unused: empty
   uint64_t checksum = 0;       // unused: 0
   std::string name;            // the guest player's name
-  uint64_t fingerprint = 0;    // MatchHash of the fixed match this build plays (BuildFingerprint)
+  // MatchHash of the fixed match this build plays on the arena to be shared (BuildFingerprint): the
+  // host's own, which it checks the guest's ready against. A guest knows the arena only from the
+  // welcome, so it sends 0 here and its own in the ready.
+  uint64_t fingerprint = 0;
 };
 
 struct StartPacket {
@@ -128,6 +131,7 @@ struct Packet {
   ArenaOfferPacket offer;
   ArenaChunkPacket chunk;
   uint32_t endBytes = 0;      // ArenaEnd: the bytes sent in all; 0: none will be
+  uint64_t readyFingerprint = 0;  // Ready: the guest's BuildFingerprint on the host's arena
 };
 
 // The packet's bytes. The packet must hold values the parser accepts (texts that fit, an input

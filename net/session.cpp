@@ -212,10 +212,15 @@ void Session::Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTi
       packet.kind == PacketKind::Hello || packet.kind == PacketKind::Welcome || packet.kind == PacketKind::Refuse;
   const bool forged = (packet.kind == PacketKind::Input && packet.input.token != token) ||
                       (packet.kind == PacketKind::Hash && packet.hash.token != token);
+  if (handshake && !isHost && packet.kind == PacketKind::Refuse) {
+    ReceiveAnswer(packet, events);  // refused at the ready
+    return;
+  }
   if (handshake || forged) {
     ++droppedPackets;
     return;
   }
+  if (packet.kind == PacketKind::Ready && isHost && !CheckReady(packet, events)) return;
   if (packet.kind == PacketKind::Quit) {
     // ENet would drop the quit if the disconnect behind it came in the same datagram batch, so
     // the leaver only says quit and this side lets go of it.
@@ -278,7 +283,6 @@ void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<S
        std::to_string(hello.protocolVersion), std::to_string(local.protocolVersion)},
       {hello.programVersion != local.programVersion, RefuseReason::ProgramVersion, hello.programVersion,
        local.programVersion},
-      {hello.fingerprint != local.fingerprint, RefuseReason::Build, "", ""},
   };
   for (const Check& check : checks) {
     if (!check.differs) continue;
@@ -304,6 +308,20 @@ void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<S
   welcome.arena = arena;
   SendTo(peer, welcome);
   events->push_back(EventOf(SessionEventKind::Joined));
+}
+
+// Host: the guest's ready ends the handshake. Its build must play the fingerprint's match on the
+// shared arena as this one does; false when it does not, the guest refused and gone.
+bool Session::CheckReady(const Packet& ready, std::vector<SessionEvent>* events) {
+  if (ready.readyFingerprint == local.fingerprint) return true;
+  std::cerr << "Network: refused " << otherName << ": " << RefuseReasonText(RefuseReason::Build) << std::endl;
+  Refuse(peer, RefuseReason::Build);
+  peer = nullptr;
+  joined = false;
+  SessionEvent refused = EventOf(SessionEventKind::Refused);
+  refused.reason = RefuseReason::Build;
+  events->push_back(refused);
+  return false;
 }
 
 void Session::FailJoin(JoinFailure failure, std::vector<SessionEvent>* events) {

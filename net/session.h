@@ -24,7 +24,8 @@ constexpr size_t kPeersPerAddress = 2;       // one machine holds at most the gu
 enum class SessionEventKind {
   Joined,   // the handshake passed: host and guest know each other's name (otherName)
   Packet,   // a packet from the other peer after the handshake: start, input or hash
-  Refused,  // the guest was refused, or could not join; `failure` and `reason` say why (guest only)
+  Refused,  // the guest was refused, or could not join; `failure` and `reason` say why (guest);
+            // the host refused its guest at the ready (another build): it waits for another
   Left,     // the other peer said quit: it is gone
   Dropped,  // the other peer went silent (kPeerTimeoutMs) or disconnected without quit
 };
@@ -116,6 +117,7 @@ class Session {
   void Dial(std::vector<SessionEvent>* events);
   void CheckDeadlines(std::vector<SessionEvent>* events);
   void CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<SessionEvent>* events);
+  bool CheckReady(const Packet& ready, std::vector<SessionEvent>* events);
   void FailJoin(JoinFailure failure, std::vector<SessionEvent>* events);
   bool ForgetGreeter(ENetPeer* gone);
   void Refuse(ENetPeer* to, RefuseReason reason);

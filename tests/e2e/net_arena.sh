@@ -1,7 +1,7 @@
 #!/bin/bash
 # The guest plays the host's arena without having it. The host plays hall.level, an arena of its
-# own name (the sample arena with bytes after its end, which the reader never looks at: another
-# checksum, the same match). A guest started in a folder without it, naming no level, downloads it
+# own (the sample arena with one crate fewer: another checksum, another match, and another build
+# fingerprint than the guest's own arena would give). A guest started in a folder without it, naming no level, downloads it
 # into its cache with --join alone, and the match ends with one hash on both sides; a second guest
 # finds it in the cache and downloads nothing. Through the test relay, a download corrupted on the
 # way, or cut off by a blackout, is refused with a line, ends the guest with status 2, and leaves
@@ -16,9 +16,9 @@ export MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.c
 export XDG_CACHE_HOME=$E2E_DIR/cache
 GUEST_DATA=$E2E_DIR/guest-run
 cp -r "$RUN_DIR" "$GUEST_DATA"
-# hall.3ds and big.3ds: the sample arena with trailing bytes; big's make its download last seconds.
-cp "$WORK/resources/arena.3ds" "$WORK/resources/hall.3ds"
-printf 'hall' >>"$WORK/resources/hall.3ds"
+# Renaming the marker keeps every length in the file. big.3ds: the sample arena with bytes after
+# its end, which the reader never looks at, to make its download last seconds.
+perl -pe 's/Box01\0/Xox01\0/g' "$WORK/resources/arena.3ds" >"$WORK/resources/hall.3ds"
 echo "resources/hall.3ds The Hall" >"$WORK/hall.level"
 cp "$WORK/resources/arena.3ds" "$WORK/resources/big.3ds"
 head -c 150000 /dev/zero >>"$WORK/resources/big.3ds"

@@ -78,6 +78,7 @@ std::vector<Packet> GoodPackets() {
   packets[10].kind = PacketKind::ArenaEnd;
   packets[10].endBytes = 70040;
   packets[11].kind = PacketKind::Ready;
+  packets[11].readyFingerprint = 0x1122334455667788ULL;
   return packets;
 }
 

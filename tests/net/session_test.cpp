@@ -83,7 +83,6 @@ TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
   const Case cases[] = {
       {"protocol", [](HelloPacket& h) { h.protocolVersion = kProtocolVersion + 1; }, RefuseReason::ProtocolVersion},
       {"program", [](HelloPacket& h) { h.programVersion = "0.9.0"; }, RefuseReason::ProgramVersion},
-      {"fingerprint", [](HelloPacket& h) { h.fingerprint = 7; }, RefuseReason::Build},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,9 +99,6 @@ TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
     EXPECT_EQ(host.session.peer, nullptr) << "the host is free for the next guest";
     EXPECT_NE(lines.find(std::string("Network: refused Guesta: ") + RefuseReasonText(c.reason)), std::string::npos) << lines;
     EXPECT_NE(lines.find(std::string("Network: refused by the host: ") + RefuseReasonText(c.reason)), std::string::npos);
-    if (c.reason == RefuseReason::Build) {
-      EXPECT_EQ(lines.find("theirs"), std::string::npos) << "no checksum's number in a line: " << lines;
-    }
   }
 }
 
@@ -144,6 +140,35 @@ TEST_F(Joined, AStreamOfChunksLeavesTheLinkWorking) {
   host.session.Send(start);
   EXPECT_TRUE(Pump({&host, &guest}, [&] { return guest.Has(SessionEventKind::Packet); }, 1000));
   EXPECT_FALSE(host.Has(SessionEventKind::Dropped) || guest.Has(SessionEventKind::Dropped));
+}
+
+// The guest's ready carries its build's fingerprint on the host's arena: another build is refused
+// there, on both sides, and the host is free for the next guest; the same build's ready passes on.
+TEST(Session, TheReadyOfAnotherBuildIsRefused) {
+  for (uint64_t fingerprint : {uint64_t(0x5151), uint64_t(7)}) {
+    SCOPED_TRACE(fingerprint);
+    Peer host, guest;
+    ASSERT_TRUE(host.Host("Hosta"));
+    host.session.local.fingerprint = 0x5151;
+    ASSERT_TRUE(guest.Join(host.session.port, Hello("Guesta")));
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return guest.Has(SessionEventKind::Joined); }));
+    Packet ready;
+    ready.kind = PacketKind::Ready;
+    ready.readyFingerprint = fingerprint;
+    guest.session.Send(ready);
+    testing::internal::CaptureStderr();
+    const bool same = fingerprint == 0x5151;
+    ASSERT_TRUE(Pump({&host, &guest}, [&] {
+      return same ? host.Has(SessionEventKind::Packet) : guest.Has(SessionEventKind::Refused);
+    }));
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(host.session.Connected(), same);
+    EXPECT_EQ(host.Has(SessionEventKind::Refused), !same);
+    if (same) continue;
+    EXPECT_EQ(guest.events.back().reason, RefuseReason::Build);
+    EXPECT_NE(lines.find("Network: refused Guesta: another build of the game"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Network: refused by the host: another build of the game"), std::string::npos) << lines;
+  }
 }
 
 TEST_F(Joined, ASecondGuestIsRefusedAndTheFirstStays) {
