@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cinttypes>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "app/simulation_files.h"
 #include "level/level.h"
@@ -15,7 +20,20 @@
 namespace {
 
 constexpr const char* kArenaFile = "arena.3ds";   // the downloaded arena's name in its cache folder
-constexpr const char* kTempSuffix = ".part";      // a file being written; never loaded
+// A file being written, never loaded, is named with this after its own name, then the writing
+// process's id and its count of downloads: guests on one machine share the cache, and may fetch
+// one arena at once.
+constexpr const char* kTempSuffix = ".part-";
+
+// True for a temporary file whose writer is gone (a download cut short by the end of its process).
+bool StaleTemp(const std::string& name) {
+  const size_t at = name.rfind(kTempSuffix);
+  if (at == std::string::npos) return false;
+  const long pid = std::strtol(name.c_str() + at + std::strlen(kTempSuffix), nullptr, 10);
+  return pid <= 0 || (kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+}
+
+uint32_t downloadsBegun = 0;  // this process's, for the temporary files' names
 
 // The whole file into `bytes` when it holds at most `cap` bytes; false otherwise.
 bool ReadCapped(const std::string& path, size_t cap, std::vector<uint8_t>* bytes) {
@@ -160,8 +178,8 @@ ArenaReceiver::~ArenaReceiver() {
   if (progress == ArenaProgress::Going) Abandon();
 }
 
-std::string ArenaReceiver::TempArena() const { return folder + "/" + kArenaFile + kTempSuffix; }
-std::string ArenaReceiver::TempLevel() const { return folder + "/" + levelFile + kTempSuffix; }
+std::string ArenaReceiver::TempArena() const { return folder + "/" + kArenaFile + tempSuffix; }
+std::string ArenaReceiver::TempLevel() const { return folder + "/" + levelFile + tempSuffix; }
 
 bool ArenaReceiver::Begin(const std::string& cacheFolder, const std::string& levelName, uint64_t arenaChecksum,
                           int32_t nowMs, std::string* error) {
@@ -175,10 +193,12 @@ bool ArenaReceiver::Begin(const std::string& cacheFolder, const std::string& lev
     *error = "cannot make the arena cache folder " + folder;
     return false;
   }
-  // A download cut short by the end of the process left its temporary files.
+  tempSuffix = kTempSuffix + std::to_string(getpid()) + "-" + std::to_string(++downloadsBegun);
+  // A download cut short by the end of its process left its temporary files; another game's
+  // download going on beside this one keeps its own.
   std::vector<std::filesystem::path> stale;
   for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
-    if (EndsWith(entry.path().string(), kTempSuffix)) stale.push_back(entry.path());
+    if (StaleTemp(entry.path().filename().string())) stale.push_back(entry.path());
   }
   for (const std::filesystem::path& path : stale) std::filesystem::remove(path, failed);
   progress = ArenaProgress::Going;
@@ -289,7 +309,7 @@ void ArenaReceiver::Abandon() {
   if (arenaFile != nullptr) std::fclose(arenaFile);
   arenaFile = nullptr;
   std::error_code ignored;
-  if (!folder.empty()) {
+  if (!folder.empty() && !tempSuffix.empty()) {
     std::filesystem::remove(TempArena(), ignored);
     std::filesystem::remove(TempLevel(), ignored);
   }

@@ -79,6 +79,7 @@ class ArenaReceiver {
   uint64_t receivedBytes = 0;
   uint32_t nextChunk = 0;
   std::vector<uint8_t> level;  // the level file's bytes as they come
+  std::string tempSuffix;      // this download's temporary files' ending, after their names
   int32_t lastPacketMs = 0;
 
  private:

@@ -60,8 +60,7 @@ uint64_t StreamChecksum(std::vector<Packet>* packets) {
 bool HasTemporaryFile(const std::string& folder) {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    const std::string name = entry.path().string();
-    if (name.size() >= 5 && name.compare(name.size() - 5, 5, ".part") == 0) return true;
+    if (entry.path().filename().string().find(".part-") != std::string::npos) return true;
   }
   return false;
 }

@@ -207,17 +207,47 @@ TEST_F(ArenaTransfer, ADownloadGivenUpHalfwayLeavesNothing) {
   }
 }
 
-// A temporary file a download cut short by the process's end left is gone at the next download.
-TEST_F(ArenaTransfer, ANewDownloadClearsTemporaryFilesLeftBefore) {
+// A temporary file a download cut short by its process's end left is gone at the next download;
+// one of a download still going (here, of this process) stays.
+TEST_F(ArenaTransfer, ANewDownloadClearsTemporaryFilesOfGoneProcessesOnly) {
   const std::string level = WriteArena("quiet", 20);
   const uint64_t checksum = ChecksumOf(level);
   const std::string folder = CachedArenaFolder(cache.path, checksum);
   std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/arena.3ds.part") << "half";
+  const std::string gone = folder + "/arena.3ds.part-2147483600-1";  // past any process id
+  const std::string going = folder + "/arena.3ds.part-" + std::to_string(getpid()) + "-999";
+  std::ofstream(gone) << "half";
+  std::ofstream(going) << "half";
   ArenaReceiver receiver;
   std::string error;
   ASSERT_EQ(Receive(receiver, Stream(level), checksum, &error), ArenaProgress::Done) << error;
-  EXPECT_EQ(FilesIn(folder).size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_TRUE(std::filesystem::exists(going));
+  EXPECT_EQ(FilesIn(folder).size(), 3u);
+}
+
+// Guests on one machine share the cache: two downloads of one arena at once, packet for packet
+// side by side, both end with the arena kept, and nothing temporary stays.
+TEST_F(ArenaTransfer, TwoDownloadsOfOneArenaAtOnceBothKeepIt) {
+  const std::string level = WriteArena("quiet", 200);
+  const uint64_t checksum = ChecksumOf(level);
+  const std::vector<Packet> packets = Stream(level);
+  ArenaReceiver first, second;
+  std::string error;
+  ASSERT_TRUE(first.Begin(cache.path, "halls/quiet.level", checksum, 0, &error)) << error;
+  ASSERT_TRUE(second.Begin(cache.path, "halls/quiet.level", checksum, 0, &error)) << error;
+  ArenaProgress progress[2] = {ArenaProgress::Going, ArenaProgress::Going};
+  for (const Packet& packet : packets) {
+    progress[0] = first.Take(OverTheWire(packet), 0, &error);
+    ASSERT_NE(progress[0], ArenaProgress::Failed) << error;
+    progress[1] = second.Take(OverTheWire(packet), 0, &error);
+    ASSERT_NE(progress[1], ArenaProgress::Failed) << error;
+  }
+  EXPECT_EQ(progress[0], ArenaProgress::Done);
+  EXPECT_EQ(progress[1], ArenaProgress::Done);
+  EXPECT_EQ(first.levelPath, second.levelPath);
+  EXPECT_EQ(FindArena({}, cache.path, checksum), first.levelPath);
+  EXPECT_EQ(FilesIn(CachedArenaFolder(cache.path, checksum)).size(), 2u);
 }
 
 TEST_F(ArenaTransfer, TheHostOffersNothingOverTheCap) {
