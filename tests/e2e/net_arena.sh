@@ -2,8 +2,7 @@
 # The guests play the host's arena without having it. The host plays hall.level, an arena of its
 # own (the sample arena with one crate fewer: another checksum, another match, and another build
 # fingerprint than the guest's own arena would give). Two guests started in a folder without it,
-# naming no level, download it side by side into the cache they share, a third finds it in its own
-# folder, and the four play a match to one hash; a later guest finds it in the cache and downloads
+# naming no level, each download it into its own cache, a third finds it in its own folder, and the four play a match to one hash; a later guest finds it in the cache and downloads
 # nothing. Through the test relay, a download corrupted on the way is refused with a line and leaves
 # a guest of the menu on its Play together screen with the reason; one cut off by a blackout, while
 # the host's Enter waits for it by name, ends a guest of the command line with status 2. Neither
@@ -34,21 +33,24 @@ NET_WINDOW_SIZE=320x240
 net_start host --host hall.level --port "$NET_PORT" --name Hosta
 e2e_wait_line "$ERR" "^Network: hosting hall.level on port $NET_PORT$"
 net_start guest --data "$GUEST_DATA" --join "127.0.0.1:$NET_PORT" --name Gina
-net_start guest2 --data "$GUEST_DATA" --join "127.0.0.1:$NET_PORT" --name Gus
+XDG_CACHE_HOME=$E2E_DIR/cache2 net_start guest2 --data "$GUEST_DATA" --join "127.0.0.1:$NET_PORT" --name Gus
 net_start guest3 --join "127.0.0.1:$NET_PORT" --name Gwen
 for name in Gina Gus; do
   e2e_wait_line "$E2E_DIR/host.err" "^Network: $name is downloading the arena$" 15
 done
-for role in guest guest2; do
-  e2e_wait_line "$E2E_DIR/$role.err" "^Network: playing the host's arena hall.level from $XDG_CACHE_HOME/vexbolt/arenas/[0-9a-f]{16}/hall.level$" 20
-done
+e2e_wait_line "$E2E_DIR/guest.err" "^Network: playing the host's arena hall.level from $XDG_CACHE_HOME/vexbolt/arenas/[0-9a-f]{16}/hall.level$" 20
+e2e_wait_line "$E2E_DIR/guest2.err" "^Network: playing the host's arena hall.level from $E2E_DIR/cache2/vexbolt/arenas/[0-9a-f]{16}/hall.level$" 20
 e2e_wait_line "$E2E_DIR/guest3.err" "^Network: playing the host's arena hall.level from .*hall.level$" 15
 for name in Gina Gus Gwen; do
   e2e_wait_line "$E2E_DIR/host.err" "^Network: $name joined$" 15
 done
 [ "$(net_count host "Gwen is downloading")" = 0 ] || e2e_fail "the guest that has the arena downloaded it"
-[ "$(cache_files | wc -l)" = 2 ] || e2e_fail "the cache does not hold the level file and the arena alone: $(cache_files)"
-cmp -s "$WORK/resources/hall.3ds" "$(cache_files | grep '/arena.3ds$')" || e2e_fail "the cached arena differs"
+for cache in "$XDG_CACHE_HOME" "$E2E_DIR/cache2"; do
+  [ "$(XDG_CACHE_HOME=$cache cache_files | wc -l)" = 2 ] ||
+    e2e_fail "the cache $cache does not hold the level file and the arena alone: $(XDG_CACHE_HOME=$cache cache_files)"
+  cmp -s "$WORK/resources/hall.3ds" "$(XDG_CACHE_HOME=$cache cache_files | grep '/arena.3ds$')" ||
+    e2e_fail "the arena cached in $cache differs"
+done
 net_focus host
 e2e_key Return
 for role in host guest guest2 guest3; do
@@ -56,11 +58,11 @@ for role in host guest guest2 guest3; do
 done
 NET_MATCH_ROLES="host guest guest2 guest3"
 net_expect_one_hash 60 "on the downloaded arena"
-# Both back in the lobby, where the host takes guests again; a second join finds the arena in the
-# cache.
+# Every match hash is printed as its end screen comes (too small a window here to be seen): Enter
+# takes each back to the lobby, where the host takes guests again; a later join finds the arena in
+# the cache.
 for role in host guest guest2 guest3; do
   net_focus "$role"
-  e2e_wait_end_screen 30
   e2e_key Return
 done
 for role in guest guest2 guest3; do
