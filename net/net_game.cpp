@@ -38,8 +38,8 @@ constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
 // Tests only: the fingerprint this side claims, to see a host refuse another build.
 constexpr const char* kFingerprintOverride = "VEXBOLT_TEST_FINGERPRINT";
 constexpr uint32_t kSignalLeaveMs = 300;  // how long a signalled process waits for its quit's ack
-// The arena's chunks ENet may hold for the guest at once: the window stays responsive, and the
-// host's reliable queue never holds a whole arena.
+// The arena's chunks ENet may hold for each guest at once: the window stays responsive, and the
+// host's reliable queues never hold a whole arena.
 constexpr size_t kArenaChunkWindow = 32;
 
 // The signal that asks the process to end (0: none); the handler only sets it, the idle callback
@@ -142,12 +142,15 @@ SessionFacts Facts(const Game& game, int player, const std::string& name = "") {
   return facts;
 }
 
-// "A and B", "A, B and C": the match's players for the console.
-std::string PlayerList(int count) {
-  std::string list = net.names[0];
-  for (int i = 1; i < count; ++i) list += (i + 1 == count ? " and " : ", ") + net.names[i];
+// "A and B", "A, B and C": names for a line.
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
   return list;
 }
+
+// The match's players for the console.
+std::string PlayerList(int count) { return NameList(std::vector<std::string>(net.names, net.names + count)); }
 
 // The news on the console, over the match while it plays, and in the menu's lobby line.
 void Tell(Game& game, SessionNews news, const SessionFacts& facts) {
@@ -399,19 +402,14 @@ void CheckArenaStall(Game& game) {
   if (net.receiver.CheckStall(game.host.elapsedMs(), &error) == ArenaProgress::Failed) RefuseArena(game, error);
 }
 
-// Host: the joined guests still downloading the arena, named for a line: empty when all are ready.
+// Host: the joined guests still downloading the arena, named for a line ("Gina", "Gina and Gus"):
+// empty when all are ready.
 std::string GuestsNotReady() {
-  std::string list;
-  int count = 0;
+  std::vector<std::string> waiting;
   for (int player = 1; player < kMaxPlayers; ++player) {
-    if (net.session.peers[player] != nullptr && !net.session.ready[player]) ++count;
+    if (net.session.peers[player] != nullptr && !net.session.ready[player]) waiting.push_back(net.session.names[player]);
   }
-  for (int player = 1, named = 0; player < kMaxPlayers; ++player) {
-    if (net.session.peers[player] == nullptr || net.session.ready[player]) continue;
-    ++named;
-    list += (named == 1 ? "" : named == count ? " and " : ", ") + net.session.names[player];
-  }
-  return list;
+  return NameList(waiting);
 }
 
 void ReceivePacket(Game& game, int from, const Packet& packet) {

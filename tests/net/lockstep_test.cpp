@@ -182,7 +182,9 @@ TEST(Lockstep, TheHostSendsEachGuestEveryOtherPlayersRun) {
   EXPECT_FALSE(host.SendDue(1, 1));
   host.AddLocalInput(InputNumber(5));
   ASSERT_TRUE(host.SendDue(1, 1));
-  const InputRun& relayed = host.Outgoing(1).runs[1];
+  const InputPacket outgoing = host.Outgoing(1);
+  ASSERT_GE(outgoing.runs.size(), 2u);
+  const InputRun& relayed = outgoing.runs[1];
   EXPECT_EQ(relayed.player, 2);
   EXPECT_TRUE(SameInput(relayed.inputs.back(), InputNumber(4)));
 }
