@@ -265,6 +265,8 @@ bool WriteDiscoverySeeds(const std::string& dir) {
   answer.game.arenaName = "Sample arena";
   return WriteBytes(dir + "/query.bin", WriteDiscoveryDatagram(query)) &&
          WriteBytes(dir + "/answer.bin", WriteDiscoveryDatagram(answer));
+}
+
 // A host's download as the arena-chunk target reads it: a byte saying whether the target takes the
 // arena's checksum from the stream itself (odd), then each packet as a two-byte length and its
 // bytes: the offer, the chunks of a level file and a small arena, the end.
