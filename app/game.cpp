@@ -299,7 +299,7 @@ void Game::DrawFrame() {
         return;
       }
       hud.DrawMenu(viewWidth, viewHeight, menuSelection,
-                   arenas.size() > 1 ? arenas[arenaChoice].title.c_str() : nullptr, lobbyLine.c_str());
+                   arenas.size() > 1 ? arenas[arenaChoice].title.c_str() : nullptr, lobbyLine.c_str(), lobbyProgress);
       return;
     case GameState::End:
       if (lockstep) {

@@ -142,6 +142,7 @@ class Game {
   int32_t localPlayer = 0;        // index into players of the local player
   uint8_t localActions = 0;       // ActionBit set gathered since the last TakeLocalInput
   std::string lobbyLine;          // the network session's state, drawn in the menu under the arena
+  float lobbyProgress = -1;       // a download's share done, 0..1, drawn as a bar under the lobby line; negative: none
   std::string notice;             // drawn over a match while not empty ("waiting for the other player")
   // The screens of the menu's Play together entry; owned by main, null where there are none (tests).
   MenuScreen* together = nullptr;

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   glutInit(&argc, argv);
   if (playBack) {
     levelFile = RecordedLevelFile();
-  } else if (settings.levelFile.empty()) {
+  } else if (settings.levelFile.empty() && settings.joinAddress.empty()) {
     std::cerr << "Usage - vexbolt sample.level" << std::endl;
   }
   dInitODE2(0);

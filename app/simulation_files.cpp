@@ -34,13 +34,8 @@ void HashLength(uint64_t length, uint64_t* hash) {
   *hash = Fnv1a(bytes, sizeof(bytes), *hash);
 }
 
-// Continues `hash` over the arena named by the level file.
-bool HashArena(const char* levelFile, uint64_t* hash, uint64_t* length, std::string* error) {
-  char arena[256];
-  if (!ReadArenaFileName(levelFile, arena, sizeof(arena))) {
-    *error = std::string("cannot read level file ") + levelFile;
-    return false;
-  }
+// Continues `hash` over the arena file.
+bool HashArenaFile(const char* arena, uint64_t* hash, uint64_t* length, std::string* error) {
   if (!HashFile(arena, hash, length)) {
     *error = std::string("cannot read arena ") + arena;
     return false;
@@ -48,12 +43,32 @@ bool HashArena(const char* levelFile, uint64_t* hash, uint64_t* length, std::str
   return true;
 }
 
+constexpr size_t kArenaNameSize = 256;
+
+// The arena's file name, the level file's first token.
+bool ArenaOfLevel(const char* levelFile, char (&arena)[kArenaNameSize], std::string* error) {
+  if (ReadArenaFileName(levelFile, arena, sizeof(arena))) return true;
+  *error = std::string("cannot read level file ") + levelFile;
+  return false;
+}
+
+// Continues `hash` over the arena named by the level file.
+bool HashArena(const char* levelFile, uint64_t* hash, uint64_t* length, std::string* error) {
+  char arena[kArenaNameSize];
+  return ArenaOfLevel(levelFile, arena, error) && HashArenaFile(arena, hash, length, error);
+}
+
 }  // namespace
 
 bool SimulationChecksum(const char* levelFile, uint64_t* checksum, std::string* error) {
+  char arena[kArenaNameSize];
+  return ArenaOfLevel(levelFile, arena, error) && SimulationChecksumOfArena(arena, checksum, error);
+}
+
+bool SimulationChecksumOfArena(const char* arenaPath, uint64_t* checksum, std::string* error) {
   uint64_t hash = Fnv1a(nullptr, 0);
   uint64_t length = 0;
-  if (!HashArena(levelFile, &hash, &length, error)) return false;
+  if (!HashArenaFile(arenaPath, &hash, &length, error)) return false;
   HashLength(length, &hash);
   for (int slot : {PipeBombModel, DynamiteModel}) {
     if (!HashFile(ModelLibrary::FileName(slot), &hash, &length)) length = kMissingFile;

@@ -12,5 +12,9 @@
 // reason when the level file or the arena cannot be read.
 bool SimulationChecksum(const char* levelFile, uint64_t* checksum, std::string* error);
 
+// The same checksum over the arena file at `arenaPath` (a level file's first token, or a downloaded
+// arena not yet named by any level file) and the two bomb models.
+bool SimulationChecksumOfArena(const char* arenaPath, uint64_t* checksum, std::string* error);
+
 // FNV-1a 64 of the arena's bytes alone: what version-1 recordings carry.
 bool ArenaChecksum(const char* levelFile, uint64_t* checksum, std::string* error);

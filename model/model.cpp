@@ -3,6 +3,8 @@
 
 #include <GL/glext.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -62,6 +64,17 @@ void Model::Clear() {
     texture.ReleasePixels();
   }
   extentX = extentY = extentZ = 0;
+}
+
+std::string MissingTexture(const Scene& scene) {
+  int slot = 0;
+  for (const Material& material : scene.materials) {
+    const char* name = material.maps[0].fileName;
+    if (name[0] == '\0' || slot >= kModelTextureSlots) continue;
+    if (!StaysInTextureFolder(name) || access((std::string("textures/") + name).c_str(), R_OK) != 0) return name;
+    ++slot;
+  }
+  return "";
 }
 
 bool Model::LoadTextures() {

@@ -2,6 +2,8 @@
 // A 3DS file compiled into one GL display list, and the library of the four entity models.
 #include <GL/gl.h>
 
+#include <string>
+
 #include "model/loader3ds.h"
 #include "render/texture.h"
 
@@ -31,6 +33,10 @@ class Model {
   void RecordTextureState(const Material& material);
   void RecordMaterialColours(const Material& material);
 };
+
+// The first texture a model built from `scene` would load that the game cannot (absent from the
+// "textures/" folder, or named to leave it), as the scene names it; empty when there is none.
+std::string MissingTexture(const Scene& scene);
 
 enum ModelSlot { PipeBombModel = 0, DynamiteModel = 1, RobotModel = 2, HealthCrossModel = 3 };
 

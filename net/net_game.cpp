@@ -18,6 +18,8 @@
 #include "app/simulation_files.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
+#include "level/arena_list.h"
+#include "net/arena_transfer.h"
 #include "net/desync_report.h"
 #include "net/discovery.h"
 #include "net/fingerprint.h"
@@ -36,6 +38,9 @@ constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
 // Tests only: the fingerprint this side claims, to see a host refuse another build.
 constexpr const char* kFingerprintOverride = "VEXBOLT_TEST_FINGERPRINT";
 constexpr uint32_t kSignalLeaveMs = 300;  // how long a signalled process waits for its quit's ack
+// The arena's chunks ENet may hold for each guest at once: the window stays responsive, and the
+// host's reliable queues never hold a whole arena.
+constexpr size_t kArenaChunkWindow = 32;
 
 // The signal that asks the process to end (0: none); the handler only sets it, the idle callback
 // acts on it.
@@ -71,6 +76,12 @@ struct NetGame {
   bool callbacksSet = false;    // the network game's toolkit callbacks are in place
   std::string arena;            // the session's arena as the menu names it
   DiscoveryResponder responder; // host: answers the menus looking for games; closed when not hosting
+  // The host's arena. The host sends it to each guest that asks; a guest plays it once it has it.
+  std::string levelPath;        // host: the level file it hosts, as opened
+  ArenaSender senders[kMaxPlayers];  // host: by player, each guest's download while it goes
+  std::vector<std::string> arenaCandidates;  // guest: the level files it has, to look for the host's among
+  ArenaReceiver receiver;       // guest: the download of the host's arena
+  bool arenaReady = false;      // guest: it plays the host's arena, and said so
 };
 
 NetGame net;
@@ -127,15 +138,19 @@ SessionFacts Facts(const Game& game, int player, const std::string& name = "") {
                : !net.names[player].empty() ? net.names[player]
                                             : "the other player";
   facts.port = net.session.port;
+  facts.arena = net.session.arena.levelName;
   return facts;
 }
 
-// "A and B", "A, B and C": the match's players for the console.
-std::string PlayerList(int count) {
-  std::string list = net.names[0];
-  for (int i = 1; i < count; ++i) list += (i + 1 == count ? " and " : ", ") + net.names[i];
+// "A and B", "A, B and C": names for a line.
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
   return list;
 }
+
+// The match's players for the console.
+std::string PlayerList(int count) { return NameList(std::vector<std::string>(net.names, net.names + count)); }
 
 // The news on the console, over the match while it plays, and in the menu's lobby line.
 void Tell(Game& game, SessionNews news, const SessionFacts& facts) {
@@ -262,11 +277,146 @@ void RelayHash(int from, const Packet& packet) {
   }
 }
 
+// This build's fingerprint on the loaded arena, with a line of what it took.
+uint64_t TakeFingerprint(Game& game) {
+  const auto start = std::chrono::steady_clock::now();
+  uint64_t fingerprint = BuildFingerprint(game);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const char* override = std::getenv(kFingerprintOverride);
+  if (override != nullptr) fingerprint = std::strtoull(override, nullptr, 10);
+  char line[80];
+  std::snprintf(line, sizeof(line), "build fingerprint taken in %.1f ms", double(took.count()) / 1000.0);
+  PrintLine(line);
+  return fingerprint;
+}
+
+// The guest cannot play the host's arena: nothing of a download stays, and the join ends as a
+// refused one does: a guest of the command line ends with status 2, one of the menu is back on
+// its Play together screen with the reason.
+void RefuseArena(Game& game, const std::string& reason) {
+  net.receiver.Abandon();
+  SessionFacts facts = Facts(game, 0);
+  facts.reason = reason;
+  game.lobbyProgress = -1;
+  Tell(game, SessionNews::ArenaRefused, facts);
+  net.session.LeaveAndWait(kSignalLeaveMs);
+  SessionOver();
+  if (net.exitOnRefusal) game.host.exitProcess(2);
+}
+
+// The menu's entry for the level file at `path`, added when the menu does not list it (a download).
+size_t ArenaEntryFor(Game& game, const std::string& path) {
+  for (size_t i = 0; i < game.arenas.size(); ++i) {
+    if (game.arenas[i].path == path) return i;
+  }
+  game.arenas.push_back(ArenaEntry{path, path, ArenaTitle(path, net.session.arena.levelName)});
+  return game.arenas.size() - 1;
+}
+
+// The guest plays the host's arena from the level file at `path` and tells the host it is ready,
+// with its build's fingerprint on that arena.
+void PlayArena(Game& game, const std::string& path) {
+  if (path.size() >= sizeof(game.levelFileName)) {
+    RefuseArena(game, "its path " + path + " is too long");
+    return;
+  }
+  std::snprintf(game.levelFileName, sizeof(game.levelFileName), "%s", path.c_str());
+  game.arenaChoice = ArenaEntryFor(game, path);
+  game.LoadChosenArena();
+  game.lobbyProgress = -1;
+  net.arenaReady = true;
+  PrintLine("playing the host's arena " + net.session.arena.levelName + " from " + path);
+  Packet ready;
+  ready.kind = PacketKind::Ready;
+  ready.readyFingerprint = TakeFingerprint(game);
+  net.session.Send(ready);
+  Tell(game, SessionNews::Joined, Facts(game, 0));
+}
+
+// The guest has just joined: it plays the host's arena if it has it, else asks for it.
+void GuestGetsArena(Game& game) {
+  const ArenaName& arena = net.session.arena;
+  const std::string found = FindArena(net.arenaCandidates, ArenaCacheFolder(), arena.checksum);
+  if (!found.empty()) {
+    PlayArena(game, found);
+    return;
+  }
+  std::string error;
+  if (!net.receiver.Begin(ArenaCacheFolder(), arena.levelName, arena.checksum, game.host.elapsedMs(), &error)) {
+    RefuseArena(game, error);
+    return;
+  }
+  Packet request;
+  request.kind = PacketKind::ArenaRequest;
+  request.arena.checksum = arena.checksum;
+  net.session.Send(request);
+  game.lobbyProgress = 0;
+  Tell(game, SessionNews::ArenaDownloading, Facts(game, 0));
+}
+
+void Joined(Game& game, const SessionEvent& event) {
+  if (net.session.isHost) {
+    net.senders[event.player] = ArenaSender();
+    Tell(game, SessionNews::Greeted, Facts(game, event.player, event.name));
+  } else {
+    GuestGetsArena(game);
+  }
+}
+
+// Host: guest `player` asked for the arena. One it cannot send is said with an end before any offer.
+void SendArena(Game& game, int player, uint64_t checksum) {
+  ArenaSender& sender = net.senders[player];
+  if (checksum != net.session.arena.checksum || net.session.ready[player] || sender.opened) return;
+  std::string error;
+  if (!sender.Open(net.levelPath, checksum, &error)) PrintLine(error);
+  Tell(game, SessionNews::ArenaSending, Facts(game, player));
+}
+
+// Host: each guest's next chunks of the arena, as far as its link's window lets.
+void PumpArena() {
+  for (int player = 1; player < kMaxPlayers; ++player) {
+    Packet packet;
+    while (net.session.Backlog(player) < kArenaChunkWindow && net.senders[player].Next(&packet)) {
+      net.session.SendTo(player, packet);
+    }
+  }
+}
+
+// Guest: one packet of the download.
+void TakeArena(Game& game, const Packet& packet) {
+  if (net.arenaReady || net.receiver.progress != ArenaProgress::Going) return;
+  std::string error;
+  const ArenaProgress progress = net.receiver.Take(packet, game.host.elapsedMs(), &error);
+  if (progress == ArenaProgress::Failed) {
+    RefuseArena(game, error);
+  } else if (progress == ArenaProgress::Done) {
+    PlayArena(game, net.receiver.levelPath);
+  } else {
+    game.lobbyProgress = net.receiver.Fraction();
+  }
+}
+
+// Guest: a download that stopped coming is given up.
+void CheckArenaStall(Game& game) {
+  std::string error;
+  if (net.receiver.CheckStall(game.host.elapsedMs(), &error) == ArenaProgress::Failed) RefuseArena(game, error);
+}
+
+// Host: the joined guests still downloading the arena, named for a line ("Gina", "Gina and Gus"):
+// empty when all are ready.
+std::string GuestsNotReady() {
+  std::vector<std::string> waiting;
+  for (int player = 1; player < kMaxPlayers; ++player) {
+    if (net.session.peers[player] != nullptr && !net.session.ready[player]) waiting.push_back(net.session.names[player]);
+  }
+  return NameList(waiting);
+}
+
 void ReceivePacket(Game& game, int from, const Packet& packet) {
   switch (packet.kind) {
     case PacketKind::Start:
       // A newer match replaces whatever this side still does of the last one, stuck or ended.
-      if (net.session.isHost || packet.start.match <= net.lockstep.match) return;
+      if (net.session.isHost || !net.arenaReady || packet.start.match <= net.lockstep.match) return;
       StopMatch(game);
       for (int i = 0; i < kMaxPlayers; ++i) net.names[i] = packet.start.names[i];
       BeginMatch(game, packet.start.localIndex, packet.start);
@@ -283,6 +433,19 @@ void ReceivePacket(Game& game, int from, const Packet& packet) {
       return;
     case PacketKind::Gone:
       if (!net.session.isHost) HearGone(game, packet.gone);
+      return;
+    case PacketKind::ArenaRequest:
+      if (net.session.isHost) SendArena(game, from, packet.arena.checksum);
+      return;
+    case PacketKind::Ready:
+      // The session took the first ready (its fingerprint checked); a repeated one says nothing.
+      if (net.session.isHost && net.senders[from].opened) net.senders[from] = ArenaSender();
+      if (net.session.isHost) Tell(game, SessionNews::Joined, Facts(game, from));
+      return;
+    case PacketKind::ArenaOffer:
+    case PacketKind::ArenaChunk:
+    case PacketKind::ArenaEnd:
+      if (!net.session.isHost) TakeArena(game, packet);
       return;
     default:
       return;  // the session keeps the handshake's and quit's packets to itself
@@ -304,11 +467,21 @@ std::string JoinFailureLine(const SessionEvent& refused) {
 }
 
 void HandleEvent(Game& game, const SessionEvent& event) {
+  const bool gone = event.kind == SessionEventKind::Left || event.kind == SessionEventKind::Dropped;
+  if (gone && net.receiver.progress == ArenaProgress::Going) {
+    RefuseArena(game, "the host was gone before the whole arena came");
+    return;
+  }
+  if (gone && net.session.isHost) net.senders[event.player] = ArenaSender();
   switch (event.kind) {
     case SessionEventKind::Joined:
-      Tell(game, SessionNews::Joined, Facts(game, event.player, event.name));
+      Joined(game, event);
       return;
     case SessionEventKind::Refused:
+      if (net.session.isHost) {
+        net.senders[event.player] = ArenaSender();  // a guest of another build, gone: the session printed why
+        return;
+      }
       if (net.exitOnRefusal) {
         game.host.exitProcess(2);  // the session printed why
         return;
@@ -502,6 +675,8 @@ void NetIdle() {
     for (const SessionEvent& event : events) HandleEvent(game, event);
   }
   if (!net.over && net.session.isHost) net.responder.Service(uint32_t(nowMs), Announcement());
+  if (!net.over && net.session.isHost) PumpArena();
+  if (!net.over && net.receiver.progress == ArenaProgress::Going) CheckArenaStall(game);
   if (net.inMatch) RunMatch(game, nowMs);
   CheckDesync(game);
   if (net.inMatch) UpdateNotice(game, nowMs);
@@ -559,24 +734,40 @@ void NetClose() {
   if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
 }
 
-HelloPacket LocalHello(Game& game, const Settings& settings, const std::string& levelFile, uint64_t checksum,
-                       bool host) {
+HelloPacket LocalHello(Game& game, const Settings& settings, bool host) {
   HelloPacket hello;
   const char* version = std::getenv(kProtocolOverride);
   if (version != nullptr) hello.protocolVersion = uint16_t(std::atoi(version));
   hello.programVersion = VEXBOLT_VERSION;
-  hello.levelFile = levelFile;
-  hello.checksum = checksum;
   hello.name = !settings.playerName.empty() ? settings.playerName : host ? "Host" : "Guest";
-  const auto start = std::chrono::steady_clock::now();
-  hello.fingerprint = BuildFingerprint(game);
-  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-  const char* fingerprint = std::getenv(kFingerprintOverride);
-  if (fingerprint != nullptr) hello.fingerprint = std::strtoull(fingerprint, nullptr, 10);
-  char line[80];
-  std::snprintf(line, sizeof(line), "build fingerprint taken in %.1f ms", double(took.count()) / 1000.0);
-  PrintLine(line);
+  if (host) hello.fingerprint = TakeFingerprint(game);
   return hello;
+}
+
+// Host: the arena chosen in the menu, loaded for the fingerprint and named in the welcome; false
+// after a line when it cannot be read.
+bool HostArena(Game& game, const ArenaEntry& arena) {
+  uint64_t checksum = 0;
+  std::string error;
+  if (arena.levelName.empty() || !SimulationChecksum(arena.path.c_str(), &checksum, &error)) {
+    PrintLine("cannot play " + arena.levelName + " with another player: " + error);
+    return false;
+  }
+  game.LoadChosenArena();
+  net.levelPath = arena.path;
+  net.session.arena.levelName = arena.levelName;
+  net.session.arena.checksum = checksum;
+  return true;
+}
+
+// Guest: the level files it may already have the host's arena in, the one it was started with first.
+std::vector<std::string> ArenaCandidates(const Game& game, const Settings& settings) {
+  const std::string first = game.levelFileName;
+  std::vector<std::string> paths;
+  for (const ArenaEntry& entry : ListArenas(first, LevelPath(settings, first), ".", PlayerArenaFolder())) {
+    if (!entry.path.empty()) paths.push_back(entry.path);
+  }
+  return paths;
 }
 
 void OnQuitSignal(int signal) { quitSignal = signal; }
@@ -589,7 +780,7 @@ const ArenaEntry& ChosenArena(const Game& game) {
 }
 
 // A session started after another one ended: nothing of the last one carries over.
-void ForgetLastSession() {
+void ForgetLastSession(Game& game) {
   net.session.Close();
   net.responder.Close();
   net.lockstep = Lockstep();
@@ -599,20 +790,20 @@ void ForgetLastSession() {
   net.dropNotice.clear();
   net.hashedParts.clear();
   net.exitOnRefusal = false;
+  for (ArenaSender& sender : net.senders) sender = ArenaSender();
+  net.receiver.Abandon();
+  net.arenaReady = false;
+  game.lobbyProgress = -1;
 }
 
 // Once the session is open: the hello of the arena chosen in the menu, the lobby's first line,
 // discovery answered (host), and the network game's callbacks in place. False after one line.
 bool BeginSession(Game& game, const Settings& settings) {
   const ArenaEntry& arena = ChosenArena(game);
-  uint64_t checksum = 0;
-  std::string error;
-  if (arena.levelName.empty() || !SimulationChecksum(arena.path.c_str(), &checksum, &error)) {
-    PrintLine("cannot play " + arena.levelName + " with another player: " + error);
-    return false;
-  }
+  if (settings.hostGame && !HostArena(game, arena)) return false;
+  if (!settings.hostGame) net.arenaCandidates = ArenaCandidates(game, settings);
   net.arena = arena.title.empty() ? arena.levelName : arena.title;
-  net.session.local = LocalHello(game, settings, arena.levelName, checksum, settings.hostGame);
+  net.session.local = LocalHello(game, settings, settings.hostGame);
   if (settings.hostGame) {
     WaitingLobby(game);
     PrintLine("hosting " + arena.levelName + " on port " + std::to_string(net.session.port));
@@ -657,7 +848,8 @@ LobbyView DescribeLobby(const Game&) {
   lobby.host = net.session.isHost;
   lobby.joined = net.session.Connected();
   lobby.port = net.session.port;
-  lobby.arena = net.arena;
+  lobby.arena = lobby.host || net.session.arena.levelName.empty() ? net.arena : net.session.arena.levelName;
+  lobby.download = net.receiver.progress == ArenaProgress::Going ? net.receiver.Fraction() : -1;
   LobbyPlayer own;
   own.name = net.session.local.name;
   // The host's player first, as in every match: a guest knows the host alone until the start.
@@ -671,6 +863,7 @@ LobbyView DescribeLobby(const Game&) {
     enet_address_get_host_ip(&peer->address, address, sizeof(address));
     other.address = address;
     other.pingMs = int32_t(peer->roundTripTime);
+    other.downloading = lobby.host && !net.session.ready[player];
     lobby.players.push_back(other);
   }
   if (!lobby.host) lobby.players.push_back(own);
@@ -678,7 +871,7 @@ LobbyView DescribeLobby(const Game&) {
 }
 
 bool HostFromMenu(Game& game, std::string* reason) {
-  ForgetLastSession();
+  ForgetLastSession(game);
   net.session.maxPlayers = game.settings.maxPlayers;
   if (!net.session.Host(game.settings.port)) {
     *reason = "Cannot host on port " + std::to_string(game.settings.port) + ": is another game using it?";
@@ -695,7 +888,7 @@ bool HostFromMenu(Game& game, std::string* reason) {
 }
 
 bool JoinFromMenu(Game& game, const std::string& address, uint16_t port, std::string* reason) {
-  ForgetLastSession();
+  ForgetLastSession(game);
   if (!net.session.Join(address, port)) {
     *reason = "Cannot join " + address + ":" + std::to_string(port);
     return false;
@@ -706,7 +899,7 @@ bool JoinFromMenu(Game& game, const std::string& address, uint16_t port, std::st
   settings.joinPort = port;
   if (!BeginSession(game, settings)) {
     net.session.Close();
-    *reason = "Cannot play " + ChosenArena(game).levelName + " with another player: its files do not read";
+    *reason = "Cannot join " + address + ":" + std::to_string(port);
     return false;
   }
   return true;
@@ -714,6 +907,12 @@ bool JoinFromMenu(Game& game, const std::string& address, uint16_t port, std::st
 
 bool StartFromLobby(Game& game) {
   if (net.over || !net.session.isHost || !net.session.Connected()) return false;
+  const std::string waiting = GuestsNotReady();
+  if (!waiting.empty()) {
+    SessionFacts facts = Facts(game, 1, waiting);
+    Tell(game, SessionNews::NotReady, facts);
+    return false;
+  }
   HostStarts(game);
   return true;
 }

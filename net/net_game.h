@@ -32,6 +32,7 @@ struct LobbyPlayer {
   std::string name;
   std::string address;  // dotted IPv4; empty for this side's own player
   int32_t pingMs = -1;  // ENet's round-trip time to that player; -1 for this side's own
+  bool downloading = false;  // host: a guest that has no ready yet (it fetches the arena)
 };
 
 // The session as the lobby screen shows it.
@@ -40,7 +41,8 @@ struct LobbyView {
   bool host = false;
   bool joined = false;   // a guest has joined (host) or the host let this side in (guest)
   uint16_t port = 0;     // the port hosted on or joined
-  std::string arena;     // the arena the session plays, as the menu names it
+  std::string arena;     // the arena the session plays, as the menu names it (a guest: the host's level)
+  float download = -1;   // guest: the share of the host's arena downloaded, 0..1; negative: none going
   std::vector<LobbyPlayer> players;  // the host's player first
 };
 LobbyView DescribeLobby(const Game& game);
@@ -51,7 +53,8 @@ bool HostFromMenu(Game& game, std::string* reason);
 // Joins `address` (dotted) on `port`; the lobby follows once the host lets this side in. A refusal
 // or no answer closes the session, with the reason as the game's lobby line.
 bool JoinFromMenu(Game& game, const std::string& address, uint16_t port, std::string* reason);
-// The host's Enter in the lobby: the match starts for all; false while nobody has joined.
+// The host's Enter in the lobby: the match starts for all; false while nobody has joined, or while
+// a guest still downloads the arena (a line names who).
 bool StartFromLobby(Game& game);
 // Escape in the lobby: the others hear it (a guest's lobby closes with a line) and the session
 // closes on this side.

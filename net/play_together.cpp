@@ -42,7 +42,8 @@ std::string GameLine(const FoundGame& found) {
 
 std::string PlayerLine(const LobbyPlayer& player) {
   if (player.pingMs < 0) return player.name + "   (you)";
-  return player.name + "   " + player.address + "   " + std::to_string(player.pingMs) + " ms";
+  const std::string line = player.name + "   " + player.address + "   " + std::to_string(player.pingMs) + " ms";
+  return player.downloading ? line + "   downloading the arena" : line;
 }
 
 std::string JoinHelp(uint16_t port, const std::vector<std::string>& addresses) {
@@ -293,6 +294,7 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::s
       for (const LobbyPlayer& player : lobby.players) lines.push_back({PlayerLine(player), ScreenLineStyle::Entry});
       if (lobby.host) lines.push_back({JoinHelp(lobby.port, hostAddresses), ScreenLineStyle::Note});
       if (!news.empty()) lines.push_back({news, ScreenLineStyle::Note});
+      if (lobby.download >= 0) lines.push_back({"", ScreenLineStyle::Note, lobby.download});
       lines.push_back({lobby.host ? "Enter starts the match for all, Escape closes the game"
                                   : "Waiting for the host to start; Escape leaves",
                        ScreenLineStyle::Note});

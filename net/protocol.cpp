@@ -16,7 +16,7 @@ bool ReadHello(ByteReader& in, uint32_t, Packet* packet) {
   HelloPacket& hello = packet->hello;
   return in.U16(&hello.protocolVersion) && in.Text(kVersionFieldSize, &hello.programVersion) &&
          in.Text(kLevelFieldSize, &hello.levelFile) && in.U64(&hello.checksum) &&
-         in.Text(kNameFieldSize, &hello.name) && !hello.levelFile.empty() && in.U64(&hello.fingerprint);
+         in.Text(kNameFieldSize, &hello.name) && in.U64(&hello.fingerprint);
 }
 
 void WriteHello(ByteWriter& out, const Packet& packet) {
@@ -30,13 +30,52 @@ void WriteHello(ByteWriter& out, const Packet& packet) {
 }
 
 bool ReadWelcome(ByteReader& in, uint32_t, Packet* packet) {
-  return in.Text(kNameFieldSize, &packet->welcomeName) && in.U64(&packet->welcomeToken);
+  return in.Text(kNameFieldSize, &packet->welcomeName) && in.U64(&packet->welcomeToken) &&
+         in.Text(kLevelFieldSize, &packet->arena.levelName) && !packet->arena.levelName.empty() &&
+         in.U64(&packet->arena.checksum);
 }
 
 void WriteWelcome(ByteWriter& out, const Packet& packet) {
   out.Text(packet.welcomeName, kNameFieldSize);
   out.U64(packet.welcomeToken);
+  out.Text(packet.arena.levelName, kLevelFieldSize);
+  out.U64(packet.arena.checksum);
 }
+
+bool ReadArenaRequest(ByteReader& in, uint32_t, Packet* packet) { return in.U64(&packet->arena.checksum); }
+void WriteArenaRequest(ByteWriter& out, const Packet& packet) { out.U64(packet.arena.checksum); }
+
+bool ReadArenaOffer(ByteReader& in, uint32_t, Packet* packet) {
+  ArenaOfferPacket& offer = packet->offer;
+  // The sizes are the receiver's to judge: an offer past the cap ends the download with a reason,
+  // where a dropped packet would leave the guest waiting.
+  return in.U64(&offer.checksum) && in.U32(&offer.levelBytes) && in.U32(&offer.arenaBytes);
+}
+
+void WriteArenaOffer(ByteWriter& out, const Packet& packet) {
+  out.U64(packet.offer.checksum);
+  out.U32(packet.offer.levelBytes);
+  out.U32(packet.offer.arenaBytes);
+}
+
+bool ReadArenaChunk(ByteReader& in, uint32_t, Packet* packet) {
+  ArenaChunkPacket& chunk = packet->chunk;
+  uint16_t count = 0;
+  if (!in.U32(&chunk.index) || !in.U16(&count) || count < 1 || count > kArenaChunkBytes) return false;
+  chunk.bytes.resize(count);
+  return in.Bytes(chunk.bytes.data(), count);
+}
+
+void WriteArenaChunk(ByteWriter& out, const Packet& packet) {
+  const ArenaChunkPacket& chunk = packet.chunk;
+  assert(!chunk.bytes.empty() && chunk.bytes.size() <= kArenaChunkBytes);
+  out.U32(chunk.index);
+  out.U16(uint16_t(chunk.bytes.size()));
+  out.Bytes(chunk.bytes.data(), chunk.bytes.size());
+}
+
+bool ReadArenaEnd(ByteReader& in, uint32_t, Packet* packet) { return in.U32(&packet->endBytes); }
+void WriteArenaEnd(ByteWriter& out, const Packet& packet) { out.U32(packet.endBytes); }
 
 bool ReadRefuse(ByteReader& in, uint32_t, Packet* packet) {
   uint8_t reason = 0;
@@ -162,8 +201,10 @@ void WriteGone(ByteWriter& out, const Packet& packet) {
   out.U32(packet.gone.inputEnd);
 }
 
-bool ReadQuit(ByteReader&, uint32_t, Packet*) { return true; }
-void WriteQuit(ByteWriter&, const Packet&) {}
+bool ReadNothing(ByteReader&, uint32_t, Packet*) { return true; }
+void WriteNothing(ByteWriter&, const Packet&) {}
+bool ReadReady(ByteReader& in, uint32_t, Packet* packet) { return in.U64(&packet->readyFingerprint); }
+void WriteReady(ByteWriter& out, const Packet& packet) { out.U64(packet.readyFingerprint); }
 
 // A hello of another protocol version, which may have another length: only the leading fields
 // every version shares are read, as far as they are there and well formed, for the host to refuse
@@ -191,16 +232,24 @@ struct PacketRow {
 constexpr size_t kRandomStateSize = kRandomWords * 4 + 2;
 
 const PacketRow kPacketRows[] = {
-    {{PacketKind::Hello, "hello", 1 + 2 + kVersionFieldSize + kLevelFieldSize + 8 + kNameFieldSize + 8, 0, 0},
+    {{PacketKind::Hello, "hello", 1 + 2 + kVersionFieldSize + kLevelFieldSize + 8 + kNameFieldSize + 8, 0, 0, 0, 0},
      ReadHello, WriteHello},
-    {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize + 8, 0, 0}, ReadWelcome, WriteWelcome},
-    {{PacketKind::Refuse, "refuse", 1 + 1, 0, 0}, ReadRefuse, WriteRefuse},
-    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + 1 + kMaxPlayers * kNameFieldSize, 0, 0}, ReadStart,
-     WriteStart},
-    {{PacketKind::Input, "input", 1 + 8 + 4 + 4 * kMaxPlayers + 1, 1 + 4 + 1, kPlayerInputSize}, ReadInput, WriteInput},
-    {{PacketKind::Hash, "hash", 1 + 8 + 4 + 1 + 4 + 8, 0, 0}, ReadHash, WriteHash},
-    {{PacketKind::Quit, "quit", 1, 0, 0}, ReadQuit, WriteQuit},
-    {{PacketKind::Gone, "gone", 1 + 4 + 1 + 1 + 4, 0, 0}, ReadGone, WriteGone},
+    {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize + 8 + kLevelFieldSize + 8, 0, 0, 0, 0}, ReadWelcome,
+     WriteWelcome},
+    {{PacketKind::Refuse, "refuse", 1 + 1, 0, 0, 0, 0}, ReadRefuse, WriteRefuse},
+    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + 1 + kMaxPlayers * kNameFieldSize, 0, 0, 0, 0},
+     ReadStart, WriteStart},
+    {{PacketKind::Input, "input", 1 + 8 + 4 + 4 * kMaxPlayers + 1, 1 + 4 + 1, kPlayerInputSize, kMaxPlayers - 1,
+      kMaxInputRun},
+     ReadInput, WriteInput},
+    {{PacketKind::Hash, "hash", 1 + 8 + 4 + 1 + 4 + 8, 0, 0, 0, 0}, ReadHash, WriteHash},
+    {{PacketKind::Quit, "quit", 1, 0, 0, 0, 0}, ReadNothing, WriteNothing},
+    {{PacketKind::Gone, "gone", 1 + 4 + 1 + 1 + 4, 0, 0, 0, 0}, ReadGone, WriteGone},
+    {{PacketKind::ArenaRequest, "arena request", 1 + 8, 0, 0, 0, 0}, ReadArenaRequest, WriteArenaRequest},
+    {{PacketKind::ArenaOffer, "arena offer", 1 + 8 + 4 + 4, 0, 0, 0, 0}, ReadArenaOffer, WriteArenaOffer},
+    {{PacketKind::ArenaChunk, "arena chunk", 1 + 4, 2, 1, 1, kArenaChunkBytes}, ReadArenaChunk, WriteArenaChunk},
+    {{PacketKind::ArenaEnd, "arena end", 1 + 4, 0, 0, 0, 0}, ReadArenaEnd, WriteArenaEnd},
+    {{PacketKind::Ready, "ready", 1 + 8, 0, 0, 0, 0}, ReadReady, WriteReady},
 };
 
 const PacketRow* FindRow(uint8_t kind) {
@@ -212,14 +261,14 @@ const PacketRow* FindRow(uint8_t kind) {
 
 // The most bytes a packet of this row may have.
 size_t LargestLength(const PacketRow& row) {
-  const size_t runs = row.layout.runHeaderSize == 0 ? 0 : kMaxPlayers - 1;
-  return row.layout.baseLength + runs * (row.layout.runHeaderSize + row.layout.runEntrySize * kMaxInputRun);
+  const PacketLayout& layout = row.layout;
+  return layout.baseLength + layout.maxRuns * (layout.runHeaderSize + layout.runEntrySize * layout.maxRunEntries);
 }
 
 // A kind without runs has exactly its length; one with runs lies between its base and its most,
 // and its reader finds the end exactly where its runs' counts say.
 bool LengthFits(const PacketRow& row, size_t size) {
-  if (row.layout.runHeaderSize == 0) return size == row.layout.baseLength;
+  if (row.layout.maxRuns == 0) return size == row.layout.baseLength;
   return size >= row.layout.baseLength && size <= LargestLength(row);
 }
 

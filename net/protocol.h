@@ -17,15 +17,18 @@
 // Raised whenever a packet's layout or meaning changes. The hello packet keeps its leading fields
 // (up to the name) in every version and only grows at its end, and the parser reads those fields
 // first, so that a peer of another version is told so rather than dropped.
-constexpr uint16_t kProtocolVersion = 4;
+constexpr uint16_t kProtocolVersion = 5;
 
 constexpr size_t kNameFieldSize = 16;        // a player's name: at most 15 characters
 constexpr size_t kVersionFieldSize = 16;     // the program's version text
 constexpr size_t kLevelFieldSize = 100;      // the level file's name, as Game::levelFileName holds it
 constexpr uint32_t kMaxInputRun = 32;        // inputs in one input packet: half a second of ticks
+constexpr uint32_t kMaxArenaDownloadBytes = 8 * 1024 * 1024;  // a downloaded level file and arena together
+constexpr uint32_t kMaxLevelFileBytes = 4096;  // a level file is its arena's name and a title
 // A tick in a packet lies within this many ticks of the receiver's current tick; the peers are
 // never more than a few ticks apart, since none runs a tick without every other's input.
 constexpr uint32_t kTickWindow = 128;
+constexpr size_t kArenaChunkBytes = 1024;    // bytes of a downloaded arena in one chunk: one datagram
 
 enum class PacketKind : uint8_t {
   Hello = 1,    // guest to host, first: who it is and what it plays
@@ -36,14 +39,19 @@ enum class PacketKind : uint8_t {
   Hash = 6,     // either way, every kHashIntervalTicks: one player's match hash after a tick
   Quit = 7,     // either way: the sender leaves the session
   Gone = 8,     // host to each guest: a guest left or dropped during the match
+  ArenaRequest = 9,  // guest to host: it lacks the welcome's arena and asks for it
+  ArenaOffer = 10,   // host to guest: the sizes of the level file and the arena about to come
+  ArenaChunk = 11,   // host to guest: the next kArenaChunkBytes (or fewer, last) of the level, then the arena
+  ArenaEnd = 12,     // host to guest: every chunk went out (or, before any offer, the host has none to send)
+  Ready = 13,        // guest to host: it holds the host's arena, and its build's fingerprint on it
 };
 
 // Why the host refused a guest, in the order the host checks.
 enum class RefuseReason : uint8_t {
   ProtocolVersion = 1,
   ProgramVersion = 2,
-  LevelFile = 3,
-  Checksum = 4,
+  LevelFile = 3,  // sent by older versions only: the guest now plays the host's arena
+  Checksum = 4,   // the same
   HostFull = 5,
   Build = 6,    // the simulation as built plays the fingerprint match otherwise
   InMatch = 7,  // the host is playing a match; guests join in its lobby
@@ -53,13 +61,18 @@ constexpr uint8_t kLastRefuseReason = 7;
 // The words a refusal line uses for `reason` ("another protocol version").
 const char* RefuseReasonText(RefuseReason reason);
 
+// The guest plays the host's arena, so its level and checksum say nothing to the host; the two
+// fields stay (empty, 0) where older versions had them, so that their hellos are still read.
 struct HelloPacket {
   uint16_t protocolVersion = kProtocolVersion;
   std::string programVersion;  // at most kVersionFieldSize - 1 characters
-  std::string levelFile;       // the level file's name as the player gave it
-  uint64_t checksum = 0;       // SimulationChecksum of the level and the bomb models
+  std::string levelFile;       // unused: empty
+  uint64_t checksum = 0;       // unused: 0
   std::string name;            // the guest player's name
-  uint64_t fingerprint = 0;    // MatchHash of the fixed match this build plays (BuildFingerprint)
+  // MatchHash of the fixed match this build plays on the arena to be shared (BuildFingerprint): the
+  // host's own, which it checks the guest's ready against. A guest knows the arena only from the
+  // welcome, so it sends 0 here and its own in the ready.
+  uint64_t fingerprint = 0;
 };
 
 struct StartPacket {
@@ -68,6 +81,25 @@ struct StartPacket {
   uint8_t playerCount = 0;            // 2..kMaxPlayers: the host and its guests
   uint8_t localIndex = 0;             // the receiving guest's place in players order, 1..playerCount-1
   std::string names[kMaxPlayers];     // in players order: the host's first; empty past playerCount
+};
+
+// The host's arena, named in the welcome: its level file's name for the player and the checksum a
+// recording would carry (SimulationChecksum).
+struct ArenaName {
+  std::string levelName;  // 1..kLevelFieldSize - 1 characters
+  uint64_t checksum = 0;
+};
+
+// The download of the host's arena: one stream, the level file's bytes then the arena's.
+struct ArenaOfferPacket {
+  uint64_t checksum = 0;    // the welcome's
+  uint32_t levelBytes = 0;  // 1..kMaxLevelFileBytes from an honest host; the receiver checks
+  uint32_t arenaBytes = 0;  // 1..; with levelBytes at most kMaxArenaDownloadBytes (the same)
+};
+
+struct ArenaChunkPacket {
+  uint32_t index = 0;          // the chunk's place in the stream, from 0: its bytes start at index * kArenaChunkBytes
+  std::vector<uint8_t> bytes;  // 1..kArenaChunkBytes
 };
 
 // A match started again soon after the last one runs the same ticks, so a late datagram of the
@@ -119,6 +151,11 @@ struct Packet {
   HashPacket hash;
   GonePacket gone;
   uint64_t welcomeToken = 0;  // Welcome: the session's token, which every input and hash carries
+  ArenaName arena;            // Welcome: the host's arena; ArenaRequest: its checksum only
+  ArenaOfferPacket offer;
+  ArenaChunkPacket chunk;
+  uint32_t endBytes = 0;      // ArenaEnd: the bytes sent in all; 0: none will be
+  uint64_t readyFingerprint = 0;  // Ready: the guest's BuildFingerprint on the host's arena
 };
 
 // The packet's bytes. The packet must hold values the parser accepts (texts that fit, runs of
@@ -133,12 +170,15 @@ bool ParsePacket(const uint8_t* data, size_t size, uint32_t currentTick, Packet*
 size_t LargestPacketSize();
 
 // For the protocol table in the README and the tests: each kind's name and length. A kind with
-// runs of inputs has the length `baseLength + runHeaderSize * runs + runEntrySize * inputs`.
+// runs (of inputs, of a chunk's bytes) has the length
+// `baseLength + runHeaderSize * runs + runEntrySize * entries`.
 struct PacketLayout {
   PacketKind kind;
   const char* name;
   size_t baseLength;     // bytes with the kind byte, without the runs
-  size_t runHeaderSize;  // bytes per run before its inputs; 0 when the kind has none
-  size_t runEntrySize;   // bytes per input of a run; 0 when the kind has none
+  size_t runHeaderSize;  // bytes per run before its entries (its count among them)
+  size_t runEntrySize;   // bytes per entry of a run
+  size_t maxRuns;        // the most runs a packet holds; 0 when the kind has none
+  size_t maxRunEntries;  // the most entries a run holds
 };
 std::vector<PacketLayout> PacketLayouts();

@@ -127,6 +127,7 @@ int Session::FreePlace() const {
 void Session::Forget(int player) {
   peers[player] = nullptr;
   names[player].clear();
+  ready[player] = false;
   if (!isHost) joined = false;
 }
 
@@ -137,6 +138,7 @@ void Session::Compact() {
     if (from != to) {
       peers[to] = peers[from];
       names[to] = names[from];
+      ready[to] = ready[from];
       Forget(from);
     }
     ++to;
@@ -252,10 +254,15 @@ void Session::Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTi
       packet.kind == PacketKind::Hello || packet.kind == PacketKind::Welcome || packet.kind == PacketKind::Refuse;
   const bool forged = (packet.kind == PacketKind::Input && packet.input.token != token) ||
                       (packet.kind == PacketKind::Hash && packet.hash.token != token);
+  if (handshake && !isHost && packet.kind == PacketKind::Refuse) {
+    ReceiveAnswer(packet, events);  // refused at the ready
+    return;
+  }
   if (handshake || forged) {
     ++droppedPackets;
     return;
   }
+  if (packet.kind == PacketKind::Ready && isHost && !CheckReady(player, packet, events)) return;
   if (packet.kind == PacketKind::Quit) {
     // ENet would drop the quit if the disconnect behind it came in the same datagram batch, so
     // the leaver only says quit and this side lets go of it.
@@ -288,6 +295,7 @@ void Session::ReceiveAnswer(const Packet& packet, std::vector<SessionEvent>* eve
     joined = true;
     names[0] = packet.welcomeName;
     token = packet.welcomeToken;
+    arena = packet.arena;
     events->push_back(EventOf(SessionEventKind::Joined, 0, names[0]));
     return;
   }
@@ -311,9 +319,6 @@ void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<S
        std::to_string(hello.protocolVersion), std::to_string(local.protocolVersion)},
       {hello.programVersion != local.programVersion, RefuseReason::ProgramVersion, hello.programVersion,
        local.programVersion},
-      {hello.levelFile != local.levelFile, RefuseReason::LevelFile, hello.levelFile, local.levelFile},
-      {hello.checksum != local.checksum, RefuseReason::Checksum, "", ""},
-      {hello.fingerprint != local.fingerprint, RefuseReason::Build, "", ""},
       {!lobbyOpen, RefuseReason::InMatch, "", ""},
       {FreePlace() < 0, RefuseReason::HostFull, "", ""},
   };
@@ -337,8 +342,29 @@ void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<S
   welcome.kind = PacketKind::Welcome;
   welcome.welcomeName = local.name;
   welcome.welcomeToken = token;
+  welcome.arena = arena;
   SendToPeer(from, welcome);
   events->push_back(EventOf(SessionEventKind::Joined, player, hello.name));
+}
+
+// Host: a guest's ready ends its handshake. Its build must play the fingerprint's match on the
+// shared arena as this one does; false when it does not, that guest refused and gone.
+bool Session::CheckReady(int player, const Packet& ready, std::vector<SessionEvent>* events) {
+  if (this->ready[player]) {
+    ++droppedPackets;  // a guest is ready once
+    return false;
+  }
+  if (ready.readyFingerprint == local.fingerprint) {
+    this->ready[player] = true;
+    return true;
+  }
+  std::cerr << "Network: refused " << names[player] << ": " << RefuseReasonText(RefuseReason::Build) << std::endl;
+  Refuse(peers[player], RefuseReason::Build);
+  SessionEvent refused = EventOf(SessionEventKind::Refused, player, names[player]);
+  refused.reason = RefuseReason::Build;
+  Forget(player);
+  events->push_back(refused);
+  return false;
 }
 
 void Session::FailJoin(JoinFailure failure, std::vector<SessionEvent>* events) {
@@ -403,6 +429,12 @@ void Session::SendToPeer(ENetPeer* to, const Packet& packet) {
       enet_packet_create(bytes.data(), bytes.size(), input ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
   if (data == nullptr) return;
   if (enet_peer_send(to, input ? kInputChannel : kReliableChannel, data) != 0) enet_packet_destroy(data);
+}
+
+size_t Session::Backlog(int player) const {
+  if (player < 0 || player >= kMaxPlayers || peers[player] == nullptr) return 0;
+  ENetPeer* one = peers[player];
+  return enet_list_size(&one->outgoingCommands) + enet_list_size(&one->sentReliableCommands);
 }
 
 void Session::Leave() { LeaveAndWait(0); }

@@ -1,7 +1,9 @@
 #pragma once
 // The network session of a match on ENet: the host listens and takes up to maxPlayers - 1 guests
 // while it waits in its lobby, each guest connects to the host alone; the handshake checks that
-// both play the same program, protocol, level and simulation files before anything is simulated. The session is serviced from the
+// both play the same program and protocol, the welcome names the host's arena, which the guest
+// plays, and the guest's ready says its build plays that arena as the host's does, before anything
+// is simulated. The session is serviced from the
 // game's idle callback without waiting, on the game's one thread.
 #include <enet/enet.h>
 
@@ -25,7 +27,8 @@ constexpr size_t kPeersPerAddress = kMaxPlayers;  // one machine may run every g
 enum class SessionEventKind {
   Joined,   // the handshake passed: `player` and this side know each other's name (names)
   Packet,   // a packet from `player` after the handshake: start, input, hash or gone
-  Refused,  // the guest was refused, or could not join; `failure` and `reason` say why (guest only)
+  Refused,  // the guest was refused, or could not join; `failure` and `reason` say why (guest);
+            // host: it refused `player` at its ready (another build), who is gone
   Left,     // `player` said quit: it is gone
   Dropped,  // `player` went silent (kPeerTimeoutMs) or disconnected without quit
 };
@@ -72,6 +75,9 @@ class Session {
   void SendTo(int player, const Packet& packet);
   // SendTo every player there is.
   void Send(const Packet& packet);
+  // The packets sent to `player` that ENet still holds, queued or unacknowledged: a sender of many
+  // (the arena's chunks) waits while there are too many.
+  size_t Backlog(int player) const;
   // Says quit to every other player, sends it at once and closes the session. The others let go
   // when the quit arrives; should it be lost, the silence drops this side after kPeerTimeoutMs.
   void Leave();
@@ -100,8 +106,10 @@ class Session {
   uint16_t port = 0;          // the host's port once listening; the port joined for a guest
   int maxPlayers = kMaxPlayers;  // host: the most players of a match, itself included (2..kMaxPlayers)
   bool lobbyOpen = true;      // host: guests may join; false while it plays a match
-  HelloPacket local;          // this side's hello (its name, versions, level, checksum, fingerprint)
+  HelloPacket local;          // this side's hello (its name, versions, fingerprint)
+  ArenaName arena;            // the host's arena: set by the host before it listens, by the welcome for a guest
   std::string names[kMaxPlayers];  // by player, as peers: each other player's name once joined
+  bool ready[kMaxPlayers] = {};    // host, by player: the guest's ready came, its fingerprint good
   std::string address;        // the guest's text of the host's address
   uint64_t token = 0;         // the session's, from the welcome; every input and hash carries it
   uint32_t timeoutMs = kPeerTimeoutMs;  // tests shorten it
@@ -128,6 +136,7 @@ class Session {
   void Dial(std::vector<SessionEvent>* events);
   void CheckDeadlines(std::vector<SessionEvent>* events);
   void CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<SessionEvent>* events);
+  bool CheckReady(int player, const Packet& ready, std::vector<SessionEvent>* events);
   void FailJoin(JoinFailure failure, std::vector<SessionEvent>* events);
   bool ForgetGreeter(ENetPeer* gone);
   void Refuse(ENetPeer* to, RefuseReason reason);

@@ -19,6 +19,7 @@ struct NewsRow {
 };
 
 const NewsRow kNews[] = {
+    {SessionNews::Greeted, Side::Host, When::Always, "", "", "{name} is joining"},
     {SessionNews::Joined, Side::Host, When::Always, "{name} joined", "", "{name} joined"},
     {SessionNews::Joined, Side::Guest, When::Always, "connected to {name}", "",
      "Connected to {name}, waiting for the host"},
@@ -40,6 +41,14 @@ const NewsRow kNews[] = {
     {SessionNews::YouLeft, Side::Either, When::Always, "", "", "You left the network game: you play alone now"},
     {SessionNews::PlayerLeft, Side::Either, When::Always, "{name} left", "{name} left", "{name} left the match"},
     {SessionNews::PlayerDropped, Side::Either, When::Always, "{name} dropped", "{name} dropped", "{name} dropped out of the match"},
+    {SessionNews::ArenaSending, Side::Host, When::Always, "{name} is downloading the arena", "",
+     "{name} joined and is downloading the arena"},
+    {SessionNews::NotReady, Side::Host, When::Always, "cannot start: the arena still downloads for {name}", "",
+     "The arena still downloads for {name}: the match starts once every guest has it"},
+    {SessionNews::ArenaDownloading, Side::Guest, When::Always, "downloading the host's arena {arena}", "",
+     "Downloading the host's arena {arena}"},
+    {SessionNews::ArenaRefused, Side::Guest, When::Always, "cannot play the host's arena {arena}: {reason}", "",
+     "Cannot play the host's arena {arena}: {reason}"},
 };
 
 bool Fits(const NewsRow& row, SessionNews news, const SessionFacts& facts) {
@@ -54,7 +63,7 @@ std::string Fill(const char* words, const SessionFacts& facts) {
     const char* key;
     std::string value;
   } fields[] = {{"{name}", facts.name}, {"{port}", std::to_string(facts.port)}, {"{file}", facts.file},
-                {"{path}", facts.path}};
+                {"{path}", facts.path}, {"{arena}", facts.arena}, {"{reason}", facts.reason}};
   std::string text;
   for (const char* at = words; *at != '\0';) {
     bool filled = false;

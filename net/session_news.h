@@ -6,7 +6,8 @@
 #include <string>
 
 enum class SessionNews {
-  Joined,             // the handshake passed
+  Greeted,            // host: the handshake passed; the guest is not ready until it has the arena
+  Joined,             // the handshake passed (guest), and the guest has the arena (both)
   OtherLeft,          // the other player said quit
   OtherDropped,       // the other player went silent or lost the connection
   Desync,             // the match hashes differed: the match stopped, its report written
@@ -14,6 +15,10 @@ enum class SessionNews {
   YouLeft,            // this player left the network game
   PlayerLeft,         // a guest said quit during a match that others play on
   PlayerDropped,      // a guest went silent during a match that others play on
+  ArenaSending,       // host: the guest lacks the arena and is downloading it
+  NotReady,           // host: Start was pressed while guests ({name}: one or a list) still download
+  ArenaDownloading,   // guest: downloading the host's arena
+  ArenaRefused,       // guest: the host's arena cannot be had or played ({reason}); the join ends
 };
 
 struct SessionFacts {
@@ -23,6 +28,8 @@ struct SessionFacts {
   uint16_t port = 0;     // the host's port
   std::string file;      // the desync report's file name
   std::string path;      // the desync report's full path, for the console
+  std::string arena;     // the host's arena's level name
+  std::string reason;    // why the host's arena cannot be played
 };
 
 struct SessionLines {

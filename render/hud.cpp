@@ -106,6 +106,15 @@ void BeginScreen(int w, int h, const Texture& background) {
   glDisable(GL_TEXTURE_2D);
 }
 
+// A bar of the screen layout's units from (x, y), its left `fraction` filled; texturing is off.
+void DrawProgressBar(float x, float y, float width, float height, float fraction) {
+  const float filled = x + width * (fraction < 0 ? 0 : fraction > 1 ? 1 : fraction);
+  glColor3f(0.2f, 0.25f, 0.3f);
+  glRectf(filled, y, x + width, y + height);
+  glColor3f(0.6f, 0.9f, 1.0f);
+  glRectf(x, y, filled, y + height);
+}
+
 void CallModel(const Model& model) {
   glScalef(model.scale, model.scale, model.scale);
   glCallList(model.displayList);
@@ -209,7 +218,7 @@ void Hud::Draw(int w, int h) {
   glPopMatrix();
 }
 
-void Hud::DrawMenu(int w, int h, int selection, const char* arena, const char* lobby) {
+void Hud::DrawMenu(int w, int h, int selection, const char* arena, const char* lobby, float progress) {
   BeginScreen(w, h, menuTexture);
   if (arena != nullptr) {
     // Below the quit entry, above the keys' help line of the picture.
@@ -223,6 +232,7 @@ void Hud::DrawMenu(int w, int h, int selection, const char* arena, const char* l
     glColor3f(0.6f, 0.9f, 1.0f);
     DrawText(90, 118, lobby, FittingFont(lobby, w - w * 90 / 1024 - kTextMargin));
   }
+  if (progress >= 0) DrawProgressBar(90, 96, 400, 10, progress);
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   // Beside the entries' plates of the picture, top to bottom.
@@ -272,6 +282,11 @@ void Hud::DrawList(int w, int h, const std::vector<ScreenLine>& lines) const {
   float y = 690;
   for (const ScreenLine& line : lines) {
     if (y < kScreenLineStep) break;
+    if (line.progress >= 0) {
+      DrawProgressBar(90, y, 400, 10, line.progress);
+      y -= kScreenLineStep;
+      continue;
+    }
     const Look& look = looks[int(line.style)];
     const int room = w - w * 90 / 1024 - kTextMargin;
     std::string text = look.mark + line.text;

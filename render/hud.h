@@ -33,6 +33,7 @@ enum class ScreenLineStyle {
 struct ScreenLine {
   std::string text;
   ScreenLineStyle style = ScreenLineStyle::Note;
+  float progress = -1;  // 0..1: the line is a bar that full (a download's), its text not drawn
 };
 
 // Right end of the health bar in window pixels: 15 at health 0, 323 at 100.
@@ -51,8 +52,10 @@ class Hud {
   void Draw(int w, int h);
   // `arena`: the chosen arena's name, shown under the entries; null shows none (a single arena).
   // `lobby`: the network session's line, shown under that; null or empty shows none. A line too
-  // long for the window in the game's font is drawn in a smaller one.
-  void DrawMenu(int w, int h, int selection, const char* arena = nullptr, const char* lobby = nullptr);
+  // long for the window in the game's font is drawn in a smaller one. `progress`: 0..1 draws a bar
+  // under the lobby line (a download's), negative none.
+  void DrawMenu(int w, int h, int selection, const char* arena = nullptr, const char* lobby = nullptr,
+                float progress = -1);
   void DrawEnd(int w, int h, float seconds, int kills);
   // A list screen: the lines from the top of a dark backdrop, kScreenLineStep layout units apart,
   // each in a smaller font when too long for the window; lines past the bottom are left out.

@@ -56,3 +56,5 @@ vexbolt_fuzz(packet fuzz_packet.cpp fuzz_net_sources)
 add_library(fuzz_discovery_sources OBJECT ${CMAKE_SOURCE_DIR}/net/discovery.cpp)
 target_include_directories(fuzz_discovery_sources PRIVATE ${CMAKE_SOURCE_DIR})
 vexbolt_fuzz(discovery fuzz_discovery.cpp fuzz_discovery_sources)
+# A guest's download of the host's arena, through to the checks and the kept files.
+vexbolt_fuzz(arena_chunks fuzz_arena_chunks.cpp vexbolt_core)

@@ -1,5 +1,7 @@
 vexbolt_test(net_tests net/lockstep_test.cpp net/protocol_test.cpp net/session_test.cpp net/session_news_test.cpp
-           net/desync_report_test.cpp net/discovery_test.cpp net/play_together_test.cpp)
+           net/desync_report_test.cpp net/discovery_test.cpp net/play_together_test.cpp
+           net/arena_transfer_test.cpp)
+target_link_libraries(net_tests PRIVATE writer3ds)
 # Two and more game processes on one display over loopback.
 vexbolt_e2e(net_lobby net_lobby.sh)
 vexbolt_e2e(net_menu net_menu.sh)
@@ -13,6 +15,7 @@ vexbolt_e2e(net_blackout_drop net_blackout_drop.sh)
 vexbolt_e2e(net_starve net_starve.sh)
 vexbolt_e2e(net_stranded net_stranded.sh)
 vexbolt_e2e(net_desync net_desync.sh)
+vexbolt_e2e(net_arena net_arena.sh)
 # A turn of many whole turns at the highest mouse sensitivity keeps both sides in step.
 vexbolt_e2e(net_fast_turn net_fast_turn.sh)
 # A host and three guests play a match to one hash; a fifth guest is refused.

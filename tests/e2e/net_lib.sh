@@ -120,3 +120,28 @@ net_expect_one_hash() {
   done
   NET_HASH=$host_hash
 }
+
+# type_text TEXT: types into the focused game, key by key.
+type_text() {
+  xdotool type --delay 80 "$1"
+  sleep 0.3
+}
+
+# pixels_of COLOUR: how many pixels of the window are of that colour ("rgb(R,G,B)", to a few
+# levels).
+pixels_of() {
+  e2e_screen "$E2E_DIR/now.png"
+  /usr/bin/convert "$E2E_DIR/now.png" -fuzz 4% -fill black +opaque "$1" -fill white -opaque "$1" \
+    -format '%[fx:int(mean*w*h)]' info:
+}
+WARNING='rgb(255,115,102)'  # the colour of a screen's reason line
+has_warning() { [ "$(pixels_of "$WARNING")" -gt 100 ]; }
+
+# menu_join ADDRESS: from the main menu of the focused game, Play together's Join by address
+# (Up from Host a game is the name whatever the list of games holds, Up again Join by address)
+# joins ADDRESS.
+menu_join() {
+  e2e_key Down Return Up Up Return
+  type_text "$1"
+  e2e_key Return
+}

@@ -1,7 +1,6 @@
 #!/bin/bash
-# The network game's lobby: a guest joins and sees the host; guests that play another arena or
-# another protocol, and a second guest of a host that takes one, are refused with one line on each
-# side and status 2; a guest with nobody to join is told so; the host that closes its lobby takes
+# The network game's lobby: a guest joins and sees the host; a guest of another protocol, and a
+# second guest of a host that takes one, are refused with one line on each side and status 2; a guest with nobody to join is told so; the host that closes its lobby takes
 # the session with it.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
@@ -17,10 +16,6 @@ check_refused() {
     e2e_fail "the $role guest does not say it was refused for $reason"
   e2e_wait_line "$E2E_DIR/host.err" "^Network: refused Guesta: $reason" 5
 }
-# Another arena: the sample's own under another name is another level file all the same.
-cp "$WORK/sample.level" "$WORK/other.level"
-net_launch arena --join "127.0.0.1:$NET_PORT" --name Guesta other.level
-check_refused arena "another level file"
 VEXBOLT_TEST_PROTOCOL_VERSION=99 net_launch protocol --join "127.0.0.1:$NET_PORT" --name Guesta
 check_refused protocol "another protocol version"
 

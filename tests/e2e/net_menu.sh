@@ -7,22 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
-# type_text TEXT: types into the focused game, key by key.
-type_text() {
-  xdotool type --delay 80 "$1"
-  sleep 0.3
-}
-
-# pixels_of COLOUR: how many pixels of the window are of that colour ("rgb(R,G,B)", to a few
-# levels).
-pixels_of() {
-  e2e_screen "$E2E_DIR/now.png"
-  /usr/bin/convert "$E2E_DIR/now.png" -fuzz 4% -fill black +opaque "$1" -fill white -opaque "$1" \
-    -format '%[fx:int(mean*w*h)]' info:
-}
-WARNING='rgb(255,115,102)'  # the colour of a screen's reason line
-has_warning() { [ "$(pixels_of "$WARNING")" -gt 100 ]; }
-
 # In the main menu Down goes to Play together; its rows are Host a game, the games found, Join by
 # address and the name, so Up from Host a game is the name whatever the list holds.
 XDG_CONFIG_HOME=$E2E_DIR/guest-config net_start guest --port "$NET_PORT"

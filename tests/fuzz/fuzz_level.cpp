@@ -1,7 +1,9 @@
 // libFuzzer driver for the level loader without GL. The first byte picks what the rest is:
 // even - the level file's text, read by Level::ReadLevelFile;
 // odd  - the arena's 3DS bytes, named by a level file and loaded by Level::LoadWithoutGl, so the
-//        collision triangles and the light, crate and waypoint objects are built from them.
+//        collision triangles and the light, crate and waypoint objects are built from them; then
+//        its textures are looked for as a downloaded arena's are, and its triangle mesh goes into
+//        a space as a match's does.
 #include <ode/ode.h>
 
 #include <cctype>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "level/level.h"
+#include "model/model.h"
 #include "tests/fuzz/fuzz_input_file.h"
 
 namespace {
@@ -65,5 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!level.LoadWithoutGl(levelPath.c_str())) __builtin_trap();
   CheckArena(level);
+  MissingTexture(level.model.scene);
+  if (level.triMeshData != nullptr) {
+    dSpaceID space = dSimpleSpaceCreate(nullptr);
+    dCreateTriMesh(space, level.triMeshData, nullptr, nullptr, nullptr);
+    dSpaceDestroy(space);
+  }
   return 0;
 }

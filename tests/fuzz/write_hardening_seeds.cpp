@@ -1,9 +1,11 @@
-// Writes small seed files for the level, texture, sound, recording and packet fuzz targets:
-//   write_hardening_seeds level|texture|sound|recording|packet|discovery FOLDER
+// Writes small seed files for the level, texture, sound, recording, packet, discovery and
+// arena-chunk fuzz targets:
+//   write_hardening_seeds level|texture|sound|recording|packet|discovery|arena_chunks FOLDER
 // Each seed reaches a different decoder or branch, so fuzzing starts from variety, not size.
 #include <sndfile.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -265,11 +267,53 @@ bool WriteDiscoverySeeds(const std::string& dir) {
          WriteBytes(dir + "/answer.bin", WriteDiscoveryDatagram(answer));
 }
 
+// A host's download as the arena-chunk target reads it: a byte saying whether the target takes the
+// arena's checksum from the stream itself (odd), then each packet as a two-byte length and its
+// bytes: the offer, the chunks of a level file and a small arena, the end.
+bool WriteArenaChunkSeeds(const std::string& dir) {
+  SceneDesc scene;
+  MeshDesc mesh;
+  mesh.name = "ground";
+  for (int i = 0; i < 60; ++i) {
+    const float x = float(i);
+    mesh.positions.insert(mesh.positions.end(), {x, 0, 0, x + 1, 0, 0, x, 1, 0});
+    mesh.faces.insert(mesh.faces.end(), {uint16_t(3 * i), uint16_t(3 * i + 1), uint16_t(3 * i + 2)});
+  }
+  scene.meshes.push_back(mesh);
+  scene.lights.push_back(LightDesc{"Box01", {1, 2, 3}, {1, 1, 1}});
+  const std::vector<uint8_t> arena = Build3ds(scene);
+  const std::string level = "arena.3ds Fuzz Hall\n";
+  std::vector<uint8_t> stream(level.begin(), level.end());
+  stream.insert(stream.end(), arena.begin(), arena.end());
+  std::vector<Packet> packets(1);
+  packets[0].kind = PacketKind::ArenaOffer;
+  packets[0].offer = {0, uint32_t(level.size()), uint32_t(arena.size())};
+  for (size_t at = 0; at < stream.size(); at += kArenaChunkBytes) {
+    Packet chunk;
+    chunk.kind = PacketKind::ArenaChunk;
+    chunk.chunk.index = uint32_t(at / kArenaChunkBytes);
+    chunk.chunk.bytes.assign(stream.begin() + long(at), stream.begin() + long(std::min(stream.size(), at + kArenaChunkBytes)));
+    packets.push_back(chunk);
+  }
+  Packet end;
+  end.kind = PacketKind::ArenaEnd;
+  end.endBytes = uint32_t(stream.size());
+  packets.push_back(end);
+  std::vector<uint8_t> bytes = {1};
+  for (const Packet& packet : packets) {
+    const std::vector<uint8_t> one = WritePacket(packet);
+    bytes.push_back(uint8_t(one.size()));
+    bytes.push_back(uint8_t(one.size() >> 8));
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return WriteBytes(dir + "/download.bin", bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: write_hardening_seeds level|texture|sound|recording|packet|discovery FOLDER\n");
+    std::fprintf(stderr, "usage: write_hardening_seeds level|texture|sound|recording|packet|discovery|arena_chunks FOLDER\n");
     return 2;
   }
   TIFFSetWarningHandler(nullptr);
@@ -281,6 +325,7 @@ int main(int argc, char** argv) {
   if (kind == "sound") ok = WriteSoundSeeds(dir);
   if (kind == "recording") ok = WriteRecordingSeeds(dir);
   if (kind == "packet") ok = WritePacketSeeds(dir);
+  if (kind == "arena_chunks") ok = WriteArenaChunkSeeds(dir);
   if (!ok) std::fprintf(stderr, "write_hardening_seeds: could not write the %s seeds\n", kind.c_str());
   return ok ? 0 : 1;
 }

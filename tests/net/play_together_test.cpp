@@ -163,19 +163,28 @@ TEST(Lobby, KeysAndLines) {
   lobby.live = lobby.host = lobby.joined = true;
   lobby.port = 29517;
   lobby.arena = "sample";
-  lobby.players = {{"Hosta", "", -1}, {"Gina", "192.168.1.21", 12}};
+  lobby.players = {{"Hosta", "", -1, false}, {"Gina", "192.168.1.21", 12, false}, {"Gus", "192.168.1.22", 9, true}};
   screen.hostAddresses = {"192.168.1.20", "10.0.0.2"};
   std::string text;
   for (const ScreenLine& line : screen.Lines(lobby, "Gina joined")) text += line.text + "\n";
-  for (const char* want : {"Gina   192.168.1.21   12 ms\n", "port 29517, addresses 192.168.1.20 10.0.0.2\n",
-                           "Enter starts the match for all"}) {
+  for (const char* want : {"Gina   192.168.1.21   12 ms\n", "Gus   192.168.1.22   9 ms   downloading the arena\n",
+                           "port 29517, addresses 192.168.1.20 10.0.0.2\n", "Enter starts the match for all"}) {
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   }
+  // A guest's lobby: a bar while the host's arena downloads, none before or after.
   lobby.host = false;
-  text.clear();
-  for (const ScreenLine& line : screen.Lines(lobby, "")) text += line.text + "\n";
-  EXPECT_NE(text.find("Waiting for the host"), std::string::npos) << text;
-  EXPECT_EQ(text.find("How to join"), std::string::npos) << text;
+  for (float download : {-1.0f, 0.0f, 0.4f}) {
+    lobby.download = download;
+    text.clear();
+    std::vector<float> bars;
+    for (const ScreenLine& line : screen.Lines(lobby, "")) {
+      text += line.text + "\n";
+      if (line.progress >= 0) bars.push_back(line.progress);
+    }
+    EXPECT_NE(text.find("Waiting for the host"), std::string::npos) << text;
+    EXPECT_EQ(text.find("How to join"), std::string::npos) << text;
+    EXPECT_EQ(bars, download < 0 ? std::vector<float>() : std::vector<float>{download});
+  }
 }
 
 TEST_F(Choices, AnotherVersionIsGreyedAndTheChoiceMarked) {

@@ -48,7 +48,7 @@ void PutBits(float value, uint8_t* at) {
 
 // One good packet of every kind.
 std::vector<Packet> GoodPackets() {
-  std::vector<Packet> packets(9);
+  std::vector<Packet> packets(14);
   packets[0].kind = PacketKind::Hello;
   packets[0].hello.programVersion = "1.0.0";
   packets[0].hello.levelFile = "sample.level";
@@ -58,6 +58,8 @@ std::vector<Packet> GoodPackets() {
   packets[1].kind = PacketKind::Welcome;
   packets[1].welcomeName = "Host";
   packets[1].welcomeToken = 0x8877665544332211ULL;
+  packets[1].arena.levelName = "crossroads.level";
+  packets[1].arena.checksum = 0x0123456789abcdefULL;
   packets[2].kind = PacketKind::Refuse;
   packets[2].refuse = RefuseReason::Checksum;
   packets[3].kind = PacketKind::Start;
@@ -89,6 +91,17 @@ std::vector<Packet> GoodPackets() {
   packets[8].start.localIndex = 3;
   packets[8].start.names[2] = "Third";
   packets[8].start.names[3] = "Fourth";
+  packets[9].kind = PacketKind::ArenaRequest;
+  packets[9].arena.checksum = 0x0123456789abcdefULL;
+  packets[10].kind = PacketKind::ArenaOffer;
+  packets[10].offer = {0x0123456789abcdefULL, 40, 70000};
+  packets[11].kind = PacketKind::ArenaChunk;
+  packets[11].chunk.index = 0x01020304;
+  packets[11].chunk.bytes.assign(kArenaChunkBytes, 0xa5);
+  packets[12].kind = PacketKind::ArenaEnd;
+  packets[12].endBytes = 70040;
+  packets[13].kind = PacketKind::Ready;
+  packets[13].readyFingerprint = 0x1122334455667788ULL;
   return packets;
 }
 
@@ -97,13 +110,17 @@ TEST(Protocol, EveryKindReadsBackWhatWasWrittenAtItsTableLength) {
   for (const Packet& packet : GoodPackets()) {
     SCOPED_TRACE(int(packet.kind));
     const std::vector<uint8_t> bytes = WritePacket(packet);
-    size_t expected = 0, runs = 0, inputs = 0;
+    size_t expected = 0, runs = 0, entries = 0;
     if (packet.kind == PacketKind::Input) {
       runs = packet.input.runs.size();
-      for (const InputRun& run : packet.input.runs) inputs += run.inputs.size();
+      for (const InputRun& run : packet.input.runs) entries += run.inputs.size();
+    }
+    if (packet.kind == PacketKind::ArenaChunk) {
+      runs = 1;
+      entries = packet.chunk.bytes.size();
     }
     for (const PacketLayout& layout : layouts) {
-      if (layout.kind == packet.kind) expected = layout.baseLength + layout.runHeaderSize * runs + layout.runEntrySize * inputs;
+      if (layout.kind == packet.kind) expected = layout.baseLength + layout.runHeaderSize * runs + layout.runEntrySize * entries;
     }
     EXPECT_EQ(bytes.size(), expected);
     EXPECT_LE(bytes.size(), LargestPacketSize());
@@ -144,10 +161,10 @@ TEST(Protocol, DropsBadPackets) {
   const BadCase cases[] = {
       {"empty", good[6], [](std::vector<uint8_t>& b) { b.clear(); }, 100},
       {"unknown kind 0", good[6], [](std::vector<uint8_t>& b) { b[0] = 0; }, 100},
-      {"unknown kind 9", good[6], [](std::vector<uint8_t>& b) { b[0] = 9; }, 100},
       {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 4; }, 100},
       {"input count byte lies short", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 2; }, 100},
       {"input run of none", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 0; b.resize(kRunInputsAt + 1); }, 100},
+      {"unknown kind past the last", good[6], [](std::vector<uint8_t>& b) { b[0] = uint8_t(PacketKind::Ready) + 1; }, 100},
       {"input run too long", InputAt(100, kMaxInputRun), [](std::vector<uint8_t>& b) {
          b[kRunInputsAt] = kMaxInputRun + 1; b.resize(b.size() + kPlayerInputSize, 0); }, 100},
       {"input without runs", input, [](std::vector<uint8_t>& b) { b[kRunCountAt] = 0; b.resize(kRunCountAt + 1); }, 100},
@@ -178,12 +195,17 @@ TEST(Protocol, DropsBadPackets) {
       {"name without its zero byte", good[1], [](std::vector<uint8_t>& b) { std::fill(b.begin() + 1, b.end(), 'a'); }, 100},
       {"name with a control byte", good[1], [](std::vector<uint8_t>& b) { b[2] = '\n'; }, 100},
       {"name with bytes after its end", good[1], [](std::vector<uint8_t>& b) { b[10] = 'x'; }, 100},
-      {"hello without a level", hello, [](std::vector<uint8_t>& b) { std::fill(b.begin() + 19, b.begin() + 119, 0); }, 100},
       {"start for one player", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 2] = 1; }, 100},
       {"start for five players", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 2] = kMaxPlayers + 1; }, 100},
       {"start for three players with two names", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 2] = 3; }, 100},
       {"start naming the receiver the host", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 3] = 0; }, 100},
       {"start naming the receiver past the players", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4 + 3] = 2; }, 100},
+      {"welcome without a level", good[1], [](std::vector<uint8_t>& b) { std::fill(b.begin() + 25, b.begin() + 125, 0); }, 100},
+      {"chunk count lies", good[11], [](std::vector<uint8_t>& b) { b[5] = 0xff; }, 100},
+      {"chunk of no bytes", good[11], [](std::vector<uint8_t>& b) { b[5] = b[6] = 0; b.resize(7); }, 100},
+      {"chunk past its most", good[11], [](std::vector<uint8_t>& b) {
+         b[5] = uint8_t(kArenaChunkBytes + 1); b[6] = uint8_t((kArenaChunkBytes + 1) >> 8); b.push_back(0); }, 100},
+      {"chunk cut before its count", good[11], [](std::vector<uint8_t>& b) { b.resize(6); }, 100},
       {"start with a broken generator", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4] = 40; }, 100},
   };
   for (const BadCase& bad : cases) {

@@ -34,6 +34,14 @@ TEST(SessionNews, EachEventToldOnEachSideInThePlayersWords) {
       {SessionNews::DesyncUnreported, false, true, "the match stopped", "", "Out of step with Anna: the match stopped"},
       {SessionNews::YouLeft, true, false, "", "", "You left the network game: you play alone now"},
       {SessionNews::YouLeft, false, true, "", "", "You left the network game: you play alone now"},
+      {SessionNews::Greeted, true, false, "", "", "Anna is joining"},
+      {SessionNews::ArenaSending, true, false, "Anna is downloading the arena", "", "Anna joined and is downloading the arena"},
+      {SessionNews::NotReady, true, false, "cannot start: the arena still downloads for Anna", "",
+       "The arena still downloads for Anna: the match starts once every guest has it"},
+      {SessionNews::ArenaDownloading, false, false, "downloading the host's arena hall.level", "",
+       "Downloading the host's arena hall.level"},
+      {SessionNews::ArenaRefused, false, false, "cannot play the host's arena hall.level: it is cut off", "",
+       "Cannot play the host's arena hall.level: it is cut off"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lobby) + (c.host ? " (host" : " (guest") + (c.playing ? ", playing)" : ")"));
@@ -44,6 +52,8 @@ TEST(SessionNews, EachEventToldOnEachSideInThePlayersWords) {
     facts.port = 29517;
     facts.file = "desync-3-120-host.txt";
     facts.path = "/state/vexbolt/desync-3-120-host.txt";
+    facts.arena = "hall.level";
+    facts.reason = "it is cut off";
     const SessionLines lines = DescribeSession(c.news, facts);
     EXPECT_EQ(lines.console, c.console);
     EXPECT_EQ(lines.notice, c.notice);

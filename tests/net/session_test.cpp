@@ -30,6 +30,7 @@ struct Peer {
 
   bool Host(const char* name) {
     session.local = Hello(name);
+    session.arena = ArenaName{"sample.level", 42};
     return session.Host(0);
   }
   bool Join(uint16_t port, const HelloPacket& hello) {
@@ -63,6 +64,7 @@ struct Joined : ::testing::Test {
   Peer host, guest;
   void SetUp() override {
     ASSERT_TRUE(host.Host("Hosta"));
+    host.session.arena = ArenaName{"crossroads.level", 77};
     ASSERT_TRUE(guest.Join(host.session.port, Hello("Guesta")));
     ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.Has(SessionEventKind::Joined) && guest.Has(SessionEventKind::Joined); }));
     EXPECT_EQ(host.session.names[1], "Guesta");
@@ -81,9 +83,6 @@ TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
   const Case cases[] = {
       {"protocol", [](HelloPacket& h) { h.protocolVersion = kProtocolVersion + 1; }, RefuseReason::ProtocolVersion},
       {"program", [](HelloPacket& h) { h.programVersion = "0.9.0"; }, RefuseReason::ProgramVersion},
-      {"level", [](HelloPacket& h) { h.levelFile = "crossroads.level"; }, RefuseReason::LevelFile},
-      {"checksum", [](HelloPacket& h) { h.checksum = 43; }, RefuseReason::Checksum},
-      {"fingerprint", [](HelloPacket& h) { h.fingerprint = 7; }, RefuseReason::Build},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,10 +99,94 @@ TEST(Session, RefusesAGuestThatPlaysSomethingElse) {
     EXPECT_EQ(host.session.GuestCount(), 0) << "the host is free for the next guest";
     EXPECT_NE(lines.find(std::string("Network: refused Guesta: ") + RefuseReasonText(c.reason)), std::string::npos) << lines;
     EXPECT_NE(lines.find(std::string("Network: refused by the host: ") + RefuseReasonText(c.reason)), std::string::npos);
-    if (c.reason == RefuseReason::Checksum || c.reason == RefuseReason::Build) {
-      EXPECT_EQ(lines.find("theirs"), std::string::npos) << "no checksum's number in a line: " << lines;
+  }
+}
+
+// The guest plays the host's arena: whatever level its hello named, it is let in and told the host's.
+TEST_F(Joined, TheWelcomeNamesTheHostsArena) {
+  EXPECT_EQ(guest.session.arena.levelName, "crossroads.level");
+  EXPECT_EQ(guest.session.arena.checksum, 77u);
+}
+
+// A host sending many reliable packets as fast as its window lets (an arena's chunks) leaves the
+// link as it was: every chunk arrives in order, and then the packets of a match still do.
+TEST_F(Joined, AStreamOfChunksLeavesTheLinkWorking) {
+  constexpr uint32_t kChunks = 300;
+  uint32_t sent = 0, received = 0;
+  bool inOrder = true;
+  const bool all = Pump({&host, &guest}, [&] {
+    while (sent < kChunks && host.session.Backlog(1) < 32) {
+      Packet chunk;
+      chunk.kind = PacketKind::ArenaChunk;
+      chunk.chunk.index = sent++;
+      chunk.chunk.bytes.assign(kArenaChunkBytes, uint8_t(sent));
+      host.session.Send(chunk);
+    }
+    for (const SessionEvent& event : guest.events) {
+      if (event.kind != SessionEventKind::Packet || event.packet.kind != PacketKind::ArenaChunk) continue;
+      inOrder = inOrder && event.packet.chunk.index == received;
+      ++received;
+    }
+    guest.events.clear();
+    return received == kChunks;
+  }, 10000);
+  ASSERT_TRUE(all) << received << " of " << kChunks << " chunks";
+  EXPECT_TRUE(inOrder);
+  Packet start;
+  start.kind = PacketKind::Start;
+  start.start.random = SaveRandom();
+  start.start.playerCount = 2;
+  start.start.localIndex = 1;
+  start.start.names[0] = "Hosta";
+  start.start.names[1] = "Guesta";
+  start.start.match = 1;
+  host.session.Send(start);
+  EXPECT_TRUE(Pump({&host, &guest}, [&] { return guest.Has(SessionEventKind::Packet); }, 1000));
+  EXPECT_FALSE(host.Has(SessionEventKind::Dropped) || guest.Has(SessionEventKind::Dropped));
+}
+
+// Each guest's ready carries its build's fingerprint on the host's arena. With two guests, the one
+// of another build is refused on both sides and its place freed; the other stays, marked ready, and
+// a second ready of its own is dropped.
+TEST(Session, TheReadyOfAnotherBuildIsRefusedAndTheOtherGuestStays) {
+  Peer host, same, other;
+  ASSERT_TRUE(host.Host("Hosta"));
+  host.session.local.fingerprint = 0x5151;
+  ASSERT_TRUE(same.Join(host.session.port, Hello("Samea")));
+  ASSERT_TRUE(Pump({&host, &same}, [&] { return same.Has(SessionEventKind::Joined); }));
+  ASSERT_TRUE(other.Join(host.session.port, Hello("Othera")));
+  ASSERT_TRUE(Pump({&host, &same, &other}, [&] { return other.Has(SessionEventKind::Joined); }));
+  EXPECT_FALSE(host.session.ready[1] || host.session.ready[2]) << "ready before any ready came";
+  host.events.clear();
+  Packet ready;
+  ready.kind = PacketKind::Ready;
+  ready.readyFingerprint = 7;
+  other.session.Send(ready);
+  ready.readyFingerprint = 0x5151;
+  same.session.Send(ready);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Pump({&host, &same, &other}, [&] {
+    return host.Has(SessionEventKind::Packet) && other.Has(SessionEventKind::Refused);
+  }));
+  const std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(other.events.back().reason, RefuseReason::Build);
+  EXPECT_NE(lines.find("Network: refused Othera: another build of the game"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("Network: refused by the host: another build of the game"), std::string::npos) << lines;
+  for (const SessionEvent& event : host.events) {
+    if (event.kind == SessionEventKind::Refused || event.kind == SessionEventKind::Packet) {
+      EXPECT_EQ(event.player, event.kind == SessionEventKind::Refused ? 2 : 1);
     }
   }
+  EXPECT_EQ(host.session.GuestCount(), 1);
+  EXPECT_TRUE(host.session.ready[1]);
+  EXPECT_FALSE(host.session.ready[2]) << "a refused guest's place keeps no ready";
+
+  host.events.clear();
+  const uint32_t dropped = host.session.droppedPackets;
+  same.session.Send(ready);
+  ASSERT_TRUE(Pump({&host, &same}, [&] { return host.session.droppedPackets == dropped + 1; }));
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_TRUE(host.session.ready[1]);
 }
 
 // A host takes guests up to its most players, each at the next place; one more is refused, and so
@@ -156,6 +239,12 @@ TEST(Session, GuestsMoveUpIntoThePlaceOfOneThatLeft) {
     all.push_back(&guests[i]);
     ASSERT_TRUE(Pump(all, [&] { return guests[i].Has(SessionEventKind::Joined); }));
   }
+  // The last has the arena: its ready moves up with it.
+  Packet ready;
+  ready.kind = PacketKind::Ready;
+  ready.readyFingerprint = host.session.local.fingerprint;
+  guests[2].session.Send(ready);
+  ASSERT_TRUE(Pump(all, [&] { return host.session.ready[3]; }));
   guests[0].session.Leave();
   ASSERT_TRUE(Pump(all, [&] { return host.Has(SessionEventKind::Left); }));
   EXPECT_EQ(host.events.back().player, 1);
@@ -165,6 +254,9 @@ TEST(Session, GuestsMoveUpIntoThePlaceOfOneThatLeft) {
   EXPECT_EQ(host.session.names[1], "Guest2");
   EXPECT_EQ(host.session.names[2], "Guest3");
   EXPECT_EQ(host.session.peers[3], nullptr);
+  EXPECT_FALSE(host.session.ready[1]);
+  EXPECT_TRUE(host.session.ready[2]);
+  EXPECT_FALSE(host.session.ready[3]);
   // A packet from the one that moved up comes as from its new place.
   host.events.clear();
   Packet quit;

@@ -13,6 +13,9 @@
 //   starve MS     for MS milliseconds ENet's unsequenced messages (the game's inputs) are taken out
 //                 of every datagram either way, and the rest passes: the peers still answer each
 //                 other, but no input arrives; prints "starving" and "fed"
+//   corrupt N     the next N datagrams from the target of at least 1000 bytes (an arena's chunks)
+//                 reach the client with their last byte changed; ENet has no checksum of its own,
+//                 so the change reaches the game; prints "corrupting"
 // An input that ends (or none, as for a job in the background) leaves the link as it is.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -111,6 +114,7 @@ struct Relay {
   bool reportLight = false;   // "light" is still to be printed when the blackout ends
   int64_t starveUntilMs = 0;  // the inputs are taken out until then
   bool reportFed = false;
+  unsigned long corruptLeft = 0;  // datagrams still to change
   std::string command;        // the standard input's line so far
   // Due time, then arrival order: datagrams due at the same millisecond leave in the order they came.
   std::multimap<int64_t, Datagram> held;
@@ -140,6 +144,10 @@ struct Relay {
       ++dropped;
       return;
     }
+    if (!towardTarget && corruptLeft > 0 && datagram.bytes.size() >= 1000) {
+      datagram.bytes.back() ^= 0x5a;
+      --corruptLeft;
+    }
     held.emplace(NowMs() + delay, datagram);
     if (twice) held.emplace(NowMs() + secondDelay, datagram);
   }
@@ -163,6 +171,9 @@ struct Relay {
       starveUntilMs = NowMs() + int64_t(ms);
       reportFed = true;
       std::printf("starving\n");
+    } else if (std::sscanf(line.c_str(), "corrupt %lu", &ms) == 1) {
+      corruptLeft = ms;
+      std::printf("corrupting\n");
     } else if (std::sscanf(line.c_str(), "blackout %lu", &ms) == 1) {
       darkUntilMs = NowMs() + int64_t(ms);
       dropped += held.size();

@@ -1,0 +1,268 @@
+#include "net/arena_transfer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+#include "app/simulation_files.h"
+#include "tests/temp_folder.h"
+#include "tools/writer3ds.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Every file under `folder`, by its name there; none when it does not exist.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Packets as the guest gets them: written to bytes and parsed back, as the session does.
+Packet OverTheWire(const Packet& packet) {
+  const std::vector<uint8_t> bytes = WritePacket(packet);
+  Packet read;
+  EXPECT_TRUE(ParsePacket(bytes.data(), bytes.size(), 0, &read));
+  return read;
+}
+
+// A host's data folder (the working folder: arenas, and the textures the guest looks for) and a
+// guest's cache, each a fresh folder.
+struct ArenaTransfer : ::testing::Test {
+  TempFolder data{"vexbolt-arena-data"};
+  TempFolder cache{"vexbolt-arena-cache"};
+  std::string startFolder;
+
+  void SetUp() override {
+    startFolder = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(data.path.c_str()), 0);
+    std::filesystem::create_directories(data.File("textures"));
+    std::ofstream(data.File("textures/stone.tif")) << "a texture";
+  }
+  void TearDown() override { ASSERT_EQ(chdir(startFolder.c_str()), 0); }
+
+  // An arena of `rows` triangles (about 50 bytes each) whose material names `texture` (none when
+  // empty), and its level file "NAME.level" with a title; returns the level file's path.
+  std::string WriteArena(const std::string& name, int rows, const std::string& texture = "") {
+    SceneDesc scene;
+    MaterialDesc material;
+    material.name = "floor";
+    material.textureFile = texture;
+    scene.materials.push_back(material);
+    MeshDesc mesh;
+    mesh.name = "ground";
+    mesh.material = "floor";
+    for (int i = 0; i < rows; ++i) {
+      const float x = float(i);
+      mesh.positions.insert(mesh.positions.end(), {x, 0, 0, x + 1, 0, 0, x, 1, 0});
+      mesh.faces.insert(mesh.faces.end(), {uint16_t(3 * i), uint16_t(3 * i + 1), uint16_t(3 * i + 2)});
+    }
+    scene.meshes.push_back(mesh);
+    EXPECT_TRUE(Write3ds(data.File(name + ".3ds"), scene));
+    std::ofstream(data.File(name + ".level")) << name << ".3ds Quiet Hall\n";
+    return name + ".level";
+  }
+
+  uint64_t ChecksumOf(const std::string& levelPath) {
+    uint64_t checksum = 0;
+    std::string error;
+    EXPECT_TRUE(SimulationChecksum(levelPath.c_str(), &checksum, &error)) << error;
+    return checksum;
+  }
+
+  // Every packet the host sends for the level's download.
+  std::vector<Packet> Stream(const std::string& levelPath) {
+    ArenaSender sender;
+    std::string error;
+    EXPECT_TRUE(sender.Open(levelPath, ChecksumOf(levelPath), &error)) << error;
+    std::vector<Packet> packets;
+    Packet packet;
+    while (sender.Next(&packet)) packets.push_back(packet);
+    return packets;
+  }
+
+  // The guest takes the packets in order until the download ends either way.
+  ArenaProgress Receive(ArenaReceiver& receiver, const std::vector<Packet>& packets, uint64_t checksum,
+                        std::string* error) {
+    EXPECT_TRUE(receiver.Begin(cache.path, "halls/quiet.level", checksum, 0, error)) << *error;
+    ArenaProgress progress = receiver.progress;
+    for (const Packet& packet : packets) {
+      progress = receiver.Take(OverTheWire(packet), 0, error);
+      if (progress != ArenaProgress::Going) break;
+    }
+    return progress;
+  }
+};
+
+TEST_F(ArenaTransfer, ADownloadIsKeptWholeAndFoundOnTheNextJoin) {
+  const std::string level = WriteArena("quiet", 200, "stone.tif");
+  const uint64_t checksum = ChecksumOf(level);
+  const std::vector<Packet> packets = Stream(level);
+  ASSERT_GT(packets.size(), 5u) << "the arena spans several chunks";
+  EXPECT_EQ(packets.front().kind, PacketKind::ArenaOffer);
+  EXPECT_EQ(packets.back().kind, PacketKind::ArenaEnd);
+  EXPECT_EQ(FindArena({}, cache.path, checksum), "") << "nothing cached yet";
+
+  ArenaReceiver receiver;
+  std::string error;
+  ASSERT_EQ(Receive(receiver, packets, checksum, &error), ArenaProgress::Done) << error;
+  const std::string folder = CachedArenaFolder(cache.path, checksum);
+  EXPECT_EQ(receiver.levelPath, folder + "/quiet.level") << "the host's name, without its folders";
+  EXPECT_EQ(ReadAll(folder + "/arena.3ds"), ReadAll(data.File("quiet.3ds")));
+  EXPECT_EQ(ReadAll(receiver.levelPath), folder + "/arena.3ds Quiet Hall\n") << "it names the cached arena";
+  EXPECT_EQ(ChecksumOf(receiver.levelPath), checksum);
+  EXPECT_FLOAT_EQ(receiver.Fraction(), 1.0f);
+  EXPECT_EQ(FilesIn(folder).size(), 2u) << "no temporary file stays";
+
+  // The next join finds it: in the cache, or first among the menu's arenas when one matches.
+  EXPECT_EQ(FindArena({"absent.level"}, cache.path, checksum), receiver.levelPath);
+  EXPECT_EQ(FindArena({level}, cache.path, checksum), level);
+}
+
+// Each case spoils the host's stream; the guest refuses it with a reason and keeps nothing.
+TEST_F(ArenaTransfer, ABrokenStreamIsRefusedAndLeavesNothing) {
+  const std::string level = WriteArena("quiet", 200);
+  const uint64_t checksum = ChecksumOf(level);
+  using Spoil = std::function<void(std::vector<Packet>&)>;
+  struct Case {
+    const char* what;
+    Spoil spoil;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a chunk missing", [](std::vector<Packet>& p) { p.erase(p.begin() + 2); }, "came where"},
+      {"a chunk twice", [](std::vector<Packet>& p) { p.insert(p.begin() + 3, p[2]); }, "came where"},
+      {"two chunks swapped", [](std::vector<Packet>& p) { std::swap(p[2], p[3]); }, "came where"},
+      {"cut off before the end", [](std::vector<Packet>& p) { p.erase(p.begin() + 3, p.end() - 1); }, "cut off"},
+      {"a byte changed on the way", [](std::vector<Packet>& p) { p[3].chunk.bytes[10] ^= 0x40; }, "checksum"},
+      {"a chunk one byte short", [](std::vector<Packet>& p) { p[2].chunk.bytes.pop_back(); }, "more or other bytes"},
+      {"a chunk past the offer", [](std::vector<Packet>& p) {
+         Packet extra = p[p.size() - 2];
+         ++extra.chunk.index;
+         p.insert(p.end() - 1, extra); }, "more or other bytes"},
+      {"an offer over 8 MB", [](std::vector<Packet>& p) { p[0].offer.arenaBytes = kMaxArenaDownloadBytes; },
+       "over 8 MB"},
+      {"an offer of another arena", [](std::vector<Packet>& p) { p[0].offer.checksum ^= 1; }, "another arena"},
+      {"a second offer", [](std::vector<Packet>& p) { p.insert(p.begin() + 4, p[0]); }, "twice"},
+      {"a chunk before the offer", [](std::vector<Packet>& p) { p.erase(p.begin()); }, "before its offer"},
+      {"the end only: the host has nothing to send",
+       [](std::vector<Packet>& p) { p.erase(p.begin(), p.end() - 1); p[0].endBytes = 0; }, "cannot send"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Packet> packets = Stream(level);
+    c.spoil(packets);
+    ArenaReceiver receiver;
+    std::string error;
+    EXPECT_EQ(Receive(receiver, packets, checksum, &error), ArenaProgress::Failed);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(FilesIn(cache.path).size(), 1u) << "only the arena's empty folder";
+    EXPECT_EQ(FindArena({}, cache.path, checksum), "");
+  }
+}
+
+TEST_F(ArenaTransfer, AnArenaNeedingATextureTheGuestLacksIsRefusedByItsName) {
+  const std::string level = WriteArena("dark", 20, "absent.tif");
+  ArenaReceiver receiver;
+  std::string error;
+  EXPECT_EQ(Receive(receiver, Stream(level), ChecksumOf(level), &error), ArenaProgress::Failed);
+  EXPECT_NE(error.find("absent.tif"), std::string::npos) << error;
+  EXPECT_EQ(FilesIn(CachedArenaFolder(cache.path, ChecksumOf(level))).size(), 0u);
+}
+
+// The host gone mid-download, or silent: what came so far goes.
+TEST_F(ArenaTransfer, ADownloadGivenUpHalfwayLeavesNothing) {
+  const std::string level = WriteArena("quiet", 200);
+  const uint64_t checksum = ChecksumOf(level);
+  std::vector<Packet> packets = Stream(level);
+  packets.resize(4);
+  for (bool stalled : {false, true}) {
+    SCOPED_TRACE(stalled ? "silent" : "gone");
+    ArenaReceiver receiver;
+    std::string error;
+    ASSERT_EQ(Receive(receiver, packets, checksum, &error), ArenaProgress::Going);
+    EXPECT_GT(receiver.Fraction(), 0.0f);
+    EXPECT_LT(receiver.Fraction(), 1.0f);
+    EXPECT_FALSE(FilesIn(cache.path).size() == 1u) << "the temporary arena is being written";
+    if (stalled) {
+      EXPECT_EQ(receiver.CheckStall(kArenaStallMs - 1, &error), ArenaProgress::Going);
+      EXPECT_EQ(receiver.CheckStall(kArenaStallMs, &error), ArenaProgress::Failed);
+      EXPECT_NE(error.find("stopped sending"), std::string::npos) << error;
+    } else {
+      receiver.Abandon();
+    }
+    EXPECT_EQ(FilesIn(cache.path).size(), 1u) << "only the arena's empty folder";
+  }
+}
+
+// A temporary file a download cut short by its process's end left is gone at the next download;
+// one of a download still going (here, of this process) stays.
+TEST_F(ArenaTransfer, ANewDownloadClearsTemporaryFilesOfGoneProcessesOnly) {
+  const std::string level = WriteArena("quiet", 20);
+  const uint64_t checksum = ChecksumOf(level);
+  const std::string folder = CachedArenaFolder(cache.path, checksum);
+  std::filesystem::create_directories(folder);
+  const std::string gone = folder + "/arena.3ds.part-2147483600-1";  // past any process id
+  const std::string going = folder + "/arena.3ds.part-" + std::to_string(getpid()) + "-999";
+  std::ofstream(gone) << "half";
+  std::ofstream(going) << "half";
+  ArenaReceiver receiver;
+  std::string error;
+  ASSERT_EQ(Receive(receiver, Stream(level), checksum, &error), ArenaProgress::Done) << error;
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_TRUE(std::filesystem::exists(going));
+  EXPECT_EQ(FilesIn(folder).size(), 3u);
+}
+
+// Guests on one machine share the cache: two downloads of one arena at once, packet for packet
+// side by side, both end with the arena kept, and nothing temporary stays.
+TEST_F(ArenaTransfer, TwoDownloadsOfOneArenaAtOnceBothKeepIt) {
+  const std::string level = WriteArena("quiet", 200);
+  const uint64_t checksum = ChecksumOf(level);
+  const std::vector<Packet> packets = Stream(level);
+  ArenaReceiver first, second;
+  std::string error;
+  ASSERT_TRUE(first.Begin(cache.path, "halls/quiet.level", checksum, 0, &error)) << error;
+  ASSERT_TRUE(second.Begin(cache.path, "halls/quiet.level", checksum, 0, &error)) << error;
+  ArenaProgress progress[2] = {ArenaProgress::Going, ArenaProgress::Going};
+  for (const Packet& packet : packets) {
+    progress[0] = first.Take(OverTheWire(packet), 0, &error);
+    ASSERT_NE(progress[0], ArenaProgress::Failed) << error;
+    progress[1] = second.Take(OverTheWire(packet), 0, &error);
+    ASSERT_NE(progress[1], ArenaProgress::Failed) << error;
+  }
+  EXPECT_EQ(progress[0], ArenaProgress::Done);
+  EXPECT_EQ(progress[1], ArenaProgress::Done);
+  EXPECT_EQ(first.levelPath, second.levelPath);
+  EXPECT_EQ(FindArena({}, cache.path, checksum), first.levelPath);
+  EXPECT_EQ(FilesIn(CachedArenaFolder(cache.path, checksum)).size(), 2u);
+}
+
+TEST_F(ArenaTransfer, TheHostOffersNothingOverTheCap) {
+  const std::string level = WriteArena("huge", 1);
+  std::filesystem::resize_file(data.File("huge.3ds"), kMaxArenaDownloadBytes);
+  ArenaSender sender;
+  Packet packet;
+  EXPECT_FALSE(sender.Next(&packet)) << "nothing goes before the guest asks";
+  std::string error;
+  EXPECT_FALSE(sender.Open(level, 1, &error)) << "the level file's bytes pass the cap with it";
+  EXPECT_NE(error.find("8 MB"), std::string::npos) << error;
+  ASSERT_TRUE(sender.Next(&packet));
+  EXPECT_EQ(packet.kind, PacketKind::ArenaEnd) << "an end before any offer: nothing to wait for";
+  EXPECT_EQ(packet.endBytes, 0u);
+  EXPECT_FALSE(sender.Next(&packet));
+}
+
+}  // namespace
