@@ -20,6 +20,8 @@ vexbolt_e2e(net_arena net_arena.sh)
 vexbolt_e2e(net_fast_turn net_fast_turn.sh)
 # A host and three guests play a match to one hash; a fifth guest is refused.
 vexbolt_e2e(net_four net_four.sh)
+# In a match of four, a blackout of one guest's link heals; a guest killed is let go, the rest play on.
+vexbolt_e2e(net_four_faults net_four_faults.sh)
 # Three players find a host in their menus' lists and join it with Down and Enter.
 vexbolt_e2e(net_discover net_discover.sh)
 # Discovery across two network namespaces joined by a bridge, where the machine allows it.

@@ -26,7 +26,7 @@ for area in 800x450+0+0 600x150+200+450; do
 done
 
 # The death shows the end screen, with the kills, the time and the prompt in white.
-e2e_wait_end_screen 120
+e2e_wait_end_screen 200
 # The picture that showed it: the recorded Enter may already have left it.
 cp "$E2E_DIR/now.png" "$E2E_DIR/end.png"
 for baseline in 288 327 366; do

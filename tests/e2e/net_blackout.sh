@@ -15,13 +15,8 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 net_start host --host --port "$NET_PORT" --name Hosta
 e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
 join_port=$((NET_PORT + 1))
-# The relay takes its commands from a pipe this script holds open; 2 % loss, 5-15 ms, 2 % twice.
-mkfifo "$E2E_DIR/relay.ctl"
-"$BUILD_DIR/tests/udp_relay" "$join_port" "$NET_PORT" 27 2 5 15 2 <"$E2E_DIR/relay.ctl" >"$E2E_DIR/relay.log" 2>&1 &
-net_set relay PID $!
-NET_ROLES="$NET_ROLES relay"
-exec 3>"$E2E_DIR/relay.ctl"
-e2e_wait_line "$E2E_DIR/relay.log" "relay ready" 10
+# 2 % loss, 5-15 ms, 2 % twice.
+net_relay "$join_port" 27 2 5 15 2
 net_start guest --join "127.0.0.1:$join_port" --name Gina
 net_start_match
 

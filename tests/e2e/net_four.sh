@@ -6,16 +6,10 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
-export VEXBOLT_TEST_MATCH_END_TICK=240
-NET_WINDOW_SIZE=320x240
-NET_MATCH_ROLES="host guest1 guest2 guest3"
-names=(Hosta Gina Gus Gwen)
-
-net_start host --host --port "$NET_PORT" --name Hosta
-e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+net_host_four
 for i in 1 2 3; do
-  net_start "guest$i" --join "127.0.0.1:$NET_PORT" --name "${names[i]}"
-  e2e_wait_line "$E2E_DIR/host.err" "^Network: ${names[i]} joined$" 15
+  net_start "guest$i" --join "127.0.0.1:$NET_PORT" --name "${NET_FOUR_NAMES[i]}"
+  e2e_wait_line "$E2E_DIR/host.err" "^Network: ${NET_FOUR_NAMES[i]} joined$" 15
 done
 
 net_launch fifth --join "127.0.0.1:$NET_PORT" --name Fifi
@@ -27,9 +21,7 @@ net_expect_exit fifth 2 15
 
 net_focus host
 e2e_key Return
-for role in $NET_MATCH_ROLES; do
-  e2e_wait_line "$E2E_DIR/$role.err" "^Network: match of Hosta, Gina, Gus and Gwen started$" 15
-done
+net_four_started
 # Each guest moves, so that every player's inputs travel through the host.
 for i in 1 2 3; do
   net_focus "guest$i"

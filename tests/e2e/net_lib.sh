@@ -145,3 +145,38 @@ menu_join() {
   type_text "$1"
   e2e_key Return
 }
+
+# net_relay PORT SEED [RELAY ARGS...]: the test relay from PORT to the host's NET_PORT, with SEED and
+# the relay's own arguments (loss, delays, copies); its log is $E2E_DIR/relay.log, and a line
+# written to descriptor 3 is its command.
+net_relay() {
+  local port=$1
+  shift
+  mkfifo "$E2E_DIR/relay.ctl"
+  "$BUILD_DIR/tests/udp_relay" "$port" "$NET_PORT" "$@" <"$E2E_DIR/relay.ctl" >"$E2E_DIR/relay.log" 2>&1 &
+  net_set relay PID $!
+  NET_ROLES="$NET_ROLES relay"
+  exec 3>"$E2E_DIR/relay.ctl"
+  e2e_wait_line "$E2E_DIR/relay.log" "relay ready" 10
+}
+
+# The four players of the four-player tests, host first.
+NET_FOUR_NAMES=(Hosta Gina Gus Gwen)
+
+# net_host_four: four players in small windows, the match ended by a test hook after four seconds
+# of ticks on every machine alike; starts the host on NET_PORT.
+net_host_four() {
+  export VEXBOLT_TEST_MATCH_END_TICK=240
+  NET_WINDOW_SIZE=320x240
+  NET_MATCH_ROLES="host guest1 guest2 guest3"
+  net_start host --host --port "$NET_PORT" --name Hosta
+  e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+}
+
+# net_four_started: the four games say that the match started.
+net_four_started() {
+  local role
+  for role in host guest1 guest2 guest3; do
+    e2e_wait_line "$E2E_DIR/$role.err" "^Network: match of Hosta, Gina, Gus and Gwen started$" 15
+  done
+}

@@ -10,10 +10,7 @@ e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
 join_port=$NET_PORT
 if [ -n "${NET_RELAY:-}" ]; then
   join_port=$((NET_PORT + 1))
-  "$BUILD_DIR/tests/udp_relay" "$join_port" "$NET_PORT" 22 >"$E2E_DIR/relay.log" 2>&1 &
-  net_set relay PID $!
-  NET_ROLES="$NET_ROLES relay"
-  e2e_wait_line "$E2E_DIR/relay.log" "relay ready" 10
+  net_relay "$join_port" 22
 fi
 net_start guest --join "127.0.0.1:$join_port" --name Gina --record "$E2E_DIR/guest.vxr"
 net_start_match
