@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Prints the game's figures on the sample arena beside their targets: start-up time and match
-# memory against two floors (a bare window; the menu floor: audio device, a full-window picture and
-# a lit, textured model, nothing of the game), simulation time per frame, frames drawn per second, the timedemo of the recorded long fight, the 3DS
-# reader's speed beside its peers, the peak memory of a match, and two peers on loopback (traffic,
-# latency, what the build's fingerprint adds to hosting and joining, and through a blackout of the
-# link: the time to the next tick and to the drop), and how soon a host is listed by a menu looking
-# for games. Builds what it needs in the
-# build folder (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
+# Prints the game's figures on the sample arena beside their targets: start-up time and match memory
+# against two floors (a bare window; the menu floor: audio device, a full-window picture and a lit,
+# textured model, nothing of the game), simulation time per frame, frames drawn per second, the
+# timedemo of the recorded long fight, the 3DS reader's speed beside its peers, the peak memory of a
+# match, and peers on loopback (traffic, latency, what the build's fingerprint adds to hosting and
+# joining, through a blackout of the link the time to the next tick and to the drop, and each game's
+# frame rate while two and while four draw), and how soon a host is listed by a menu looking for
+# games. Builds what it needs in the build folder (VEXBOLT_BUILD_DIR, default build) and starts a
+# virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
 set -euo pipefail
@@ -296,39 +297,55 @@ for role in host guest; do
   echo "$role: first tick $resumed ms after a 2 s blackout ends, ratio $(ratio_of "$resumed" 250) to 0.25 s; target: at most 0.25 s -> $(judge "$resumed" 250.001 below)"
   echo "$role: drops the other $dropped ms after the link goes dark, ratio $(ratio_of "$dropped" 5500) to 5.5 s; target: at most 5.5 s -> $(judge "$dropped" 5500.001 below)"
 done
-# The frame rates: two game processes in one match, both idle, until the host quits; each prints
-# its match's frames a second.
-if command -v xdotool >/dev/null; then
-  net_port=$((30000 + $$ % 2000))
-  (cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" --host --port "$net_port" >/dev/null 2>"$BENCH_TMP/host.err") &
-  host_pid=$!
+# The frame rates: PLAYERS game processes in one match on this machine, all idle, until the host
+# quits; each prints its match's frames a second, judged against TARGET. The windows (800 x 600)
+# overlap in a grid, each partly in view: a window wholly hidden is not drawn.
+peers_frame_rates() {
+  local players=$1 target=$2 port=$((30000 + $$ % 2000 + $1)) pids=() wids=() n wid
+  local corners=("0 0" "480 0" "0 424" "480 424")
+  (cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" --host --port "$port" --max-players "$players" \
+    >/dev/null 2>"$BENCH_TMP/peer1.err") &
+  pids+=($!)
   sleep 2
-  host_wid=$(xdotool search --onlyvisible --name '^Vexbolt$' | head -n 1)
-  (cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" --join "127.0.0.1:$net_port" >/dev/null 2>"$BENCH_TMP/guest.err") &
-  guest_pid=$!
-  for _ in $(seq 1 100); do grep -q "joined" "$BENCH_TMP/host.err" && break; sleep 0.1; done
-  # Apart, so that neither window hides the other: a hidden window is not drawn.
-  guest_wid=$(xdotool search --onlyvisible --name '^Vexbolt$' | grep -vx "$host_wid" | head -n 1)
-  xdotool windowmove "$host_wid" 0 0 windowmove "$guest_wid" 480 424
-  xdotool windowraise "$host_wid" windowfocus "$host_wid" key Return
+  wids+=("$(xdotool search --onlyvisible --name '^Vexbolt$' | head -n 1)")
+  for n in $(seq 2 "$players"); do
+    (cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" --join "127.0.0.1:$port" \
+      >/dev/null 2>"$BENCH_TMP/peer$n.err") &
+    pids+=($!)
+    for _ in $(seq 1 100); do [ "$(grep -c ' joined' "$BENCH_TMP/peer1.err")" -ge $((n - 1)) ] && break; sleep 0.1; done
+    wid=$(xdotool search --onlyvisible --name '^Vexbolt$' | grep -vxF -f <(printf '%s\n' "${wids[@]}") | head -n 1)
+    wids+=("$wid")
+  done
+  for n in $(seq 0 $((players - 1))); do
+    # shellcheck disable=SC2086
+    xdotool windowmove "${wids[$n]}" ${corners[$n]}
+  done
+  xdotool windowraise "${wids[0]}" windowfocus "${wids[0]}" key Return
   sleep "$FPS_SECONDS"
-  xdotool windowraise "$host_wid" windowfocus "$host_wid" key Escape
+  xdotool windowraise "${wids[0]}" windowfocus "${wids[0]}" key Escape
   sleep 1
   xdotool key q
-  for _ in $(seq 1 50); do grep -q "frames a second" "$BENCH_TMP/guest.err" && break; sleep 0.1; done
-  kill "$host_pid" "$guest_pid" 2>/dev/null || true
-  wait "$host_pid" "$guest_pid" 2>/dev/null || true
-  for role in host guest; do
-    fps=$(sed -nE 's/^Network: match of .* s: ([0-9.]+) frames a second.*/\1/p' "$BENCH_TMP/$role.err")
-    grep "^Network: match of" "$BENCH_TMP/$role.err" | sed "s/^/$role: /" || true
-    echo "$role: ${fps:-?} frames a second, ratio $(ratio_of "${fps:-0}" 60) to 60; target: at least 60 -> $(judge "${fps:-0}" 60 above)"
+  for _ in $(seq 1 50); do grep -q "frames a second" "$BENCH_TMP/peer$players.err" && break; sleep 0.1; done
+  kill "${pids[@]}" 2>/dev/null || true
+  wait "${pids[@]}" 2>/dev/null || true
+  for n in $(seq 1 "$players"); do
+    local role="$players players, game $n" fps fingerprint_ms
+    [ "$n" = 1 ] && role="$players players, host"
+    fps=$(sed -nE 's/^Network: match of .* s: ([0-9.]+) frames a second.*/\1/p' "$BENCH_TMP/peer$n.err")
+    grep "^Network: match of" "$BENCH_TMP/peer$n.err" | sed "s/^/$role: /" || true
+    echo "$role: ${fps:-?} frames a second, ratio $(ratio_of "${fps:-0}" "$target") to $target; target: at least $target -> $(judge "${fps:-0}" "$target" above)"
+    [ "$players" = 2 ] || continue
     # What the build's fingerprint (a short scripted match) adds to hosting and joining.
-    fingerprint_ms=$(sed -nE 's/^Network: build fingerprint taken in ([0-9.]+) ms$/\1/p' "$BENCH_TMP/$role.err")
+    fingerprint_ms=$(sed -nE 's/^Network: build fingerprint taken in ([0-9.]+) ms$/\1/p' "$BENCH_TMP/peer$n.err")
     echo "$role: the build's fingerprint adds ${fingerprint_ms:-?} ms to starting the session, ratio $(ratio_of "${fingerprint_ms:-0}" 50) to 50;" \
       "target: at most 50 ms -> $(judge "${fingerprint_ms:-999}" 50.0001 below)"
   done
+}
+if command -v xdotool >/dev/null; then
+  peers_frame_rates 2 60
+  peers_frame_rates 4 30
 else
-  echo "(no frame rates of two peers: xdotool is not installed)"
+  echo "(no frame rates of peers drawing at once: xdotool is not installed)"
 fi
 
 echo
