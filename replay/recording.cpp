@@ -21,6 +21,29 @@ bool Fail(std::string* error, const std::string& reason, size_t at) {
   return false;
 }
 
+constexpr const char* kTruncatedName = "truncated level name";
+
+// A level file's name (u8 length 1..kMaxLevelName, its bytes) and its checksum (u64), as the header
+// and an Arena record hold them; the reason when they are bad, and in `badAt` the byte it is at.
+const char* ReadLevelName(ByteReader& in, std::string* name, uint64_t* checksum, size_t* badAt) {
+  uint8_t length = 0;
+  const uint8_t* bytes = nullptr;
+  *badAt = in.Position();
+  if (!in.U8(&length)) return kTruncatedName;
+  if (length == 0 || length > kMaxLevelName) return "bad level name length";
+  *badAt = in.Position();
+  if (!in.View(length, &bytes) || !in.U64(checksum)) return kTruncatedName;
+  name->assign(reinterpret_cast<const char*>(bytes), length);
+  if (name->find('\0') != std::string::npos) return "NUL in the level name";
+  return nullptr;
+}
+
+void PutLevelName(const std::string& name, uint64_t checksum, ByteWriter& out) {
+  out.U8(uint8_t(name.size()));
+  out.Bytes(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  out.U64(checksum);
+}
+
 bool ParseHeader(ByteReader& in, Recording* out, std::string* error) {
   const uint8_t* magic = nullptr;
   if (!in.View(sizeof(kMagic), &magic) || std::memcmp(magic, kMagic, sizeof(kMagic)) != 0) {
@@ -35,14 +58,10 @@ bool ParseHeader(ByteReader& in, Recording* out, std::string* error) {
     return false;
   }
   out->version = version;
-  uint8_t nameLength = 0;
-  if (!in.U8(&nameLength)) return Fail(error, "truncated header", in.Position());
-  if (nameLength == 0 || nameLength > kMaxLevelName) return Fail(error, "bad level name length", in.Position() - 1);
-  const size_t nameAt = in.Position();
-  const uint8_t* name = nullptr;
-  if (!in.View(nameLength, &name) || !in.U64(&out->checksum)) return Fail(error, "truncated header", nameAt);
-  out->levelFileName.assign(reinterpret_cast<const char*>(name), nameLength);
-  if (out->levelFileName.find('\0') != std::string::npos) return Fail(error, "NUL in the level name", nameAt);
+  size_t badAt = 0;
+  if (const char* bad = ReadLevelName(in, &out->levelFileName, &out->checksum, &badAt)) {
+    return Fail(error, bad == kTruncatedName ? "truncated header" : bad, badAt);
+  }
   return true;
 }
 
@@ -202,6 +221,18 @@ const char* ReadLockstepMatch(ByteReader& in, ParseState& state, Recording* out,
   return nullptr;
 }
 
+const char* ReadArena(ByteReader& in, ParseState& state, Recording* out, Record* record) {
+  if (state.inMatch) return "arena inside a match";  // a network match refuses it as any other record
+  RecordedArena arena;
+  size_t badAt = 0;  // a bad record is told at its start
+  if (const char* bad = ReadLevelName(in, &arena.levelFileName, &arena.checksum, &badAt)) {
+    return bad == kTruncatedName ? kTruncated : bad;
+  }
+  record->a = int32_t(out->arenas.size());
+  out->arenas.push_back(arena);
+  return nullptr;
+}
+
 const char* ReadLockstepTick(ByteReader& in, ParseState& state, Recording* out, Record* record) {
   if (!state.inLockstep) return "tick outside a network match";
   uint32_t tick = 0;
@@ -239,7 +270,8 @@ struct RecordRow {
   uint16_t firstVersion;  // the first recording version with the kind
   size_t payload;         // bytes after the tag; for a network match's records the part before the players'
   RecordReader read;
-  RecordWriter write;     // none for a network match's records: EncodeLockstepStart and EncodeLockstepTick
+  RecordWriter write;     // none for a network match's records: EncodeArena, EncodeLockstepStart and
+                          // EncodeLockstepTick
 };
 
 const RecordRow kRecordRows[] = {
@@ -256,6 +288,7 @@ const RecordRow kRecordRows[] = {
     {RecordKind::Look, 1, 5, ReadLook, WriteLook},
     {RecordKind::LockstepMatch, kLockstepRecordingVersion, 2, ReadLockstepMatch, nullptr},
     {RecordKind::LockstepTick, kLockstepRecordingVersion, 4, ReadLockstepTick, nullptr},
+    {RecordKind::Arena, kArenaRecordingVersion, 1, ReadArena, nullptr},
 };
 
 // The row of a tag known in `version`, or none.
@@ -331,9 +364,7 @@ void EncodeHeader(const std::string& levelFileName, uint64_t checksum, std::vect
   ByteWriter header;
   header.Bytes(reinterpret_cast<const uint8_t*>(kMagic), sizeof(kMagic));
   header.U16(version);
-  header.U8(uint8_t(levelFileName.size()));
-  header.Bytes(reinterpret_cast<const uint8_t*>(levelFileName.data()), levelFileName.size());
-  header.U64(checksum);
+  PutLevelName(levelFileName, checksum, header);
   Append(header, out);
 }
 
@@ -343,6 +374,13 @@ void EncodeRecord(const Record& record, const RandomState* matchStart, std::vect
   ByteWriter bytes;
   bytes.U8(uint8_t(record.kind));
   row->write(record, matchStart, bytes);
+  Append(bytes, out);
+}
+
+void EncodeArena(const RecordedArena& arena, std::vector<uint8_t>* out) {
+  ByteWriter bytes;
+  bytes.U8(uint8_t(RecordKind::Arena));
+  PutLevelName(arena.levelFileName, arena.checksum, bytes);
   Append(bytes, out);
 }
 
@@ -408,6 +446,12 @@ void RecordingWriter::Write(const Record& record, const RandomState* matchStart)
   std::vector<uint8_t> bytes;
   EncodeRecord(record, matchStart, &bytes);
   Append(bytes, record.kind == RecordKind::Frame || record.kind == RecordKind::Tick || record.kind == RecordKind::Hash);
+}
+
+void RecordingWriter::WriteArena(const RecordedArena& arena) {
+  std::vector<uint8_t> bytes;
+  EncodeArena(arena, &bytes);
+  Append(bytes, false);
 }
 
 void RecordingWriter::WriteLockstepStart(const LockstepStart& start) {

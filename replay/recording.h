@@ -9,7 +9,8 @@
 // version 1 of the arena's 3DS file alone. Then records, each a tag byte and its payload; the file
 // may end after any whole record (a recording cut short by a crash). Version 3 adds the records of
 // a network match (its start and its ticks, each with every player's input); such a match holds
-// nothing else until its hash.
+// nothing else until its hash. Version 4 names the arena each network match plays, which need not
+// be the header's: a guest plays its host's.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,8 +19,9 @@
 #include "app/player_input.h"
 #include "gameplay/random.h"
 
-constexpr uint16_t kRecordingVersion = 3;        // the version written
+constexpr uint16_t kRecordingVersion = 4;        // the version written
 constexpr uint16_t kLockstepRecordingVersion = 3;  // the first with network matches
+constexpr uint16_t kArenaRecordingVersion = 4;     // the first naming a network match's arena
 constexpr uint16_t kOldestRecordingVersion = 1;  // still played: its checksum covers the arena alone
 // The window system's sizes and pointer positions are 16-bit: a recorded window side lies in
 // 0..kMaxWindowCoordinate and a pointer coordinate within +-kMaxWindowCoordinate.
@@ -46,6 +48,15 @@ enum class RecordKind : uint8_t {
                         // bytes), the generator state as in Match
   LockstepTick = 'I',   // version 3: u32 tick (0, 1, 2... within its match), then each player's input
                         // (kPlayerInputSize bytes) in players order
+  Arena = 'A',          // version 4, before a LockstepMatch: the arena that match plays: u8 level name
+                        // length (1..99), the level file's name as the game found it, its checksum as
+                        // the header's
+};
+
+// The arena of a network match as recorded.
+struct RecordedArena {
+  std::string levelFileName;  // 1..99 bytes, no NUL
+  uint64_t checksum = 0;      // of the files that steer the simulation, as the header's
 };
 
 // A network match's start as recorded.
@@ -60,6 +71,7 @@ struct Record {
   RecordKind kind = RecordKind::Frame;
   int32_t a = 0;       // key, x, button, width, clock or sensitivity (u32/f32 stored as its bits); Match: index
                        // into Recording::matchStarts; LockstepMatch: index into Recording::lockstepStarts;
+                       // Arena: index into Recording::arenas;
                        // LockstepTick: the tick
   int32_t b = 0;       // y, button state, height or invert; LockstepTick: index into Recording::inputs
                        // of its first player's input, the others following
@@ -72,6 +84,7 @@ struct Recording {
   uint64_t checksum = 0;  // of the files the version covers (see the header above)
   std::vector<RandomState> matchStarts;  // one per Match record, in file order
   std::vector<LockstepStart> lockstepStarts;  // one per LockstepMatch record, in file order
+  std::vector<RecordedArena> arenas;     // one per Arena record, in file order
   std::vector<PlayerInput> inputs;       // every LockstepTick's inputs, in file order
   std::vector<Record> records;
 };
@@ -88,6 +101,7 @@ bool ReadRecordingFile(const char* path, Recording* out, std::string* error);
 void EncodeHeader(const std::string& levelFileName, uint64_t checksum, std::vector<uint8_t>* out,
                   uint16_t version = kRecordingVersion);
 void EncodeRecord(const Record& record, const RandomState* matchStart, std::vector<uint8_t>* out);
+void EncodeArena(const RecordedArena& arena, std::vector<uint8_t>* out);
 void EncodeLockstepStart(const LockstepStart& start, std::vector<uint8_t>* out);
 void EncodeLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount, std::vector<uint8_t>* out);
 
@@ -100,6 +114,7 @@ class RecordingWriter {
   // the player's and is left untouched. False with a one-line reason.
   bool Open(const char* path, const std::string& levelFileName, uint64_t checksum, std::string* error);
   void Write(const Record& record, const RandomState* matchStart = nullptr);
+  void WriteArena(const RecordedArena& arena);
   void WriteLockstepStart(const LockstepStart& start);
   void WriteLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
   // The bytes of a header or record, flushed when asked.

@@ -213,7 +213,8 @@ void FeedEvent(Game& game, const Record& record) {
     case RecordKind::Tick:
     case RecordKind::Hash:
     case RecordKind::LockstepMatch:
-    case RecordKind::LockstepTick: return;
+    case RecordKind::LockstepTick:
+    case RecordKind::Arena: return;
   }
 }
 

@@ -172,10 +172,11 @@ bool WriteSoundSeeds(const std::string& dir) {
   return written >= 6;
 }
 
-// A network match of two players: its start, a few ticks with both inputs, its hash.
+// A network match of two players: its arena, its start, a few ticks with both inputs, its hash.
 std::vector<uint8_t> NetworkMatch(const RandomState& state) {
   std::vector<uint8_t> bytes;
   EncodeHeader("sample.level", 0x9e3779b97f4a7c15ull, &bytes);
+  EncodeArena(RecordedArena{"sample.level", 0x9e3779b97f4a7c15ull}, &bytes);
   EncodeLockstepStart(LockstepStart{2, 1, {"host", "guest"}, state}, &bytes);
   PlayerInput inputs[2];
   inputs[0].held = kHoldForward;

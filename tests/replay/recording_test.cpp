@@ -188,7 +188,8 @@ std::vector<PlayerInput> TickInputs(int step) {
 LockstepStart TwoPlayers(const RandomState& state) { return LockstepStart{2, 1, {"Host", ""}, state}; }
 
 // A network recording as the writer makes it: a two-player match of three ticks ended by its
-// hash, then a match whose one player is the guest left alone, cut off after its first tick.
+// hash, then a match on another arena whose one player is the guest left alone, cut off after its
+// first tick.
 // `ends` gets the file size after each whole record.
 std::vector<uint8_t> NetworkRecording(const RandomState& state, std::vector<size_t>* ends) {
   std::vector<uint8_t> bytes;
@@ -201,6 +202,8 @@ std::vector<uint8_t> NetworkRecording(const RandomState& state, std::vector<size
     ends->push_back(bytes.size());
   }
   EncodeRecord(Make(RecordKind::Hash, 0, 0, 0x1122334455667788ull), nullptr, &bytes);
+  ends->push_back(bytes.size());
+  EncodeArena(RecordedArena{"/cache/0011223344556677/pit.level", 0x0011223344556677ull}, &bytes);
   ends->push_back(bytes.size());
   LockstepStart alone;
   alone.names[0] = "Guest";
@@ -229,8 +232,8 @@ TEST(Recording, NetworkMatchReadsBack) {
   std::string error;
   ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << error;
   const RecordKind kinds[] = {RecordKind::LockstepMatch, RecordKind::LockstepTick, RecordKind::LockstepTick,
-                              RecordKind::LockstepTick,  RecordKind::Hash,         RecordKind::LockstepMatch,
-                              RecordKind::LockstepTick};
+                              RecordKind::LockstepTick,  RecordKind::Hash,         RecordKind::Arena,
+                              RecordKind::LockstepMatch, RecordKind::LockstepTick};
   ASSERT_EQ(got.records.size(), std::size(kinds));
   for (size_t i = 0; i < got.records.size(); ++i) EXPECT_EQ(got.records[i].kind, kinds[i]) << i;
   EXPECT_EQ(got.records[4].hash, 0x1122334455667788ull);
@@ -242,16 +245,19 @@ TEST(Recording, NetworkMatchReadsBack) {
   EXPECT_EQ(two.names[1], "");
   EXPECT_EQ(std::memcmp(two.random.words, state.words, sizeof(state.words)), 0);
   EXPECT_EQ(two.random.front, state.front);
-  const LockstepStart& one = got.lockstepStarts[size_t(got.records[5].a)];
+  ASSERT_EQ(got.arenas.size(), 1u);
+  EXPECT_EQ(got.arenas[0].levelFileName, "/cache/0011223344556677/pit.level");
+  EXPECT_EQ(got.arenas[0].checksum, 0x0011223344556677ull);
+  const LockstepStart& one = got.lockstepStarts[size_t(got.records[6].a)];
   EXPECT_EQ(one.playerCount, 1);
   EXPECT_EQ(one.names[0], "Guest");
   // Ticks 0, 1, 2 of the first match with two inputs each, then tick 0 of the second with one.
-  const int ticks[][3] = {{1, 0, 0}, {2, 1, 1}, {3, 2, 2}, {6, 0, 3}};  // record, tick, step
+  const int ticks[][3] = {{1, 0, 0}, {2, 1, 1}, {3, 2, 2}, {7, 0, 3}};  // record, tick, step
   for (const auto& t : ticks) {
     const Record& record = got.records[size_t(t[0])];
     EXPECT_EQ(record.a, t[1]);
     const std::vector<PlayerInput> want = TickInputs(t[2]);
-    const size_t players = t[0] == 6 ? 1 : 2;
+    const size_t players = t[0] == 7 ? 1 : 2;
     ASSERT_LE(size_t(record.b) + players, got.inputs.size());
     for (size_t p = 0; p < players; ++p) ExpectSameInput(got.inputs[size_t(record.b) + p], want[p], p);
   }
@@ -277,12 +283,14 @@ TEST(Recording, WriterKeepsNetworkTicksAndCutsLongNames) {
   ASSERT_TRUE(writer.Open(path.c_str(), "sample.level", 9, &error)) << error;
   LockstepStart start = TwoPlayers(SomeState());
   start.names[0] = std::string(kMaxRecordedName + 20, 'n');
+  writer.WriteArena(RecordedArena{"sample.level", 9});
   writer.WriteLockstepStart(start);
   writer.WriteLockstepTick(0, TickInputs(0).data(), 2);
   Recording got;
   ASSERT_TRUE(ReadRecordingFile(path.c_str(), &got, &error)) << error;  // the writer is still open
-  ASSERT_EQ(got.records.size(), 2u);
-  EXPECT_EQ(got.version, 3);
+  ASSERT_EQ(got.records.size(), 3u);
+  EXPECT_EQ(got.version, kRecordingVersion);
+  EXPECT_EQ(got.arenas.size(), 1u);
   EXPECT_EQ(got.lockstepStarts[0].names[0], std::string(kMaxRecordedName, 'n'));
   EXPECT_EQ(got.inputs.size(), 2u);
 }
@@ -381,8 +389,8 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
   const Case cases[] = {
       {"empty", {}, "not a Vexbolt recording"},
       {"garbage", {'G', 'I', 'F', '8', '9', 'a'}, "not a Vexbolt recording"},
-      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 3"},
-      {"later version", with(4, {4, 0}), "recording version 4, this program plays versions 1 to 3"},
+      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 4"},
+      {"later version", with(4, {5, 0}), "recording version 5, this program plays versions 1 to 4"},
       {"header cut in the name", cut(10), "truncated header at byte 7"},
       {"no level name", with(6, {0}), "bad level name length at byte 6"},
       {"NUL in the level name", with(9, {0}), "NUL in the level name at byte 7"},
@@ -413,6 +421,22 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
          EncodeLockstepStart(TwoPlayers(state), &b);
          return b;
        }(), "network match start inside a match at byte " + std::to_string(matchAt + 127)},
+      {"arena inside a network match", [&] {
+         std::vector<uint8_t> b = netCut(firstTick);
+         EncodeArena(RecordedArena{"pit.level", 1}, &b);
+         return b;
+       }(), "record inside a network match " + atFirstTick},
+      {"arena inside a match", [&] {
+         std::vector<uint8_t> b = cut(matchAt + 127);
+         EncodeArena(RecordedArena{"pit.level", 1}, &b);
+         return b;
+       }(), "arena inside a match at byte " + std::to_string(matchAt + 127)},
+      {"arena without a name", netWith(ends[5] + 1, {0}), "bad level name length at byte " + std::to_string(ends[5])},
+      {"arena in a version 3 file", [&] {
+         std::vector<uint8_t> b = network;
+         b[4] = 3;
+         return b;
+       }(), "unknown record at byte " + std::to_string(ends[5])},
       {"tick outside a network match", tickAlone, "tick outside a network match at byte 27"},
       {"tick after its match's hash", [&] {
          std::vector<uint8_t> b = netCut(ends[5]);
