@@ -275,6 +275,7 @@ void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string
   // No frame has run yet: RunTick's first tick is the match's first frame, whatever its number.
   gameClock = 0;
   state = GameState::Playing;
+  mode->MatchStarted(*this);
 }
 
 void Game::BeginMatch() {
