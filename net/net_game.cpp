@@ -115,7 +115,9 @@ std::string NameList(const std::vector<std::string>& names) {
 }
 
 // The match's players for the console.
-std::string PlayerList(NetworkMode& net, int count) { return NameList(std::vector<std::string>(net.names, net.names + count)); }
+std::string PlayerList(NetworkMode& net, int count) {
+  return NameList(std::vector<std::string>(net.names, net.names + count));
+}
 
 // The news on the console, over the match while it plays, and in the menu's lobby line.
 void Tell(NetworkMode& net, Game& game, SessionNews news, const SessionFacts& facts) {
@@ -197,7 +199,8 @@ void GuestGone(NetworkMode& net, Game& game, int player, const std::string& name
 
 // A guest heard from the host that another guest is gone.
 void HearGone(NetworkMode& net, Game& game, const GonePacket& gone) {
-  if (!InMatchStill(net, gone.player) || gone.match != net.lockstep.match || gone.player == net.lockstep.localIndex) return;
+  if (!InMatchStill(net, gone.player) || gone.match != net.lockstep.match) return;
+  if (gone.player == net.lockstep.localIndex) return;
   net.lockstep.DropPlayer(gone.player, gone.inputEnd);
   Tell(net, game, gone.reason == GoneReason::Left ? SessionNews::PlayerLeft : SessionNews::PlayerDropped,
        Facts(net, game, gone.player));

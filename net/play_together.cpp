@@ -191,7 +191,8 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
     case TogetherAction::Host:
     case TogetherAction::Join: {
       const bool started =
-          action == TogetherAction::Host ? HostFromMenu(*network, game, &why) : JoinFromMenu(*network, game, joinAddress, joinPort, &why);
+          action == TogetherAction::Host ? HostFromMenu(*network, game, &why)
+                                         : JoinFromMenu(*network, game, joinAddress, joinPort, &why);
       if (!started) {
         reason = why;
         return;
