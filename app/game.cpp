@@ -377,4 +377,11 @@ void Game::Display() {
 
 void Game::SilenceMatch() { FSOUND_StopSound(FSOUND_ALL); }
 
+void Game::LeaveMatch() {
+  state = GameState::Menu;
+  // A frozen match stays silent in the menu: hover loops and fuses stop with it.
+  SilenceMatch();
+  mode->MatchEnded(*this);
+}
+
 void Game::SetMode(Mode* next) { mode = next != nullptr ? next : &LivePlay(); }

@@ -86,6 +86,9 @@ class Game {
   void SpawnPendingRobots();
   // Stops every sound channel of the match (leaving it, replacing it, or the player's death).
   void SilenceMatch();
+  // The match is left for the menu (the quit key, or a mode stopping it): it stays there frozen
+  // and silent, and the mode hears that it ended.
+  void LeaveMatch();
   // The mode the window's events go to from now on; null for live play.
   void SetMode(Mode* next);
 

@@ -75,10 +75,7 @@ void PlayingKey(Game& game, unsigned char key) {
   switch (key) {
     case kEscape:
     case 'q':
-      game.state = GameState::Menu;
-      // A frozen match stays silent in the menu: hover loops and fuses stop with it.
-      game.SilenceMatch();
-      game.mode->MatchEnded(game);
+      game.LeaveMatch();
       return;
     case '1':
       game.player->SelectWeapon(0);

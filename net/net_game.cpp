@@ -87,8 +87,7 @@ void StopMatch(NetworkMode& net, Game& game) {
   game.notice.clear();
   if (game.state != GameState::Playing) return;  // ended already, its hash printed
   EndMatch(net, game);
-  game.state = GameState::Menu;
-  game.SilenceMatch();
+  game.LeaveMatch();
 }
 
 // What the player is to hear of the session now, about `player` (0: the guest's host) named `name`
@@ -134,7 +133,6 @@ void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket&
   const int count = start.playerCount;
   RestoreRandom(start.random);
   if (net.recorder != nullptr) net.recorder->RecordLockstepStart(count, localIndex, net.names, start.random);
-  game.state = GameState::Playing;
   game.StartLockstepMatch(count, localIndex, net.names);
   net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs());
   net.inMatch = true;
@@ -887,7 +885,8 @@ void NetworkMode::Display(Game& game) { NetDisplay(*this, game); }
 void NetworkMode::Keyboard(Game& game, unsigned char key) { NetKeyboard(*this, game, key); }
 void NetworkMode::Close(Game& game) { NetClose(*this, game); }
 
-// Said in a tick RunDueTicks runs (the players' deaths), which closes the match there.
+// Said in a tick RunDueTicks runs (the players' deaths), which closes the match there; a match
+// StopMatch stops is closed there already.
 void NetworkMode::MatchEnded(Game& game) {
   if (inMatch && game.lockstep) matchEnded = true;
 }

@@ -361,10 +361,7 @@ void Playback::CheckHash(const Record& record) {
 // A network match ends with its players' deaths, in a tick, or is stopped (a desync, a player who
 // quit), which the recording shows by its hash alone: the match stops there as it did.
 void Playback::StopLockstepMatch(Game& game) {
-  if (!game.lockstep || game.state != GameState::Playing) return;
-  EndOfMatch(game);
-  game.state = GameState::Menu;
-  game.SilenceMatch();
+  if (game.lockstep && game.state == GameState::Playing) game.LeaveMatch();
 }
 
 void Playback::ReplayEvent(Game& game, const Record& record) {
