@@ -101,7 +101,9 @@ void Game::AdvanceFrame(int32_t now, bool firstFrame) {
     ++pickupsCollected;
     FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().powerup);
   }
+  const bool collected = kept.size() < pickups.size();
   pickups.swap(kept);
+  if (collected) mode->PickupsCollected(*this);
 
   for (Player* each : players) each->Drive();
   for (Player* each : players) each->Update();
@@ -144,6 +146,7 @@ void Game::AdvanceFrame(int32_t now, bool firstFrame) {
     state = GameState::End;
     timeSurvived = gameClock;
     SilenceMatch();
+    mode->MatchEnded(*this);
   } else {
     // The frame drawn next is a playing frame: its eye jitter is drawn here, not while drawing,
     // and alike on every machine of a match whichever player is local.

@@ -83,16 +83,44 @@ void LeakForTest() {
   if (pages != MAP_FAILED) std::memset(pages, 1, bytes);
 }
 
-// Toolkit callbacks: each fetches the game and forwards; pointer positions of key and button
-// events are not used.
-void DisplayCallback() { Game::Instance().Display(); }
-void IdleCallback() { Game::Instance().Update(); }
-void ReshapeCallback(int width, int height) { Game::Instance().Reshape(width, height); }
-void KeyboardCallback(unsigned char key, int, int) { Game::Instance().Keyboard(key); }
-void KeyboardUpCallback(unsigned char key, int, int) { Game::Instance().KeyUp(key); }
-void SpecialCallback(int key, int, int) { Game::Instance().SpecialKey(key); }
-void PassiveMotionCallback(int x, int y) { Game::Instance().PassiveMotion(x, y); }
-void MouseCallback(int button, int buttonState, int, int) { Game::Instance().mouseButton(button, buttonState); }
+// The toolkit's callbacks, the one front door for the window's events: each fetches the game and
+// forwards to the mode that runs; pointer positions of key and button events are not used.
+void DisplayCallback() {
+  Game& game = Game::Instance();
+  game.mode->Display(game);
+}
+void IdleCallback() {
+  Game& game = Game::Instance();
+  game.mode->Idle(game);
+}
+void ReshapeCallback(int width, int height) {
+  Game& game = Game::Instance();
+  game.mode->Reshape(game, width, height);
+}
+void KeyboardCallback(unsigned char key, int, int) {
+  Game& game = Game::Instance();
+  game.mode->Keyboard(game, key);
+}
+void KeyboardUpCallback(unsigned char key, int, int) {
+  Game& game = Game::Instance();
+  game.mode->KeyUp(game, key);
+}
+void SpecialCallback(int key, int, int) {
+  Game& game = Game::Instance();
+  game.mode->Special(game, key);
+}
+void PassiveMotionCallback(int x, int y) {
+  Game& game = Game::Instance();
+  game.mode->Motion(game, x, y);
+}
+void MouseCallback(int button, int buttonState, int, int) {
+  Game& game = Game::Instance();
+  game.mode->Mouse(game, button, buttonState);
+}
+void CloseCallback() {
+  Game& game = Game::Instance();
+  game.mode->Close(game);
+}
 
 }  // namespace
 
@@ -182,6 +210,7 @@ bool Game::InitWindow() {
   glutIgnoreKeyRepeat(1);
   glutPassiveMotionFunc(PassiveMotionCallback);
   glutMouseFunc(MouseCallback);
+  glutCloseFunc(CloseCallback);
   return windowId > 0;
 }
 
@@ -246,6 +275,7 @@ void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string
   // No frame has run yet: RunTick's first tick is the match's first frame, whatever its number.
   gameClock = 0;
   state = GameState::Playing;
+  mode->MatchStarted(*this);
 }
 
 void Game::BeginMatch() {
@@ -346,3 +376,12 @@ void Game::Display() {
 }
 
 void Game::SilenceMatch() { FSOUND_StopSound(FSOUND_ALL); }
+
+void Game::LeaveMatch() {
+  state = GameState::Menu;
+  // A frozen match stays silent in the menu: hover loops and fuses stop with it.
+  SilenceMatch();
+  mode->MatchEnded(*this);
+}
+
+void Game::SetMode(Mode* next) { mode = next != nullptr ? next : &LivePlay(); }

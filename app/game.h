@@ -8,6 +8,7 @@
 
 #include "app/host.h"
 #include "app/menu_screen.h"
+#include "app/mode.h"
 #include "app/player_input.h"
 #include "app/settings.h"
 #include "level/arena_list.h"
@@ -85,6 +86,11 @@ class Game {
   void SpawnPendingRobots();
   // Stops every sound channel of the match (leaving it, replacing it, or the player's death).
   void SilenceMatch();
+  // The match is left for the menu (the quit key, or a mode stopping it): it stays there frozen
+  // and silent, and the mode hears that it ended.
+  void LeaveMatch();
+  // The mode the window's events go to from now on; null for live play.
+  void SetMode(Mode* next);
 
   // Lockstep matches (two players over the network, or their recording played back): the match
   // advances only by RunTick, with every player's input, at tick clock times.
@@ -146,4 +152,7 @@ class Game {
   std::string notice;             // drawn over a match while not empty ("waiting for the other player")
   // The screens of the menu's Play together entry; owned by main, null where there are none (tests).
   MenuScreen* together = nullptr;
+  // The mode that runs: the window's events go to it, and the match's start and end are told it.
+  // Owned by the shell; live play unless SetMode said otherwise.
+  Mode* mode = &LivePlay();
 };

@@ -36,6 +36,7 @@ void MenuKey(Game& game, unsigned char key) {
   if (key == kEnter) {
     if (game.menuSelection == kMenuStart) {
       game.state = GameState::Playing;
+      game.mode->MatchStarted(game);
       game.StartMatch();
     } else if (game.menuSelection == kMenuPlayTogether) {
       if (game.together != nullptr) game.together->Open(game);
@@ -74,9 +75,7 @@ void PlayingKey(Game& game, unsigned char key) {
   switch (key) {
     case kEscape:
     case 'q':
-      game.state = GameState::Menu;
-      // A frozen match stays silent in the menu: hover loops and fuses stop with it.
-      game.SilenceMatch();
+      game.LeaveMatch();
       return;
     case '1':
       game.player->SelectWeapon(0);

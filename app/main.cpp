@@ -26,14 +26,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* levelFile = settings.levelFile.empty() ? "sample.level" : settings.levelFile.c_str();
+  // The modes the run may take; they live as long as the process.
+  Recorder recorder;
+  Playback playback;
+  NetworkMode networkMode;
   // A recording to play is checked whole, with its level, arena and bomb models, before any window opens.
-  if (replay.mode != ReplayMode::None && !PrepareReplay(replay, settings, playBack ? nullptr : levelFile)) return 2;
+  if (playBack && !playback.Prepare(replay, settings)) return 2;
+  if (replay.mode == ReplayMode::Record && !recorder.Prepare(replay, settings, levelFile)) return 2;
   // So is the network's port or the host's address: no window opens for a session that cannot be.
-  if (network && !OpenNetworkSession(settings)) return 2;
+  if (network && !OpenNetworkSession(networkMode, settings)) return 2;
 
   glutInit(&argc, argv);
   if (playBack) {
-    levelFile = RecordedLevelFile();
+    levelFile = playback.RecordedLevelFile();
   } else if (settings.levelFile.empty() && settings.joinAddress.empty()) {
     std::cerr << "Usage - vexbolt sample.level" << std::endl;
   }
@@ -52,12 +57,16 @@ int main(int argc, char** argv) {
   // The menu's Play together screens. A recording's run keeps to one machine and offers none,
   // unless it records a network game, whose lobby they are.
   PlayTogether together;
+  together.network = &networkMode;
   if (replay.mode == ReplayMode::None || network) game.together = &together;
+  if (replay.mode == ReplayMode::Record) networkMode.recorder = &recorder;
   if (network) {
-    if (!StartNetworkGame(game, settings)) return 2;
+    if (!StartNetworkGame(networkMode, game, settings)) return 2;
     together.ShowLobby(game);
-  } else if (replay.mode != ReplayMode::None) {
-    StartReplay(game);
+  } else if (replay.mode == ReplayMode::Record) {
+    recorder.Start(game);
+  } else if (playBack) {
+    playback.Start(game);
   }
   glutMainLoop();
   glutSetCursor(GLUT_CURSOR_INHERIT);  // the loop returned: give the pointer back

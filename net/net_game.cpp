@@ -1,7 +1,5 @@
 #include "net/net_game.h"
 
-#include <GL/freeglut.h>
-
 #include <chrono>
 #include <cinttypes>
 #include <csignal>
@@ -52,48 +50,15 @@ constexpr const char* kDesyncTickOverride = "VEXBOLT_TEST_DESYNC_TICK";
 // that a test's match ends in seconds rather than when the robots are done.
 constexpr const char* kMatchEndTickOverride = "VEXBOLT_TEST_MATCH_END_TICK";
 
-struct NetGame {
-  Session session;
-  Lockstep lockstep;
-  bool inMatch = false;       // a lockstep match started and not stopped (it may be at its end screen)
-  bool over = false;          // the session ended for good: the game plays alone from here on
-  uint32_t matchesStarted = 0;  // host: the session's matches so far, the last one's number
-  std::string names[kMaxPlayers];  // of the match, in players order
-  std::string dropNotice;     // shown over the match until dropNoticeUntilMs
-  int32_t dropNoticeUntilMs = 0;
-  // The match's traffic and pace, for its closing line.
-  int32_t matchStartMs = 0;
-  uint32_t sentAtStart = 0;     // ENet's byte counters when the match began
-  uint32_t receivedAtStart = 0;
-  uint32_t droppedAtStart = 0;  // the session's count of dropped packets when the match began
-  uint32_t framesDrawn = 0;     // frames drawn during the match
-  // This side's state part by part after each hash tick whose hashes are not compared yet: what a
-  // desync report holds.
-  std::map<uint32_t, std::vector<std::string>> hashedParts;
-  int64_t desyncTick = -1;      // kDesyncTickOverride's tick; -1: none
-  int64_t matchEndTick = -1;    // kMatchEndTickOverride's tick; -1: none
-  bool exitOnRefusal = false;   // a guest of the command line ends with status 2 when not let in
-  bool callbacksSet = false;    // the network game's toolkit callbacks are in place
-  std::string arena;            // the session's arena as the menu names it
-  DiscoveryResponder responder; // host: answers the menus looking for games; closed when not hosting
-  // The host's arena. The host sends it to each guest that asks; a guest plays it once it has it.
-  std::string levelPath;        // host: the level file it hosts, as opened
-  ArenaSender senders[kMaxPlayers];  // host: by player, each guest's download while it goes
-  std::vector<std::string> arenaCandidates;  // guest: the level files it has, to look for the host's among
-  ArenaReceiver receiver;       // guest: the download of the host's arena
-  bool arenaReady = false;      // guest: it plays the host's arena, and said so
-};
-
-NetGame net;
 
 void PrintLine(const std::string& line) { std::cerr << "Network: " << line << std::endl; }
 
-void WaitingLobby(Game& game) {
+void WaitingLobby(NetworkMode& net, Game& game) {
   game.lobbyLine = "Waiting for a player on port " + std::to_string(net.session.port);
 }
 
 // The match's length, frame rate and traffic each way (ENet's counts, its own headers included).
-void PrintMatchFigures(Game& game) {
+void PrintMatchFigures(NetworkMode& net, Game& game) {
   const double seconds = (game.host.elapsedMs() - net.matchStartMs) / 1000.0;
   if (seconds <= 0 || net.session.host == nullptr) return;
   char line[240];
@@ -106,29 +71,28 @@ void PrintMatchFigures(Game& game) {
 }
 
 // The match ends on this side: its hash for the console and the recording.
-void EndMatch(Game& game) {
+void EndMatch(NetworkMode& net, Game& game) {
   const uint64_t hash = MatchHash(game);
   std::printf("Match hash: %016" PRIx64 "\n", hash);
   std::fflush(stdout);
-  RecordLockstepEnd(hash);
-  PrintMatchFigures(game);
+  if (net.recorder != nullptr) net.recorder->RecordLockstepEnd(hash);
+  PrintMatchFigures(net, game);
 }
 
 // A running match stops (the other player left, the hashes differ, this player quit): back to the
 // menu, the recording kept.
-void StopMatch(Game& game) {
+void StopMatch(NetworkMode& net, Game& game) {
   if (!net.inMatch) return;
   net.inMatch = false;
   game.notice.clear();
   if (game.state != GameState::Playing) return;  // ended already, its hash printed
-  EndMatch(game);
-  game.state = GameState::Menu;
-  game.SilenceMatch();
+  EndMatch(net, game);
+  game.LeaveMatch();
 }
 
 // What the player is to hear of the session now, about `player` (0: the guest's host) named `name`
 // (empty: the name the session or the match knows); read before the session closes.
-SessionFacts Facts(const Game& game, int player, const std::string& name = "") {
+SessionFacts Facts(NetworkMode& net, const Game& game, int player, const std::string& name = "") {
   SessionFacts facts;
   facts.host = net.session.isHost;
   facts.playing = net.inMatch && game.state == GameState::Playing;
@@ -150,10 +114,12 @@ std::string NameList(const std::vector<std::string>& names) {
 }
 
 // The match's players for the console.
-std::string PlayerList(int count) { return NameList(std::vector<std::string>(net.names, net.names + count)); }
+std::string PlayerList(NetworkMode& net, int count) {
+  return NameList(std::vector<std::string>(net.names, net.names + count));
+}
 
 // The news on the console, over the match while it plays, and in the menu's lobby line.
-void Tell(Game& game, SessionNews news, const SessionFacts& facts) {
+void Tell(NetworkMode& net, Game& game, SessionNews news, const SessionFacts& facts) {
   const SessionLines lines = DescribeSession(news, facts);
   if (!lines.console.empty()) PrintLine(lines.console);
   if (!lines.notice.empty()) {
@@ -163,29 +129,28 @@ void Tell(Game& game, SessionNews news, const SessionFacts& facts) {
   game.lobbyLine = lines.lobby;
 }
 
-void BeginMatch(Game& game, int localIndex, const StartPacket& start) {
+void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket& start) {
   const int count = start.playerCount;
   RestoreRandom(start.random);
-  RecordLockstepStart(count, localIndex, net.names, start.random);
-  game.state = GameState::Playing;
+  if (net.recorder != nullptr) net.recorder->RecordLockstepStart(count, localIndex, net.names, start.random);
   game.StartLockstepMatch(count, localIndex, net.names);
   net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs());
   net.inMatch = true;
   net.dropNotice.clear();
   net.hashedParts.clear();
   // The lobby's line of the match before (a desync's, say) is stale once another begins.
-  game.lobbyLine = DescribeSession(SessionNews::Joined, Facts(game, 0)).lobby;
+  game.lobbyLine = DescribeSession(SessionNews::Joined, Facts(net, game, 0)).lobby;
   net.matchStartMs = game.host.elapsedMs();
   net.sentAtStart = net.session.host->totalSentData;
   net.receivedAtStart = net.session.host->totalReceivedData;
   net.droppedAtStart = net.session.droppedPackets;
   net.framesDrawn = 0;
-  PrintLine("match of " + PlayerList(count) + " started");
+  PrintLine("match of " + PlayerList(net, count) + " started");
 }
 
 // The host's Start: the match's number, the generator's state now and every name go to each
 // guest with its own place, and all begin. The guests here now are the match's players.
-void HostStarts(Game& game) {
+void HostStarts(NetworkMode& net, Game& game) {
   net.session.Compact();
   Packet start;
   start.kind = PacketKind::Start;
@@ -199,66 +164,67 @@ void HostStarts(Game& game) {
     start.start.localIndex = uint8_t(guest);
     net.session.SendTo(guest, start);
   }
-  BeginMatch(game, 0, start.start);
+  BeginMatch(net, game, 0, start.start);
 }
 
 // The session is over for this side: what stays is a one-player game, once a match played on
 // alone has ended.
-void SessionOver() {
+void SessionOver(NetworkMode& net) {
   net.session.Close();
   net.responder.Close();
   net.over = true;
 }
 
 // True while the match holds `player` and has not let it go.
-bool InMatchStill(int player) {
+bool InMatchStill(NetworkMode& net, int player) {
   return net.inMatch && player < net.lockstep.playerCount && !net.lockstep.dropped[player];
 }
 
 // Host: guest `player` is gone from the match, which plays on for the others. Its inputs the host
 // holds are the ones that count, on every side; the guests hear so.
-void GuestGone(Game& game, int player, const std::string& name, GoneReason reason) {
+void GuestGone(NetworkMode& net, Game& game, int player, const std::string& name, GoneReason reason) {
   Packet gone;
   gone.kind = PacketKind::Gone;
   gone.gone.match = net.lockstep.match;
   gone.gone.player = uint8_t(player);
   gone.gone.reason = reason;
   gone.gone.inputEnd = uint32_t(net.lockstep.inputs[player].size());
-  const SessionFacts facts = Facts(game, player, name);
+  const SessionFacts facts = Facts(net, game, player, name);
   net.lockstep.DropPlayer(player, gone.gone.inputEnd);
   net.session.Send(gone);
-  Tell(game, reason == GoneReason::Left ? SessionNews::PlayerLeft : SessionNews::PlayerDropped, facts);
+  Tell(net, game, reason == GoneReason::Left ? SessionNews::PlayerLeft : SessionNews::PlayerDropped, facts);
 }
 
 // A guest heard from the host that another guest is gone.
-void HearGone(Game& game, const GonePacket& gone) {
-  if (!InMatchStill(gone.player) || gone.match != net.lockstep.match || gone.player == net.lockstep.localIndex) return;
+void HearGone(NetworkMode& net, Game& game, const GonePacket& gone) {
+  if (!InMatchStill(net, gone.player) || gone.match != net.lockstep.match) return;
+  if (gone.player == net.lockstep.localIndex) return;
   net.lockstep.DropPlayer(gone.player, gone.inputEnd);
-  Tell(game, gone.reason == GoneReason::Left ? SessionNews::PlayerLeft : SessionNews::PlayerDropped,
-       Facts(game, gone.player));
+  Tell(net, game, gone.reason == GoneReason::Left ? SessionNews::PlayerLeft : SessionNews::PlayerDropped,
+       Facts(net, game, gone.player));
 }
 
 // `player` said quit. A guest leaving a match that others still play is let go; the last one
 // stops the match, and the host waits for other players. The host leaving ends the session.
-void OtherLeft(Game& game, int player, const std::string& name) {
-  if (net.session.isHost && InMatchStill(player) && net.session.GuestCount() > 0) {
-    GuestGone(game, player, name, GoneReason::Left);
+void OtherLeft(NetworkMode& net, Game& game, int player, const std::string& name) {
+  if (net.session.isHost && InMatchStill(net, player) && net.session.GuestCount() > 0) {
+    GuestGone(net, game, player, name, GoneReason::Left);
     return;
   }
-  const SessionFacts facts = Facts(game, player, name);
-  StopMatch(game);
-  if (!facts.host) SessionOver();
-  Tell(game, SessionNews::OtherLeft, facts);
+  const SessionFacts facts = Facts(net, game, player, name);
+  StopMatch(net, game);
+  if (!facts.host) SessionOver(net);
+  Tell(net, game, SessionNews::OtherLeft, facts);
 }
 
 // `player` went silent: in a match the others play on without it, else as if it had left. A guest
 // whose host dropped has nobody left to play with: it plays on alone.
-void OtherDropped(Game& game, int player, const std::string& name) {
-  if (net.session.isHost && InMatchStill(player) && net.session.GuestCount() > 0) {
-    GuestGone(game, player, name, GoneReason::Dropped);
+void OtherDropped(NetworkMode& net, Game& game, int player, const std::string& name) {
+  if (net.session.isHost && InMatchStill(net, player) && net.session.GuestCount() > 0) {
+    GuestGone(net, game, player, name, GoneReason::Dropped);
     return;
   }
-  const SessionFacts facts = Facts(game, player, name);
+  const SessionFacts facts = Facts(net, game, player, name);
   if (facts.playing) {
     for (int other = 0; other < net.lockstep.playerCount; ++other) {
       if (other != net.lockstep.localIndex) net.lockstep.DropPlayer(other, uint32_t(net.lockstep.inputs[other].size()));
@@ -266,12 +232,12 @@ void OtherDropped(Game& game, int player, const std::string& name) {
   } else {
     net.inMatch = false;
   }
-  if (!facts.host) SessionOver();
-  Tell(game, SessionNews::OtherDropped, facts);
+  if (!facts.host) SessionOver(net);
+  Tell(net, game, SessionNews::OtherDropped, facts);
 }
 
 // Host: a guest's hash goes on to every other guest, so that each compares all.
-void RelayHash(int from, const Packet& packet) {
+void RelayHash(NetworkMode& net, int from, const Packet& packet) {
   for (int guest = 1; guest < net.lockstep.playerCount; ++guest) {
     if (guest != from && !net.lockstep.dropped[guest]) net.session.SendTo(guest, packet);
   }
@@ -293,19 +259,19 @@ uint64_t TakeFingerprint(Game& game) {
 // The guest cannot play the host's arena: nothing of a download stays, and the join ends as a
 // refused one does: a guest of the command line ends with status 2, one of the menu is back on
 // its Play together screen with the reason.
-void RefuseArena(Game& game, const std::string& reason) {
+void RefuseArena(NetworkMode& net, Game& game, const std::string& reason) {
   net.receiver.Abandon();
-  SessionFacts facts = Facts(game, 0);
+  SessionFacts facts = Facts(net, game, 0);
   facts.reason = reason;
   game.lobbyProgress = -1;
-  Tell(game, SessionNews::ArenaRefused, facts);
+  Tell(net, game, SessionNews::ArenaRefused, facts);
   net.session.LeaveAndWait(kSignalLeaveMs);
-  SessionOver();
+  SessionOver(net);
   if (net.exitOnRefusal) game.host.exitProcess(2);
 }
 
 // The menu's entry for the level file at `path`, added when the menu does not list it (a download).
-size_t ArenaEntryFor(Game& game, const std::string& path) {
+size_t ArenaEntryFor(NetworkMode& net, Game& game, const std::string& path) {
   for (size_t i = 0; i < game.arenas.size(); ++i) {
     if (game.arenas[i].path == path) return i;
   }
@@ -315,13 +281,13 @@ size_t ArenaEntryFor(Game& game, const std::string& path) {
 
 // The guest plays the host's arena from the level file at `path` and tells the host it is ready,
 // with its build's fingerprint on that arena.
-void PlayArena(Game& game, const std::string& path) {
+void PlayArena(NetworkMode& net, Game& game, const std::string& path) {
   if (path.size() >= sizeof(game.levelFileName)) {
-    RefuseArena(game, "its path " + path + " is too long");
+    RefuseArena(net, game, "its path " + path + " is too long");
     return;
   }
   std::snprintf(game.levelFileName, sizeof(game.levelFileName), "%s", path.c_str());
-  game.arenaChoice = ArenaEntryFor(game, path);
+  game.arenaChoice = ArenaEntryFor(net, game, path);
   game.LoadChosenArena();
   game.lobbyProgress = -1;
   net.arenaReady = true;
@@ -330,20 +296,20 @@ void PlayArena(Game& game, const std::string& path) {
   ready.kind = PacketKind::Ready;
   ready.readyFingerprint = TakeFingerprint(game);
   net.session.Send(ready);
-  Tell(game, SessionNews::Joined, Facts(game, 0));
+  Tell(net, game, SessionNews::Joined, Facts(net, game, 0));
 }
 
 // The guest has just joined: it plays the host's arena if it has it, else asks for it.
-void GuestGetsArena(Game& game) {
+void GuestGetsArena(NetworkMode& net, Game& game) {
   const ArenaName& arena = net.session.arena;
   const std::string found = FindArena(net.arenaCandidates, ArenaCacheFolder(), arena.checksum);
   if (!found.empty()) {
-    PlayArena(game, found);
+    PlayArena(net, game, found);
     return;
   }
   std::string error;
   if (!net.receiver.Begin(ArenaCacheFolder(), arena.levelName, arena.checksum, game.host.elapsedMs(), &error)) {
-    RefuseArena(game, error);
+    RefuseArena(net, game, error);
     return;
   }
   Packet request;
@@ -351,29 +317,29 @@ void GuestGetsArena(Game& game) {
   request.arena.checksum = arena.checksum;
   net.session.Send(request);
   game.lobbyProgress = 0;
-  Tell(game, SessionNews::ArenaDownloading, Facts(game, 0));
+  Tell(net, game, SessionNews::ArenaDownloading, Facts(net, game, 0));
 }
 
-void Joined(Game& game, const SessionEvent& event) {
+void Joined(NetworkMode& net, Game& game, const SessionEvent& event) {
   if (net.session.isHost) {
     net.senders[event.player] = ArenaSender();
-    Tell(game, SessionNews::Greeted, Facts(game, event.player, event.name));
+    Tell(net, game, SessionNews::Greeted, Facts(net, game, event.player, event.name));
   } else {
-    GuestGetsArena(game);
+    GuestGetsArena(net, game);
   }
 }
 
 // Host: guest `player` asked for the arena. One it cannot send is said with an end before any offer.
-void SendArena(Game& game, int player, uint64_t checksum) {
+void SendArena(NetworkMode& net, Game& game, int player, uint64_t checksum) {
   ArenaSender& sender = net.senders[player];
   if (checksum != net.session.arena.checksum || net.session.ready[player] || sender.opened) return;
   std::string error;
   if (!sender.Open(net.levelPath, checksum, &error)) PrintLine(error);
-  Tell(game, SessionNews::ArenaSending, Facts(game, player));
+  Tell(net, game, SessionNews::ArenaSending, Facts(net, game, player));
 }
 
 // Host: each guest's next chunks of the arena, as far as its link's window lets.
-void PumpArena() {
+void PumpArena(NetworkMode& net) {
   for (int player = 1; player < kMaxPlayers; ++player) {
     Packet packet;
     while (net.session.Backlog(player) < kArenaChunkWindow && net.senders[player].Next(&packet)) {
@@ -383,28 +349,28 @@ void PumpArena() {
 }
 
 // Guest: one packet of the download.
-void TakeArena(Game& game, const Packet& packet) {
+void TakeArena(NetworkMode& net, Game& game, const Packet& packet) {
   if (net.arenaReady || net.receiver.progress != ArenaProgress::Going) return;
   std::string error;
   const ArenaProgress progress = net.receiver.Take(packet, game.host.elapsedMs(), &error);
   if (progress == ArenaProgress::Failed) {
-    RefuseArena(game, error);
+    RefuseArena(net, game, error);
   } else if (progress == ArenaProgress::Done) {
-    PlayArena(game, net.receiver.levelPath);
+    PlayArena(net, game, net.receiver.levelPath);
   } else {
     game.lobbyProgress = net.receiver.Fraction();
   }
 }
 
 // Guest: a download that stopped coming is given up.
-void CheckArenaStall(Game& game) {
+void CheckArenaStall(NetworkMode& net, Game& game) {
   std::string error;
-  if (net.receiver.CheckStall(game.host.elapsedMs(), &error) == ArenaProgress::Failed) RefuseArena(game, error);
+  if (net.receiver.CheckStall(game.host.elapsedMs(), &error) == ArenaProgress::Failed) RefuseArena(net, game, error);
 }
 
 // Host: the joined guests still downloading the arena, named for a line ("Gina", "Gina and Gus"):
 // empty when all are ready.
-std::string GuestsNotReady() {
+std::string GuestsNotReady(NetworkMode& net) {
   std::vector<std::string> waiting;
   for (int player = 1; player < kMaxPlayers; ++player) {
     if (net.session.peers[player] != nullptr && !net.session.ready[player]) waiting.push_back(net.session.names[player]);
@@ -412,14 +378,14 @@ std::string GuestsNotReady() {
   return NameList(waiting);
 }
 
-void ReceivePacket(Game& game, int from, const Packet& packet) {
+void ReceivePacket(NetworkMode& net, Game& game, int from, const Packet& packet) {
   switch (packet.kind) {
     case PacketKind::Start:
       // A newer match replaces whatever this side still does of the last one, stuck or ended.
       if (net.session.isHost || !net.arenaReady || packet.start.match <= net.lockstep.match) return;
-      StopMatch(game);
+      StopMatch(net, game);
       for (int i = 0; i < kMaxPlayers; ++i) net.names[i] = packet.start.names[i];
-      BeginMatch(game, packet.start.localIndex, packet.start);
+      BeginMatch(net, game, packet.start.localIndex, packet.start);
       return;
     case PacketKind::Input:
       if (net.inMatch) net.lockstep.Receive(from, packet.input, game.host.elapsedMs());
@@ -428,24 +394,24 @@ void ReceivePacket(Game& game, int from, const Packet& packet) {
       if (!net.inMatch) return;
       net.lockstep.ReceiveHash(from, packet.hash);
       if (net.session.isHost && packet.hash.player == from && packet.hash.match == net.lockstep.match) {
-        RelayHash(from, packet);
+        RelayHash(net, from, packet);
       }
       return;
     case PacketKind::Gone:
-      if (!net.session.isHost) HearGone(game, packet.gone);
+      if (!net.session.isHost) HearGone(net, game, packet.gone);
       return;
     case PacketKind::ArenaRequest:
-      if (net.session.isHost) SendArena(game, from, packet.arena.checksum);
+      if (net.session.isHost) SendArena(net, game, from, packet.arena.checksum);
       return;
     case PacketKind::Ready:
       // The session took the first ready (its fingerprint checked); a repeated one says nothing.
       if (net.session.isHost && net.senders[from].opened) net.senders[from] = ArenaSender();
-      if (net.session.isHost) Tell(game, SessionNews::Joined, Facts(game, from));
+      if (net.session.isHost) Tell(net, game, SessionNews::Joined, Facts(net, game, from));
       return;
     case PacketKind::ArenaOffer:
     case PacketKind::ArenaChunk:
     case PacketKind::ArenaEnd:
-      if (!net.session.isHost) TakeArena(game, packet);
+      if (!net.session.isHost) TakeArena(net, game, packet);
       return;
     default:
       return;  // the session keeps the handshake's and quit's packets to itself
@@ -453,7 +419,7 @@ void ReceivePacket(Game& game, int from, const Packet& packet) {
 }
 
 // Why this side could not join, for the Play together screen.
-std::string JoinFailureLine(const SessionEvent& refused) {
+std::string JoinFailureLine(NetworkMode& net, const SessionEvent& refused) {
   const std::string where = net.session.address + ":" + std::to_string(net.session.port);
   switch (refused.failure) {
     case JoinFailure::Refused:
@@ -466,16 +432,16 @@ std::string JoinFailureLine(const SessionEvent& refused) {
   return "Could not join " + where;
 }
 
-void HandleEvent(Game& game, const SessionEvent& event) {
+void HandleEvent(NetworkMode& net, Game& game, const SessionEvent& event) {
   const bool gone = event.kind == SessionEventKind::Left || event.kind == SessionEventKind::Dropped;
   if (gone && net.receiver.progress == ArenaProgress::Going) {
-    RefuseArena(game, "the host was gone before the whole arena came");
+    RefuseArena(net, game, "the host was gone before the whole arena came");
     return;
   }
   if (gone && net.session.isHost) net.senders[event.player] = ArenaSender();
   switch (event.kind) {
     case SessionEventKind::Joined:
-      Joined(game, event);
+      Joined(net, game, event);
       return;
     case SessionEventKind::Refused:
       if (net.session.isHost) {
@@ -486,24 +452,24 @@ void HandleEvent(Game& game, const SessionEvent& event) {
         game.host.exitProcess(2);  // the session printed why
         return;
       }
-      game.lobbyLine = JoinFailureLine(event);
-      SessionOver();
+      game.lobbyLine = JoinFailureLine(net, event);
+      SessionOver(net);
       return;
     case SessionEventKind::Left:
-      OtherLeft(game, event.player, event.name);
+      OtherLeft(net, game, event.player, event.name);
       return;
     case SessionEventKind::Dropped:
-      OtherDropped(game, event.player, event.name);
+      OtherDropped(net, game, event.player, event.name);
       return;
     case SessionEventKind::Packet:
-      ReceivePacket(game, event.player, event.packet);
+      ReceivePacket(net, game, event.player, event.packet);
       return;
   }
 }
 
 // This side's report of a desync, its state at the tick part by part; the file's name and path go
 // to the facts. False when it could not be written (the line said why).
-bool ReportDesync(const Desync& desync, SessionFacts* facts) {
+bool ReportDesync(NetworkMode& net, const Desync& desync, SessionFacts* facts) {
   DesyncReport report;
   report.match = net.lockstep.match;
   report.tick = desync.tick;
@@ -515,7 +481,7 @@ bool ReportDesync(const Desync& desync, SessionFacts* facts) {
 }
 
 // The parts of the hash ticks compared and found equal are of no more use.
-void ForgetComparedParts() {
+void ForgetComparedParts(NetworkMode& net) {
   const std::map<uint32_t, uint64_t>& pending = net.lockstep.hashes[net.lockstep.localIndex];
   if (pending.empty()) {
     net.hashedParts.clear();
@@ -526,11 +492,11 @@ void ForgetComparedParts() {
 
 // The hashes of a tick differ: the match stops on this side (the other finds the same), and each
 // side writes its report.
-void CheckDesync(Game& game) {
+void CheckDesync(NetworkMode& net, Game& game) {
   if (!net.inMatch) return;
   Desync desync;
   if (!net.lockstep.FindDesync(&desync)) {
-    ForgetComparedParts();
+    ForgetComparedParts(net);
     return;
   }
   std::string line = "desync at tick " + std::to_string(desync.tick) + ":";
@@ -541,32 +507,32 @@ void CheckDesync(Game& game) {
     line += std::string(player == 0 ? " " : ", ") + PlayerSideName(player) + " " + hash;
   }
   PrintLine(line);
-  SessionFacts facts = Facts(game, net.lockstep.localIndex == 0 ? 1 : 0);
-  const bool reported = ReportDesync(desync, &facts);
-  Tell(game, reported ? SessionNews::Desync : SessionNews::DesyncUnreported, facts);
-  StopMatch(game);
+  SessionFacts facts = Facts(net, game, net.lockstep.localIndex == 0 ? 1 : 0);
+  const bool reported = ReportDesync(net, desync, &facts);
+  Tell(net, game, reported ? SessionNews::Desync : SessionNews::DesyncUnreported, facts);
+  StopMatch(net, game);
 }
 
 // Tests only (kMatchEndTickOverride): every player is out after this tick.
-void EndForTest(Game& game, uint32_t tick) {
+void EndForTest(NetworkMode& net, Game& game, uint32_t tick) {
   if (int64_t(tick) != net.matchEndTick) return;
   for (Player* each : game.players) each->health = 0;
 }
 
 // Tests only (kDesyncTickOverride): the two sides part after this tick.
-void PartForTest(Game& game, uint32_t tick) {
+void PartForTest(NetworkMode& net, Game& game, uint32_t tick) {
   if (int64_t(tick) != net.desyncTick || game.players.empty() || game.players[0]->body == nullptr) return;
   const dReal* at = dBodyGetPosition(game.players[0]->body);
   dBodySetPosition(game.players[0]->body, at[0], at[1] + 1, at[2]);
 }
 
-void SendHash(Game& game, uint32_t tick) {
+void SendHash(NetworkMode& net, Game& game, uint32_t tick) {
   Packet hash;
   hash.kind = PacketKind::Hash;
   hash.hash.match = net.lockstep.match;
   hash.hash.player = uint8_t(net.lockstep.localIndex);
   hash.hash.tick = tick;
-  PartForTest(game, tick);
+  PartForTest(net, game, tick);
   hash.hash.hash = MatchHash(game);
   net.hashedParts[tick] = MatchParts(game);
   net.lockstep.AddHash(net.lockstep.localIndex, tick, hash.hash.hash);
@@ -574,7 +540,7 @@ void SendHash(Game& game, uint32_t tick) {
 }
 
 // Runs the ticks that are due and have every input, taking the local input as each falls due.
-void RunDueTicks(Game& game, int32_t nowMs) {
+void RunDueTicks(NetworkMode& net, Game& game, int32_t nowMs) {
   int ran = 0;
   while (ran < kMaxTicksPerFrame && game.state == GameState::Playing) {
     const TickAction action = net.lockstep.NextAction(nowMs);
@@ -585,21 +551,22 @@ void RunDueTicks(Game& game, int32_t nowMs) {
     if (action != TickAction::Run) break;
     PlayerInput inputs[kMaxPlayers];
     const uint32_t tick = net.lockstep.TakeTick(inputs);
-    RecordLockstepTick(tick, inputs, net.lockstep.playerCount);
+    if (net.recorder != nullptr) net.recorder->RecordLockstepTick(tick, inputs, net.lockstep.playerCount);
     game.RunTick(tick, inputs);
-    EndForTest(game, tick);
+    EndForTest(net, game, tick);
     ++ran;
-    if (Lockstep::HashTick(tick)) SendHash(game, tick);
-    if (game.state != GameState::Playing) {
+    if (Lockstep::HashTick(tick)) SendHash(net, game, tick);
+    if (net.matchEnded) {
+      net.matchEnded = false;
       net.lockstep.End(nowMs);
-      EndMatch(game);
+      EndMatch(net, game);
     }
   }
 }
 
 // The inputs travel on each link during the match and after its end (on the end screen, in the
 // menu) until the other end holds every tick's: it may still be waiting for the last ones.
-void SendInputs(int32_t nowMs) {
+void SendInputs(NetworkMode& net, int32_t nowMs) {
   for (int to = 0; to < net.lockstep.playerCount; ++to) {
     if (!net.lockstep.SendDue(to, nowMs)) continue;
     Packet input;
@@ -612,22 +579,22 @@ void SendInputs(int32_t nowMs) {
 
 // A linked player still answers ENet but keeps the match from going on: it is dropped as its
 // silence would drop it.
-void DropOverdue(Game& game, int32_t nowMs) {
+void DropOverdue(NetworkMode& net, Game& game, int32_t nowMs) {
   const int player = net.lockstep.Overdue(nowMs);
   if (player < 0) return;
   const std::string name = net.names[player];
   PrintLine(name + " kept the match waiting too long");
   net.session.DropPeer(player);
-  OtherDropped(game, player, name);
+  OtherDropped(net, game, player, name);
 }
 
-void RunMatch(Game& game, int32_t nowMs) {
-  if (game.state == GameState::Playing) RunDueTicks(game, nowMs);
-  SendInputs(nowMs);
-  DropOverdue(game, nowMs);
+void RunMatch(NetworkMode& net, Game& game, int32_t nowMs) {
+  if (game.state == GameState::Playing) RunDueTicks(net, game, nowMs);
+  SendInputs(net, nowMs);
+  DropOverdue(net, game, nowMs);
 }
 
-void UpdateNotice(Game& game, int32_t nowMs) {
+void UpdateNotice(NetworkMode& net, Game& game, int32_t nowMs) {
   const int waitedFor = game.state == GameState::Playing ? net.lockstep.WaitingFor(nowMs) : -1;
   if (waitedFor >= 0) {
     const int32_t secondsLeft = (net.lockstep.DropInMs(waitedFor, nowMs) + 999) / 1000;
@@ -641,7 +608,7 @@ void UpdateNotice(Game& game, int32_t nowMs) {
 
 // SIGINT, SIGTERM or SIGHUP came: the other side hears the quit before the process ends with the
 // shell's status for a signal.
-void QuitOnSignal(Game& game) {
+void QuitOnSignal(NetworkMode& net, Game& game) {
   const int signal = quitSignal;
   if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
   net.over = true;
@@ -649,7 +616,7 @@ void QuitOnSignal(Game& game) {
 }
 
 // What the host tells the menus looking for games.
-GameAnnouncement Announcement() {
+GameAnnouncement Announcement(NetworkMode& net) {
   GameAnnouncement announcement;
   announcement.protocolVersion = kProtocolVersion;
   announcement.gamePort = net.session.port;
@@ -660,10 +627,9 @@ GameAnnouncement Announcement() {
   return announcement;
 }
 
-void NetIdle() {
-  Game& game = Game::Instance();
+void NetIdle(NetworkMode& net, Game& game) {
   if (quitSignal != 0) {
-    QuitOnSignal(game);
+    QuitOnSignal(net, game);
     return;
   }
   const int32_t nowMs = game.host.elapsedMs();
@@ -672,32 +638,31 @@ void NetIdle() {
     net.session.lobbyOpen = game.state == GameState::Menu;
     std::vector<SessionEvent> events;
     net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
-    for (const SessionEvent& event : events) HandleEvent(game, event);
+    for (const SessionEvent& event : events) HandleEvent(net, game, event);
   }
-  if (!net.over && net.session.isHost) net.responder.Service(uint32_t(nowMs), Announcement());
-  if (!net.over && net.session.isHost) PumpArena();
-  if (!net.over && net.receiver.progress == ArenaProgress::Going) CheckArenaStall(game);
-  if (net.inMatch) RunMatch(game, nowMs);
-  CheckDesync(game);
-  if (net.inMatch) UpdateNotice(game, nowMs);
+  if (!net.over && net.session.isHost) net.responder.Service(uint32_t(nowMs), Announcement(net));
+  if (!net.over && net.session.isHost) PumpArena(net);
+  if (!net.over && net.receiver.progress == ArenaProgress::Going) CheckArenaStall(net, game);
+  if (net.inMatch) RunMatch(net, game, nowMs);
+  CheckDesync(net, game);
+  if (net.inMatch) UpdateNotice(net, game, nowMs);
   // The game's own frame: a redisplay, or, once the session is over, a one-player match's frame.
   game.Update();
 }
 
-void NetDisplay() {
-  Game& game = Game::Instance();
+void NetDisplay(NetworkMode& net, Game& game) {
   game.Display();
   if (net.inMatch && game.state == GameState::Playing) ++net.framesDrawn;
 }
 
 // Leaving on purpose: the other side is told, and this side plays alone from here on.
-void Leave(Game& game) {
+void Leave(NetworkMode& net, Game& game) {
   if (net.over) return;
-  const SessionFacts facts = Facts(game, 0);
+  const SessionFacts facts = Facts(net, game, 0);
   net.session.Leave();
   net.responder.Close();
   net.over = true;
-  Tell(game, SessionNews::YouLeft, facts);
+  Tell(net, game, SessionNews::YouLeft, facts);
 }
 
 bool QuitKey(unsigned char key) { return key == kEscape || key == 'q'; }
@@ -705,24 +670,23 @@ bool QuitKey(unsigned char key) { return key == kEscape || key == 'q'; }
 // The session is over: the keys are the one-player game's, once the match still on the screen
 // (played on alone) is done with. Quitting it stops it as in a session; Enter leaves its end
 // screen for good, so that Start in the menu plays alone.
-void KeyAlone(Game& game, unsigned char key) {
+void KeyAlone(NetworkMode& net, Game& game, unsigned char key) {
   if (net.inMatch && game.state == GameState::Playing && QuitKey(key)) {
-    StopMatch(game);
+    StopMatch(net, game);
     return;
   }
   if (net.inMatch && game.state == GameState::End && key == kEnter) net.inMatch = false;
   game.Keyboard(key);
 }
 
-void NetKeyboard(unsigned char key, int, int) {
-  Game& game = Game::Instance();
+void NetKeyboard(NetworkMode& net, Game& game, unsigned char key) {
   if (net.over) {
-    KeyAlone(game, key);
+    KeyAlone(net, game, key);
     return;
   }
   if (game.state == GameState::Playing && net.inMatch && QuitKey(key)) {
-    StopMatch(game);
-    Leave(game);
+    StopMatch(net, game);
+    Leave(net, game);
     return;
   }
   // In the menu the lobby screen takes the keys: Enter starts (host), Escape leaves, q quits.
@@ -730,7 +694,7 @@ void NetKeyboard(unsigned char key, int, int) {
 }
 
 // The window closed: the other side hears of it before the process ends.
-void NetClose() {
+void NetClose(NetworkMode& net, Game&) {
   if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
 }
 
@@ -746,7 +710,7 @@ HelloPacket LocalHello(Game& game, const Settings& settings, bool host) {
 
 // Host: the arena chosen in the menu, loaded for the fingerprint and named in the welcome; false
 // after a line when it cannot be read.
-bool HostArena(Game& game, const ArenaEntry& arena) {
+bool HostArena(NetworkMode& net, Game& game, const ArenaEntry& arena) {
   uint64_t checksum = 0;
   std::string error;
   if (arena.levelName.empty() || !SimulationChecksum(arena.path.c_str(), &checksum, &error)) {
@@ -780,7 +744,7 @@ const ArenaEntry& ChosenArena(const Game& game) {
 }
 
 // A session started after another one ended: nothing of the last one carries over.
-void ForgetLastSession(Game& game) {
+void ForgetLastSession(NetworkMode& net, Game& game) {
   net.session.Close();
   net.responder.Close();
   net.lockstep = Lockstep();
@@ -797,32 +761,29 @@ void ForgetLastSession(Game& game) {
 }
 
 // Once the session is open: the hello of the arena chosen in the menu, the lobby's first line,
-// discovery answered (host), and the network game's callbacks in place. False after one line.
-bool BeginSession(Game& game, const Settings& settings) {
+// discovery answered (host), and the network game the running mode. False after one line.
+bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   const ArenaEntry& arena = ChosenArena(game);
-  if (settings.hostGame && !HostArena(game, arena)) return false;
+  if (settings.hostGame && !HostArena(net, game, arena)) return false;
   if (!settings.hostGame) net.arenaCandidates = ArenaCandidates(game, settings);
   net.arena = arena.title.empty() ? arena.levelName : arena.title;
   net.session.local = LocalHello(game, settings, settings.hostGame);
   if (settings.hostGame) {
-    WaitingLobby(game);
+    WaitingLobby(net, game);
     PrintLine("hosting " + arena.levelName + " on port " + std::to_string(net.session.port));
     // A second host on this machine finds the discovery port taken: it plays on, unlisted.
     net.responder.Open();
   } else {
     game.lobbyLine = "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings));
   }
-  if (net.callbacksSet) return true;
-  net.callbacksSet = true;
+  if (net.modeSet) return true;
+  net.modeSet = true;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnQuitSignal);
   const char* desyncTick = std::getenv(kDesyncTickOverride);
   if (desyncTick != nullptr) net.desyncTick = std::atoll(desyncTick);
   const char* matchEndTick = std::getenv(kMatchEndTickOverride);
   if (matchEndTick != nullptr) net.matchEndTick = std::atoll(matchEndTick);
-  glutIdleFunc(NetIdle);
-  glutDisplayFunc(NetDisplay);
-  glutKeyboardFunc(NetKeyboard);
-  glutCloseFunc(NetClose);
+  game.SetMode(&net);
   return true;
 }
 
@@ -830,18 +791,18 @@ bool BeginSession(Game& game, const Settings& settings) {
 
 bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
 
-bool OpenNetworkSession(const Settings& settings) {
+bool OpenNetworkSession(NetworkMode& net, const Settings& settings) {
   net.session.maxPlayers = settings.maxPlayers;
   if (settings.hostGame) return net.session.Host(settings.port);
   return net.session.Join(settings.joinAddress, JoinPort(settings));
 }
 
-bool StartNetworkGame(Game& game, const Settings& settings) {
+bool StartNetworkGame(NetworkMode& net, Game& game, const Settings& settings) {
   net.exitOnRefusal = !settings.hostGame;
-  return BeginSession(game, settings);
+  return BeginSession(net, game, settings);
 }
 
-LobbyView DescribeLobby(const Game&) {
+LobbyView DescribeLobby(NetworkMode& net, const Game&) {
   LobbyView lobby;
   lobby.live = !net.over && net.session.host != nullptr;
   if (!lobby.live) return lobby;
@@ -870,8 +831,8 @@ LobbyView DescribeLobby(const Game&) {
   return lobby;
 }
 
-bool HostFromMenu(Game& game, std::string* reason) {
-  ForgetLastSession(game);
+bool HostFromMenu(NetworkMode& net, Game& game, std::string* reason) {
+  ForgetLastSession(net, game);
   net.session.maxPlayers = game.settings.maxPlayers;
   if (!net.session.Host(game.settings.port)) {
     *reason = "Cannot host on port " + std::to_string(game.settings.port) + ": is another game using it?";
@@ -879,7 +840,7 @@ bool HostFromMenu(Game& game, std::string* reason) {
   }
   Settings settings = game.settings;
   settings.hostGame = true;
-  if (!BeginSession(game, settings)) {
+  if (!BeginSession(net, game, settings)) {
     net.session.Close();
     *reason = "Cannot host " + ChosenArena(game).levelName + ": its files do not read";
     return false;
@@ -887,8 +848,8 @@ bool HostFromMenu(Game& game, std::string* reason) {
   return true;
 }
 
-bool JoinFromMenu(Game& game, const std::string& address, uint16_t port, std::string* reason) {
-  ForgetLastSession(game);
+bool JoinFromMenu(NetworkMode& net, Game& game, const std::string& address, uint16_t port, std::string* reason) {
+  ForgetLastSession(net, game);
   if (!net.session.Join(address, port)) {
     *reason = "Cannot join " + address + ":" + std::to_string(port);
     return false;
@@ -897,7 +858,7 @@ bool JoinFromMenu(Game& game, const std::string& address, uint16_t port, std::st
   settings.hostGame = false;
   settings.joinAddress = address;
   settings.joinPort = port;
-  if (!BeginSession(game, settings)) {
+  if (!BeginSession(net, game, settings)) {
     net.session.Close();
     *reason = "Cannot join " + address + ":" + std::to_string(port);
     return false;
@@ -905,16 +866,27 @@ bool JoinFromMenu(Game& game, const std::string& address, uint16_t port, std::st
   return true;
 }
 
-bool StartFromLobby(Game& game) {
+bool StartFromLobby(NetworkMode& net, Game& game) {
   if (net.over || !net.session.isHost || !net.session.Connected()) return false;
-  const std::string waiting = GuestsNotReady();
+  const std::string waiting = GuestsNotReady(net);
   if (!waiting.empty()) {
-    SessionFacts facts = Facts(game, 1, waiting);
-    Tell(game, SessionNews::NotReady, facts);
+    SessionFacts facts = Facts(net, game, 1, waiting);
+    Tell(net, game, SessionNews::NotReady, facts);
     return false;
   }
-  HostStarts(game);
+  HostStarts(net, game);
   return true;
 }
 
-void CloseFromLobby(Game& game) { Leave(game); }
+void CloseFromLobby(NetworkMode& net, Game& game) { Leave(net, game); }
+
+void NetworkMode::Idle(Game& game) { NetIdle(*this, game); }
+void NetworkMode::Display(Game& game) { NetDisplay(*this, game); }
+void NetworkMode::Keyboard(Game& game, unsigned char key) { NetKeyboard(*this, game, key); }
+void NetworkMode::Close(Game& game) { NetClose(*this, game); }
+
+// Said in a tick RunDueTicks runs (the players' deaths), which closes the match there; a match
+// StopMatch stops is closed there already.
+void NetworkMode::MatchEnded(Game& game) {
+  if (inMatch && game.lockstep) matchEnded = true;
+}

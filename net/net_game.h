@@ -1,16 +1,66 @@
 #pragma once
 // The two-player game over the network: the session opened from the command line or from the menu's
 // Play together screens (net/play_together.h), what their lobby shows, the lockstep match and the
-// session's end. It sits between the toolkit and the game as playback does: its idle callback services the
-// session and runs the ticks that are due; the game itself only sees StartLockstepMatch, RunTick
-// and TakeLocalInput.
+// session's end. It is one of the game's modes, as playback is: its idle call services the session
+// and runs the ticks that are due; the game itself only sees StartLockstepMatch, RunTick and
+// TakeLocalInput.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/mode.h"
 #include "app/settings.h"
+#include "net/arena_transfer.h"
+#include "net/discovery.h"
+#include "net/lockstep.h"
+#include "net/session.h"
 
 class Game;
+class Recorder;
+
+// The network game's mode and all it keeps, from the session's opening for the rest of the run.
+class NetworkMode : public Mode {
+ public:
+  void Idle(Game& game) override;
+  void Display(Game& game) override;
+  void Keyboard(Game& game, unsigned char key) override;
+  // The window closed: the other side hears of it before the process ends.
+  void Close(Game& game) override;
+  void MatchEnded(Game& game) override;
+
+  Session session;
+  Lockstep lockstep;
+  bool inMatch = false;       // a lockstep match started and not stopped (it may be at its end screen)
+  bool over = false;          // the session ended for good: the game plays alone from here on
+  uint32_t matchesStarted = 0;  // host: the session's matches so far, the last one's number
+  std::string names[kMaxPlayers];  // of the match, in players order
+  std::string dropNotice;     // shown over the match until dropNoticeUntilMs
+  int32_t dropNoticeUntilMs = 0;
+  // The match's traffic and pace, for its closing line.
+  int32_t matchStartMs = 0;
+  uint32_t sentAtStart = 0;     // ENet's byte counters when the match began
+  uint32_t receivedAtStart = 0;
+  uint32_t droppedAtStart = 0;  // the session's count of dropped packets when the match began
+  uint32_t framesDrawn = 0;     // frames drawn during the match
+  // This side's state part by part after each hash tick whose hashes are not compared yet: what a
+  // desync report holds.
+  std::map<uint32_t, std::vector<std::string>> hashedParts;
+  int64_t desyncTick = -1;      // kDesyncTickOverride's tick; -1: none
+  int64_t matchEndTick = -1;    // kMatchEndTickOverride's tick; -1: none
+  bool exitOnRefusal = false;   // a guest of the command line ends with status 2 when not let in
+  bool modeSet = false;         // the game runs this mode (it did once: a later session keeps it)
+  std::string arena;            // the session's arena as the menu names it
+  DiscoveryResponder responder; // host: answers the menus looking for games; closed when not hosting
+  // The host's arena. The host sends it to each guest that asks; a guest plays it once it has it.
+  std::string levelPath;        // host: the level file it hosts, as opened
+  ArenaSender senders[kMaxPlayers];  // host: by player, each guest's download while it goes
+  std::vector<std::string> arenaCandidates;  // guest: the level files it has, to look for the host's among
+  ArenaReceiver receiver;       // guest: the download of the host's arena
+  bool arenaReady = false;      // guest: it plays the host's arena, and said so
+  bool matchEnded = false;      // the game said the lockstep match ended, in the tick just run
+  Recorder* recorder = nullptr; // --record: the network matches are written through it
+};
 
 // True when the settings ask for a network game (--host or --join).
 bool WantsNetworkGame(const Settings& settings);
@@ -18,14 +68,14 @@ bool WantsNetworkGame(const Settings& settings);
 // Before any window opens: the host takes its port, the guest looks the host's name up and starts
 // connecting (a lookup may take seconds, which no painted window must wait for). False after one
 // line on the standard error stream (the caller ends with status 2).
-bool OpenNetworkSession(const Settings& settings);
+bool OpenNetworkSession(NetworkMode& net, const Settings& settings);
 
-// After Game::Init and OpenNetworkSession: takes the build's fingerprint, then hosts or joins as the settings say and puts the network game's callbacks in
-// place; a --record run is written through the RecordLockstep calls. False after one line on the
-// standard error stream when the session cannot start (the caller ends with status 2). SIGINT,
-// SIGTERM and SIGHUP from here on tell the other side (waiting up to 0.3 s for it to hear) and end
-// the process with status 128 + the signal's number.
-bool StartNetworkGame(Game& game, const Settings& settings);
+// After Game::Init and OpenNetworkSession: takes the build's fingerprint, then hosts or joins as
+// the settings say and makes `net` the game's running mode; a --record run is written through
+// `net.recorder`. False after one line on the standard error stream when the session cannot start
+// (the caller ends with status 2). SIGINT, SIGTERM and SIGHUP from here on tell the other side
+// (waiting up to 0.3 s for it to hear) and end the process with status 128 + the signal's number.
+bool StartNetworkGame(NetworkMode& net, Game& game, const Settings& settings);
 
 // One player of the lobby as its screen lists it.
 struct LobbyPlayer {
@@ -45,17 +95,17 @@ struct LobbyView {
   float download = -1;   // guest: the share of the host's arena downloaded, 0..1; negative: none going
   std::vector<LobbyPlayer> players;  // the host's player first
 };
-LobbyView DescribeLobby(const Game& game);
+LobbyView DescribeLobby(NetworkMode& net, const Game& game);
 
 // From the menu at run time: hosts the arena chosen in the menu on the settings' port, answering
 // discovery. False with `reason` in the player's words.
-bool HostFromMenu(Game& game, std::string* reason);
+bool HostFromMenu(NetworkMode& net, Game& game, std::string* reason);
 // Joins `address` (dotted) on `port`; the lobby follows once the host lets this side in. A refusal
 // or no answer closes the session, with the reason as the game's lobby line.
-bool JoinFromMenu(Game& game, const std::string& address, uint16_t port, std::string* reason);
+bool JoinFromMenu(NetworkMode& net, Game& game, const std::string& address, uint16_t port, std::string* reason);
 // The host's Enter in the lobby: the match starts for all; false while nobody has joined, or while
 // a guest still downloads the arena (a line names who).
-bool StartFromLobby(Game& game);
+bool StartFromLobby(NetworkMode& net, Game& game);
 // Escape in the lobby: the others hear it (a guest's lobby closes with a line) and the session
 // closes on this side.
-void CloseFromLobby(Game& game);
+void CloseFromLobby(NetworkMode& net, Game& game);

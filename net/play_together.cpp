@@ -88,7 +88,7 @@ void PlayTogether::ShowLobby(Game& game) {
   view = TogetherView::Lobby;
   reason.clear();
   // Looked up once: the lobby is drawn every frame.
-  hostAddresses = DescribeLobby(game).host ? LocalIPv4Addresses() : std::vector<std::string>();
+  hostAddresses = DescribeLobby(*network, game).host ? LocalIPv4Addresses() : std::vector<std::string>();
 }
 
 void PlayTogether::ShowChoices() {
@@ -191,7 +191,8 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
     case TogetherAction::Host:
     case TogetherAction::Join: {
       const bool started =
-          action == TogetherAction::Host ? HostFromMenu(game, &why) : JoinFromMenu(game, joinAddress, joinPort, &why);
+          action == TogetherAction::Host ? HostFromMenu(*network, game, &why)
+                                         : JoinFromMenu(*network, game, joinAddress, joinPort, &why);
       if (!started) {
         reason = why;
         return;
@@ -207,15 +208,15 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
       return;
     }
     case TogetherAction::StartMatch:
-      StartFromLobby(game);
+      StartFromLobby(*network, game);
       return;
     case TogetherAction::CloseLobby:
-      CloseFromLobby(game);
+      CloseFromLobby(*network, game);
       reason.clear();
       ShowChoices();
       return;
     case TogetherAction::Quit:
-      if (view == TogetherView::Lobby) CloseFromLobby(game);
+      if (view == TogetherView::Lobby) CloseFromLobby(*network, game);
       game.host.exitProcess(0);
       return;
   }
@@ -228,7 +229,7 @@ void PlayTogether::Special(Game&, int key) { Move(key); }
 void PlayTogether::Idle(Game& game) {
   // The session ended under the lobby (refused, no answer, the host closed it, left): back to the
   // choices with the session's last word.
-  if (view == TogetherView::Lobby && !DescribeLobby(game).live) {
+  if (view == TogetherView::Lobby && !DescribeLobby(*network, game).live) {
     reason = game.lobbyLine;
     ShowChoices();
   }
@@ -304,5 +305,5 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::s
 }
 
 void PlayTogether::Draw(const Game& game) const {
-  game.hud.DrawList(game.viewWidth, game.viewHeight, Lines(DescribeLobby(game), game.lobbyLine));
+  game.hud.DrawList(game.viewWidth, game.viewHeight, Lines(DescribeLobby(*network, game), game.lobbyLine));
 }

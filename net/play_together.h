@@ -67,6 +67,7 @@ class PlayTogether : public MenuScreen {
   DiscoveryListener listener;              // open while the choices show
   bool listening = false;                  // the listener was opened (or failed to) for the choices shown
   std::vector<std::string> listed;         // "ADDRESS:PORT" of each game the console was told of
+  NetworkMode* network = nullptr;          // the sessions hosted and joined; set before the screens open
 
  private:
   enum class Row { Host, Game, Address, Name };

@@ -24,164 +24,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ReplaySession::Clock;
 
 constexpr unsigned char kEscape = 27;
 constexpr unsigned char kSnapshotKey = 'c';
 // --play keeps the recorded pace, but a gap between two clock readings longer than this (a frame
 // that stalled while recording, a garbled file) is shortened to it.
 constexpr int64_t kLongestPausedMs = 1000;
-constexpr int32_t kTickMs = 100;  // outside a match, the clock is written this often
-
-struct Session {
-  ReplayOptions options;
-  Recording recording;     // play, timedemo
-  RecordingWriter writer;  // record
-  int32_t clockMs = 0;     // the clock reading the game gets: the current frame's
-  int32_t lastTickMs = -kTickMs;  // record: the last tick written
-  size_t next = 0;         // next record to replay
-  bool hashPending = false;
-  uint64_t lastHash = 0;   // of the match that ended last
-  int matchesEnded = 0;
-  bool diverged = false;
-  // Pace of --play: recorded milliseconds replayed so far (pauses shortened) against real time.
-  Clock::time_point start;
-  int64_t pacedMs = 0;
-  int32_t lastFrameClock = -1;
-  FrameTimes frameTimes;   // of the playing frames played back; the timedemo prints them
-};
-
-Session session;
-
-int SessionClock() { return session.clockMs; }
-
-void WriteHash(uint64_t hash) {
-  Record record;
-  record.kind = RecordKind::Hash;
-  record.hash = hash;
-  session.writer.Write(record);
-}
-
-void EndOfMatch(Game& game) {
-  session.lastHash = MatchHash(game);
-  session.hashPending = true;
-  ++session.matchesEnded;
-  std::printf("Match hash: %016" PRIx64 "\n", session.lastHash);
-  const Player* player = game.player;
-  std::printf("Match summary: %d kills, %d pickups, %d pipe bombs and %d dynamite thrown, %s after %.2f s\n",
-              game.robotsKilled, game.pickupsCollected, player ? player->bombsThrown[0] : 0,
-              player ? player->bombsThrown[1] : 0, game.state == GameState::End ? "died" : "left",
-              double(game.state == GameState::End ? game.timeSurvived : game.gameClock));
-  std::fflush(stdout);
-  if (session.options.mode == ReplayMode::Record) WriteHash(session.lastHash);
-}
-
-// Runs one of the game's handlers; a pickup it collects gets a line, a match it ends its hash.
-template <typename Handler>
-void Handle(Handler handler) {
-  Game& game = Game::Instance();
-  const bool wasPlaying = game.state == GameState::Playing;
-  const int32_t pickups = game.pickupsCollected;
-  handler(game);
-  if (game.pickupsCollected > pickups) {
-    std::printf("Pickup collected\n");
-    std::fflush(stdout);
-  }
-  if (wasPlaying && game.state != GameState::Playing) EndOfMatch(game);
-}
-
-// ---- Recording -----------------------------------------------------------------------------
-
-// Writes the event, then hands it to the game. An event that starts a match is followed by the
-// generator's state from before it.
-template <typename Handler>
-void RecordEvent(RecordKind kind, int32_t a, int32_t b, Handler handler) {
-  Record record;
-  record.kind = kind;
-  record.a = a;
-  record.b = b;
-  session.writer.Write(record);
-  const RandomState before = SaveRandom();
-  const bool wasPlaying = Game::Instance().state == GameState::Playing;
-  Handle(handler);
-  if (!wasPlaying && Game::Instance().state == GameState::Playing) {
-    Record match;
-    match.kind = RecordKind::Match;
-    session.writer.Write(match, &before);
-  }
-}
-
-void RecordKeyboard(unsigned char key, int, int) {
-  RecordEvent(RecordKind::KeyDown, key, 0, [key](Game& g) { g.Keyboard(key); });
-}
-void RecordKeyUp(unsigned char key, int, int) {
-  RecordEvent(RecordKind::KeyUp, key, 0, [key](Game& g) { g.KeyUp(key); });
-}
-void RecordSpecial(int key, int, int) {
-  RecordEvent(RecordKind::Special, key, 0, [key](Game& g) { g.SpecialKey(key); });
-}
-void RecordMotion(int x, int y) {
-  RecordEvent(RecordKind::Motion, x, y, [x, y](Game& g) { g.PassiveMotion(x, y); });
-}
-void RecordMouse(int button, int state, int, int) {
-  RecordEvent(RecordKind::Button, button, state, [button, state](Game& g) { g.mouseButton(button, state); });
-}
-void RecordReshape(int width, int height) {
-  RecordEvent(RecordKind::Reshape, width, height, [width, height](Game& g) { g.Reshape(width, height); });
-}
-
-void RecordIdle() {
-  Game& game = Game::Instance();
-  session.clockMs = glutGet(GLUT_ELAPSED_TIME);
-  // Outside a match the frame update does nothing: there only the pace is written, now and then.
-  Record frame;
-  frame.a = session.clockMs;
-  if (game.state == GameState::Playing && game.player != nullptr) {
-    frame.kind = RecordKind::Frame;
-    session.writer.Write(frame);
-  } else if (session.clockMs - session.lastTickMs >= kTickMs) {
-    frame.kind = RecordKind::Tick;
-    session.writer.Write(frame);
-    session.lastTickMs = session.clockMs;
-  }
-  Handle([](Game& g) { g.Update(); });
-}
-
-void RecordExit(int status) {
-  session.writer.Flush();
-  std::exit(status);
-}
-
-// The network match's calls write only while a recording is being made.
-bool Writing() { return session.options.mode == ReplayMode::Record && session.writer.file != nullptr; }
-
-// ---- Playback ------------------------------------------------------------------------------
-
-// Ends the playback: the last match's hash when the recording stops during it, the timedemo line.
-void FinishPlayback(int status) {
-  Game& game = Game::Instance();
-  if (game.state == GameState::Playing) EndOfMatch(game);
-  if (session.options.mode == ReplayMode::Timedemo) {
-    std::fputs(TimedemoSummary(session.frameTimes.samplesMs, session.options.json).c_str(), stdout);
-  }
-  std::fflush(stdout);
-  std::exit(session.diverged ? 1 : status);
-}
-
-void CheckHash(const Record& record) {
-  const bool ended = session.hashPending;
-  session.hashPending = false;
-  if (ended && session.lastHash == record.hash) return;
-  session.diverged = true;
-  if (ended) {
-    std::fprintf(stderr, "Replay of %s differs from its recording: match %d ended with hash %016" PRIx64
-                 ", recorded %016" PRIx64 "\n", session.options.file, session.matchesEnded, session.lastHash,
-                 record.hash);
-  } else {
-    std::fprintf(stderr, "Replay of %s differs from its recording: match %d goes on where the recorded one ended"
-                 " with hash %016" PRIx64 "\n", session.options.file, session.matchesEnded + 1, record.hash);
-  }
-}
+constexpr int32_t kTickMs = ReplaySession::kTickMs;
 
 // The look settings a Look record carries (sensitivity as float bits, invert 0 or 1).
 void ApplyLook(Game& game, int32_t sensitivityBits, int32_t invert) {
@@ -189,7 +39,73 @@ void ApplyLook(Game& game, int32_t sensitivityBits, int32_t invert) {
   game.settings.invertMouse = invert != 0;
 }
 
+// The clock reading a frame or network tick record runs with.
+int32_t ClockOf(const Record& frame) {
+  return frame.kind == RecordKind::LockstepTick ? int32_t(TickClockMs(uint32_t(frame.a))) : frame.a;
+}
+
+double NowMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
+
+bool TakeFile(int* i, int argc, char** argv, ReplayMode mode, ReplayOptions* options) {
+  const char* flag = argv[*i];
+  if (options->mode != ReplayMode::None) {
+    std::cerr << flag << ": only one of --record, --play and --timedemo at a time" << std::endl;
+    return false;
+  }
+  if (*i + 1 >= argc) {
+    std::cerr << flag << " needs a recording file" << std::endl;
+    return false;
+  }
+  options->mode = mode;
+  options->file = argv[++*i];
+  options->path = options->file;
+  char here[4096];
+  if (options->file[0] != '/' && getcwd(here, sizeof(here)) != nullptr) {
+    options->path = std::string(here) + "/" + options->file;
+  }
+  return true;
+}
+
+// True when both names lead to one file.
+bool SameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The checksum a recording of `version` carries for the level.
+bool ChecksumFor(uint16_t version, const char* levelPath, uint64_t* checksum, std::string* error) {
+  if (version == 1) return ArenaChecksum(levelPath, checksum, error);
+  return SimulationChecksum(levelPath, checksum, error);
+}
+
 }  // namespace
+
+bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options) {
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    const char* arg = argv[i];
+    bool ok = true;
+    if (std::strcmp(arg, "--record") == 0) {
+      ok = TakeFile(&i, *argc, argv, ReplayMode::Record, options);
+    } else if (std::strcmp(arg, "--play") == 0) {
+      ok = TakeFile(&i, *argc, argv, ReplayMode::Play, options);
+    } else if (std::strcmp(arg, "--timedemo") == 0) {
+      ok = TakeFile(&i, *argc, argv, ReplayMode::Timedemo, options);
+    } else if (std::strcmp(arg, "--timedemo-json") == 0) {
+      options->json = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+    if (!ok) return false;
+  }
+  if (options->json && options->mode != ReplayMode::Timedemo) {
+    std::cerr << "--timedemo-json goes with --timedemo FILE" << std::endl;
+    return false;
+  }
+  *argc = kept;
+  argv[kept] = nullptr;
+  return true;
+}
 
 void FeedEvent(Game& game, const Record& record) {
   const int32_t a = record.a;
@@ -237,46 +153,242 @@ void FeedLockstep(Game& game, const Recording& recording, const Record& record) 
   }
 }
 
-namespace {
+// ---- Both ------------------------------------------------------------------------------------
+
+void Replaying::MatchEnded(Game& game) { EndOfMatch(game); }
+
+void Replaying::PickupsCollected(Game&) {
+  std::printf("Pickup collected\n");
+  std::fflush(stdout);
+}
+
+void Replaying::EndOfMatch(Game& game) {
+  session.lastHash = MatchHash(game);
+  session.hashPending = true;
+  ++session.matchesEnded;
+  std::printf("Match hash: %016" PRIx64 "\n", session.lastHash);
+  const Player* player = game.player;
+  std::printf("Match summary: %d kills, %d pickups, %d pipe bombs and %d dynamite thrown, %s after %.2f s\n",
+              game.robotsKilled, game.pickupsCollected, player ? player->bombsThrown[0] : 0,
+              player ? player->bombsThrown[1] : 0, game.state == GameState::End ? "died" : "left",
+              double(game.state == GameState::End ? game.timeSurvived : game.gameClock));
+  std::fflush(stdout);
+  if (session.options.mode == ReplayMode::Record) WriteHash(session.lastHash);
+}
+
+void Replaying::WriteHash(uint64_t hash) {
+  Record record;
+  record.kind = RecordKind::Hash;
+  record.hash = hash;
+  session.writer.Write(record);
+}
+
+bool Replaying::Refuse(const std::string& reason) {
+  std::cerr << "Recording " << session.options.file << ": " << reason << std::endl;
+  return false;
+}
+
+// ---- Recording -----------------------------------------------------------------------------
+
+bool Recorder::Prepare(const ReplayOptions& options, const Settings& settings, const char* levelFile) {
+  session.options = options;
+  const std::string levelPath = LevelPath(settings, levelFile);
+  const char* path = session.options.path.c_str();
+  // A mistyped flag (`--record my.level`) must not cost the player the level.
+  if (SameFile(path, levelPath.c_str())) return Refuse("is the level file; it is left as it is");
+  std::string error;
+  uint64_t checksum = 0;
+  if (!ChecksumFor(kRecordingVersion, levelPath.c_str(), &checksum, &error)) return Refuse(error);
+  if (std::strlen(levelFile) >= kLevelFileNameSize) return Refuse("level file name too long");
+  if (!session.writer.Open(path, levelFile, checksum, &error)) return Refuse(error);
+  return true;
+}
+
+void Recorder::Start(Game& game) {
+  game.host.elapsedMs = [this] { return session.clockMs; };
+  game.host.exitProcess = [this](int status) { Exit(status); };
+  game.SetMode(this);
+  // The pointer look depends on the player's look settings, so they go into the file first.
+  Record look;
+  look.kind = RecordKind::Look;
+  std::memcpy(&look.a, &game.settings.mouseSensitivity, sizeof(float));
+  look.b = game.settings.invertMouse ? 1 : 0;
+  session.writer.Write(look);
+}
+
+// Writes the event; the override then hands it to the game.
+void Recorder::WriteEvent(RecordKind kind, int32_t a, int32_t b) {
+  Record record;
+  record.kind = kind;
+  record.a = a;
+  record.b = b;
+  session.writer.Write(record);
+}
+
+void Recorder::Keyboard(Game& game, unsigned char key) {
+  WriteEvent(RecordKind::KeyDown, key, 0);
+  game.Keyboard(key);
+}
+void Recorder::KeyUp(Game& game, unsigned char key) {
+  WriteEvent(RecordKind::KeyUp, key, 0);
+  game.KeyUp(key);
+}
+void Recorder::Special(Game& game, int key) {
+  WriteEvent(RecordKind::Special, key, 0);
+  game.SpecialKey(key);
+}
+void Recorder::Motion(Game& game, int x, int y) {
+  WriteEvent(RecordKind::Motion, x, y);
+  game.PassiveMotion(x, y);
+}
+void Recorder::Mouse(Game& game, int button, int buttonState) {
+  WriteEvent(RecordKind::Button, button, buttonState);
+  game.mouseButton(button, buttonState);
+}
+void Recorder::Reshape(Game& game, int width, int height) {
+  WriteEvent(RecordKind::Reshape, width, height);
+  game.Reshape(width, height);
+}
+
+// The event just written started a match, which has taken nothing from the generator yet.
+void Recorder::MatchStarted(Game&) {
+  const RandomState before = SaveRandom();
+  Record match;
+  match.kind = RecordKind::Match;
+  session.writer.Write(match, &before);
+}
+
+void Recorder::Idle(Game& game) {
+  session.clockMs = glutGet(GLUT_ELAPSED_TIME);
+  // Outside a match the frame update does nothing: there only the pace is written, now and then.
+  Record frame;
+  frame.a = session.clockMs;
+  if (game.state == GameState::Playing && game.player != nullptr) {
+    frame.kind = RecordKind::Frame;
+    session.writer.Write(frame);
+  } else if (session.clockMs - session.lastTickMs >= kTickMs) {
+    frame.kind = RecordKind::Tick;
+    session.writer.Write(frame);
+    session.lastTickMs = session.clockMs;
+  }
+  game.Update();
+}
+
+void Recorder::Exit(int status) {
+  session.writer.Flush();
+  std::exit(status);
+}
+
+// The network match's calls write only while a recording is being made.
+bool Recorder::Writing() const { return session.options.mode == ReplayMode::Record && session.writer.file != nullptr; }
+
+void Recorder::RecordLockstepStart(int playerCount, int localIndex, const std::string names[],
+                                   const RandomState& start) {
+  if (!Writing()) return;
+  assert(playerCount >= 1 && playerCount <= kMaxPlayers && localIndex >= 0 && localIndex < playerCount);
+  LockstepStart record;
+  record.playerCount = playerCount;
+  record.localIndex = localIndex;
+  std::copy(names, names + playerCount, record.names);
+  record.random = start;
+  session.writer.WriteLockstepStart(record);
+}
+
+void Recorder::RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount) {
+  if (Writing()) session.writer.WriteLockstepTick(tick, inputs, playerCount);
+}
+
+void Recorder::RecordLockstepEnd(uint64_t hash) {
+  if (Writing()) WriteHash(hash);
+}
+
+// ---- Playback ------------------------------------------------------------------------------
+
+bool Playback::Prepare(const ReplayOptions& options, const Settings& settings) {
+  session.options = options;
+  Recording& recording = session.recording;
+  std::string error;
+  if (!ReadRecordingFile(session.options.path.c_str(), &recording, &error)) return Refuse(error);
+  uint64_t checksum = 0;
+  const std::string levelPath = LevelPath(settings, recording.levelFileName);
+  if (!ChecksumFor(recording.version, levelPath.c_str(), &checksum, &error)) return Refuse(error);
+  if (checksum == recording.checksum) return true;
+  if (recording.version == 1) {
+    return Refuse("the arena of " + recording.levelFileName + " differs from the one it was recorded on");
+  }
+  return Refuse("the arena of " + recording.levelFileName + " or a bomb model differs from the ones it was"
+                " recorded with");
+}
+
+const char* Playback::RecordedLevelFile() const { return session.recording.levelFileName.c_str(); }
+
+void Playback::Start(Game& game) {
+  game.host.elapsedMs = [this] { return session.clockMs; };
+  // Until the recording says otherwise it was made with the plain look, whatever this player's
+  // settings are.
+  const Settings plain;
+  game.settings.mouseSensitivity = plain.mouseSensitivity;
+  game.settings.invertMouse = plain.invertMouse;
+  game.host.exitProcess = [this, &game](int status) { Finish(game, status); };
+  game.host.warpPointer = [](int, int) {};
+  game.SetMode(this);
+}
+
+// Ends the playback: the last match's hash when the recording stops during it, the timedemo line.
+void Playback::Finish(Game& game, int status) {
+  if (game.state == GameState::Playing) EndOfMatch(game);
+  if (session.options.mode == ReplayMode::Timedemo) {
+    std::fputs(TimedemoSummary(session.frameTimes.samplesMs, session.options.json).c_str(), stdout);
+  }
+  std::fflush(stdout);
+  std::exit(session.diverged ? 1 : status);
+}
+
+void Playback::CheckHash(const Record& record) {
+  const bool ended = session.hashPending;
+  session.hashPending = false;
+  if (ended && session.lastHash == record.hash) return;
+  session.diverged = true;
+  if (ended) {
+    std::fprintf(stderr, "Replay of %s differs from its recording: match %d ended with hash %016" PRIx64
+                 ", recorded %016" PRIx64 "\n", session.options.file, session.matchesEnded, session.lastHash,
+                 record.hash);
+  } else {
+    std::fprintf(stderr, "Replay of %s differs from its recording: match %d goes on where the recorded one ended"
+                 " with hash %016" PRIx64 "\n", session.options.file, session.matchesEnded + 1, record.hash);
+  }
+}
 
 // A network match ends with its players' deaths, in a tick, or is stopped (a desync, a player who
 // quit), which the recording shows by its hash alone: the match stops there as it did.
-void StopLockstepMatch(Game& game) {
-  if (!game.lockstep || game.state != GameState::Playing) return;
-  EndOfMatch(game);
-  game.state = GameState::Menu;
-  game.SilenceMatch();
+void Playback::StopLockstepMatch(Game& game) {
+  if (game.lockstep && game.state == GameState::Playing) game.LeaveMatch();
 }
 
-void ReplayEvent(const Record& record) {
+void Playback::ReplayEvent(Game& game, const Record& record) {
   const std::vector<Record>& records = session.recording.records;
   // The event that started a match is followed by the generator's state from before it.
   if (session.next < records.size() && records[session.next].kind == RecordKind::Match) {
     RestoreRandom(session.recording.matchStarts[size_t(records[session.next].a)]);
   }
   if (record.kind == RecordKind::Hash) {
-    StopLockstepMatch(Game::Instance());
+    StopLockstepMatch(game);
     CheckHash(record);
   } else if (record.kind == RecordKind::LockstepMatch) {
-    Handle([&record](Game& g) { FeedLockstep(g, session.recording, record); });
+    FeedLockstep(game, session.recording, record);
   } else {
-    Handle([&record](Game& g) { FeedEvent(g, record); });
+    FeedEvent(game, record);
   }
-}
-
-// The clock reading a frame or network tick record runs with.
-int32_t ClockOf(const Record& frame) {
-  return frame.kind == RecordKind::LockstepTick ? int32_t(TickClockMs(uint32_t(frame.a))) : frame.a;
 }
 
 // Recorded milliseconds from the previous clock reading to `clockMs`, long pauses shortened. A
 // network match's ticks start again from 0: there the gap is none.
-int64_t PacedGapMs(int32_t clockMs) {
+int64_t Playback::PacedGapMs(int32_t clockMs) const {
   return std::clamp<int64_t>(clockMs - session.lastFrameClock, 0, kLongestPausedMs);
 }
 
 // --play: true when real time has caught up with the recorded time `clockMs` of a frame or tick.
-bool FrameIsDue(int32_t clockMs) {
+bool Playback::FrameIsDue(int32_t clockMs) {
   const Clock::time_point now = Clock::now();
   if (session.lastFrameClock < 0) {
     session.start = now;
@@ -294,31 +406,29 @@ bool FrameIsDue(int32_t clockMs) {
   return false;
 }
 
-void KeepPace(int32_t clockMs) {
+void Playback::KeepPace(int32_t clockMs) {
   if (session.lastFrameClock >= 0) {
     session.pacedMs += PacedGapMs(clockMs);
   }
   session.lastFrameClock = clockMs;
 }
 
-double NowMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
-
 // A playing frame, or a network match's tick: the game steps once at its recorded clock reading.
-void PlayFrame(const Record& frame) {
+void Playback::PlayFrame(Game& game, const Record& frame) {
   KeepPace(ClockOf(frame));
   session.clockMs = ClockOf(frame);
   session.frameTimes.FrameStarts(NowMs());
   if (frame.kind == RecordKind::LockstepTick) {
-    Handle([&frame](Game& g) { FeedLockstep(g, session.recording, frame); });
+    FeedLockstep(game, session.recording, frame);
   } else {
-    Handle([](Game& g) { g.Update(); });
+    game.Update();
   }
-  session.frameTimes.FrameUpdated(Game::Instance().state == GameState::Playing);
+  session.frameTimes.FrameUpdated(game.state == GameState::Playing);
 }
 
 // One idle call: the recorded events up to the next frame or tick, then that one. The previous
 // one has been drawn by now.
-void PlaybackIdle() {
+void Playback::Idle(Game& game) {
   session.frameTimes.NextIdle(NowMs());
   const std::vector<Record>& records = session.recording.records;
   while (session.next < records.size()) {
@@ -327,7 +437,7 @@ void PlaybackIdle() {
     if (record.kind == RecordKind::Frame || record.kind == RecordKind::LockstepTick) {
       if (play && !FrameIsDue(ClockOf(record))) return;
       ++session.next;
-      PlayFrame(record);
+      PlayFrame(game, record);
       return;
     }
     // A pause outside a match: --play shows it for as long as it lasted, the timedemo skips it.
@@ -335,178 +445,18 @@ void PlaybackIdle() {
       if (!FrameIsDue(record.a)) return;
       ++session.next;
       KeepPace(record.a);
-      Game::Instance().host.postRedisplay();
+      game.host.postRedisplay();
       return;
     }
     ++session.next;
-    ReplayEvent(record);
+    ReplayEvent(game, record);
   }
-  FinishPlayback(0);
+  Finish(game, 0);
 }
 
 // Live input is not the recording's: only Escape counts, and it ends the playback.
-void PlaybackKeyboard(unsigned char key, int, int) {
-  if (key == kEscape) FinishPlayback(0);
-}
-void IgnoreKey(unsigned char, int, int) {}
-void IgnoreSpecial(int, int, int) {}
-void IgnoreMotion(int, int) {}
-void IgnoreMouse(int, int, int, int) {}
-void PlaybackReshape(int width, int height) { Game::Instance().ReshapeView(width, height); }
-void NoWarp(int, int) {}
-
-bool Refuse(const std::string& reason) {
-  std::cerr << "Recording " << session.options.file << ": " << reason << std::endl;
-  return false;
+void Playback::Keyboard(Game& game, unsigned char key) {
+  if (key == kEscape) Finish(game, 0);
 }
 
-bool TakeFile(int* i, int argc, char** argv, ReplayMode mode, ReplayOptions* options) {
-  const char* flag = argv[*i];
-  if (options->mode != ReplayMode::None) {
-    std::cerr << flag << ": only one of --record, --play and --timedemo at a time" << std::endl;
-    return false;
-  }
-  if (*i + 1 >= argc) {
-    std::cerr << flag << " needs a recording file" << std::endl;
-    return false;
-  }
-  options->mode = mode;
-  options->file = argv[++*i];
-  options->path = options->file;
-  char here[4096];
-  if (options->file[0] != '/' && getcwd(here, sizeof(here)) != nullptr) {
-    options->path = std::string(here) + "/" + options->file;
-  }
-  return true;
-}
-
-// True when both names lead to one file.
-bool SameFile(const char* a, const char* b) {
-  struct stat sa, sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// The checksum a recording of `version` carries for the level.
-bool ChecksumFor(uint16_t version, const char* levelPath, uint64_t* checksum, std::string* error) {
-  if (version == 1) return ArenaChecksum(levelPath, checksum, error);
-  return SimulationChecksum(levelPath, checksum, error);
-}
-
-bool PrepareRecord(const Settings& settings, const char* levelFile) {
-  const std::string levelPath = LevelPath(settings, levelFile);
-  const char* path = session.options.path.c_str();
-  // A mistyped flag (`--record my.level`) must not cost the player the level.
-  if (SameFile(path, levelPath.c_str())) return Refuse("is the level file; it is left as it is");
-  std::string error;
-  uint64_t checksum = 0;
-  if (!ChecksumFor(kRecordingVersion, levelPath.c_str(), &checksum, &error)) return Refuse(error);
-  if (std::strlen(levelFile) >= kLevelFileNameSize) return Refuse("level file name too long");
-  if (!session.writer.Open(path, levelFile, checksum, &error)) return Refuse(error);
-  return true;
-}
-
-bool PreparePlayback(const Settings& settings) {
-  Recording& recording = session.recording;
-  std::string error;
-  if (!ReadRecordingFile(session.options.path.c_str(), &recording, &error)) return Refuse(error);
-  uint64_t checksum = 0;
-  const std::string levelPath = LevelPath(settings, recording.levelFileName);
-  if (!ChecksumFor(recording.version, levelPath.c_str(), &checksum, &error)) return Refuse(error);
-  if (checksum == recording.checksum) return true;
-  if (recording.version == 1) {
-    return Refuse("the arena of " + recording.levelFileName + " differs from the one it was recorded on");
-  }
-  return Refuse("the arena of " + recording.levelFileName + " or a bomb model differs from the ones it was"
-                " recorded with");
-}
-
-}  // namespace
-
-bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options) {
-  int kept = 1;
-  for (int i = 1; i < *argc; ++i) {
-    const char* arg = argv[i];
-    bool ok = true;
-    if (std::strcmp(arg, "--record") == 0) {
-      ok = TakeFile(&i, *argc, argv, ReplayMode::Record, options);
-    } else if (std::strcmp(arg, "--play") == 0) {
-      ok = TakeFile(&i, *argc, argv, ReplayMode::Play, options);
-    } else if (std::strcmp(arg, "--timedemo") == 0) {
-      ok = TakeFile(&i, *argc, argv, ReplayMode::Timedemo, options);
-    } else if (std::strcmp(arg, "--timedemo-json") == 0) {
-      options->json = true;
-    } else {
-      argv[kept++] = argv[i];
-    }
-    if (!ok) return false;
-  }
-  if (options->json && options->mode != ReplayMode::Timedemo) {
-    std::cerr << "--timedemo-json goes with --timedemo FILE" << std::endl;
-    return false;
-  }
-  *argc = kept;
-  argv[kept] = nullptr;
-  return true;
-}
-
-bool PrepareReplay(const ReplayOptions& options, const Settings& settings, const char* levelFile) {
-  session.options = options;
-  if (options.mode == ReplayMode::Record) return PrepareRecord(settings, levelFile);
-  return PreparePlayback(settings);
-}
-
-const char* RecordedLevelFile() { return session.recording.levelFileName.c_str(); }
-
-void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start) {
-  if (!Writing()) return;
-  assert(playerCount >= 1 && playerCount <= kMaxPlayers && localIndex >= 0 && localIndex < playerCount);
-  LockstepStart record;
-  record.playerCount = playerCount;
-  record.localIndex = localIndex;
-  std::copy(names, names + playerCount, record.names);
-  record.random = start;
-  session.writer.WriteLockstepStart(record);
-}
-
-void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount) {
-  if (Writing()) session.writer.WriteLockstepTick(tick, inputs, playerCount);
-}
-
-void RecordLockstepEnd(uint64_t hash) {
-  if (Writing()) WriteHash(hash);
-}
-
-void StartReplay(Game& game) {
-  game.host.elapsedMs = SessionClock;
-  if (session.options.mode == ReplayMode::Record) {
-    game.host.exitProcess = RecordExit;
-    glutIdleFunc(RecordIdle);
-    glutReshapeFunc(RecordReshape);
-    glutKeyboardFunc(RecordKeyboard);
-    glutKeyboardUpFunc(RecordKeyUp);
-    glutSpecialFunc(RecordSpecial);
-    glutPassiveMotionFunc(RecordMotion);
-    glutMouseFunc(RecordMouse);
-    // The pointer look depends on the player's look settings, so they go into the file first.
-    Record look;
-    look.kind = RecordKind::Look;
-    std::memcpy(&look.a, &game.settings.mouseSensitivity, sizeof(float));
-    look.b = game.settings.invertMouse ? 1 : 0;
-    session.writer.Write(look);
-    return;
-  }
-  // Until the recording says otherwise it was made with the plain look, whatever this player's
-  // settings are.
-  const Settings plain;
-  game.settings.mouseSensitivity = plain.mouseSensitivity;
-  game.settings.invertMouse = plain.invertMouse;
-  game.host.exitProcess = FinishPlayback;
-  game.host.warpPointer = NoWarp;
-  glutIdleFunc(PlaybackIdle);
-  glutReshapeFunc(PlaybackReshape);
-  glutKeyboardFunc(PlaybackKeyboard);
-  glutKeyboardUpFunc(IgnoreKey);
-  glutSpecialFunc(IgnoreSpecial);
-  glutPassiveMotionFunc(IgnoreMotion);
-  glutMouseFunc(IgnoreMouse);
-}
+void Playback::Reshape(Game& game, int width, int height) { game.ReshapeView(width, height); }

@@ -1,17 +1,19 @@
 #pragma once
 // Recording a run's matches to a file and playing them back, at their pace or as fast as frames
-// can be drawn (timedemo). The recorder and the player sit between the toolkit's callbacks and the
-// game's handlers; the game itself does not know about them.
+// can be drawn (timedemo). The recorder and the player are the game's modes: the window's events
+// reach them first, and they hand them to the game's handlers.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "app/mode.h"
 #include "app/player_input.h"
 #include "app/settings.h"
 #include "gameplay/random.h"
+#include "replay/recording.h"
+#include "replay/timedemo.h"
 
 class Game;
-struct Record;
-struct Recording;
 
 enum class ReplayMode { None, Record, Play, Timedemo };
 
@@ -28,17 +30,6 @@ struct ReplayOptions {
 // lacks its file, two modes are given, or --timedemo-json comes without --timedemo.
 bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options);
 
-// Before the window: for play and timedemo reads the whole recording and checks it against its
-// level, arena and bomb models; for record opens the file and writes its header for `levelFile`
-// (the name as the player gave it; null for play and timedemo). Recording never replaces a file
-// that is not one of our recordings, nor the level file. Level names are found as LevelPath finds
-// them with `settings`. False after one line on the standard error stream (the caller ends with
-// status 2).
-bool PrepareReplay(const ReplayOptions& options, const Settings& settings, const char* levelFile);
-
-// The level the recording was made on (play and timedemo, after PrepareReplay).
-const char* RecordedLevelFile();
-
 // Hands one recorded event (key, special key, pointer, button, window size, look settings) to the
 // game's handler for it, as playback does; the other records are not events and do nothing.
 void FeedEvent(Game& game, const Record& record);
@@ -50,14 +41,106 @@ void FeedEvent(Game& game, const Record& record);
 // `recording`'s.
 void FeedLockstep(Game& game, const Recording& recording, const Record& record);
 
-// After Game::Init: puts the recorder or the player between the toolkit and the game.
-void StartReplay(Game& game);
+// What recording and playback keep while they run.
+struct ReplaySession {
+  using Clock = std::chrono::steady_clock;
+  static constexpr int32_t kTickMs = 100;  // outside a match, the clock is written this often
 
-// A network match recorded (--record with --host or --join): the network session calls these in
-// place of StartReplay, which is not called; each does nothing unless a recording is being written.
-// The match's start: player count, the local player's index, the names and the generator's state.
-void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start);
-// One tick with every player's input, in players order.
-void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
-// The match hash once the match has ended, or stopped (a desync, a player who quit).
-void RecordLockstepEnd(uint64_t hash);
+  ReplayOptions options;
+  Recording recording;     // play, timedemo
+  RecordingWriter writer;  // record
+  int32_t clockMs = 0;     // the clock reading the game gets: the current frame's
+  int32_t lastTickMs = -kTickMs;  // record: the last tick written
+  size_t next = 0;         // next record to replay
+  bool hashPending = false;
+  uint64_t lastHash = 0;   // of the match that ended last
+  int matchesEnded = 0;
+  bool diverged = false;
+  // Pace of --play: recorded milliseconds replayed so far (pauses shortened) against real time.
+  Clock::time_point start;
+  int64_t pacedMs = 0;
+  int32_t lastFrameClock = -1;
+  FrameTimes frameTimes;   // of the playing frames played back; the timedemo prints them
+};
+
+// What both modes do: each match's end gets its hash and summary line, each collected pickup a line.
+class Replaying : public Mode {
+ public:
+  void MatchEnded(Game& game) override;
+  void PickupsCollected(Game& game) override;
+
+  ReplaySession session;
+
+ protected:
+  void EndOfMatch(Game& game);
+  void WriteHash(uint64_t hash);
+  bool Refuse(const std::string& reason);
+};
+
+// --record: each event is written, then handed to the game.
+class Recorder : public Replaying {
+ public:
+  // Before the window: opens the file and writes its header for `levelFile` (the name as the
+  // player gave it). Never replaces a file that is not one of our recordings, nor the level file.
+  // The level is found as LevelPath finds it with `settings`. False after one line on the standard
+  // error stream (the caller ends with status 2).
+  bool Prepare(const ReplayOptions& options, const Settings& settings, const char* levelFile);
+  // After Game::Init: the recorder takes the window's events.
+  void Start(Game& game);
+
+  // A network match recorded (--record with --host or --join): the network mode calls these, and
+  // Start is not called; each does nothing unless a recording is being written.
+  // The match's start: player count, the local player's index, the names and the generator's state.
+  void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start);
+  // One tick with every player's input, in players order.
+  void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
+  // The match hash once the match has ended, or stopped (a desync, a player who quit).
+  void RecordLockstepEnd(uint64_t hash);
+
+  void Idle(Game& game) override;
+  void Reshape(Game& game, int width, int height) override;
+  void Keyboard(Game& game, unsigned char key) override;
+  void KeyUp(Game& game, unsigned char key) override;
+  void Special(Game& game, int key) override;
+  void Motion(Game& game, int x, int y) override;
+  void Mouse(Game& game, int button, int buttonState) override;
+  // A match starts: the generator's state from before it follows the event that started it.
+  void MatchStarted(Game& game) override;
+
+ private:
+  void WriteEvent(RecordKind kind, int32_t a, int32_t b);
+  bool Writing() const;
+  void Exit(int status);
+};
+
+// --play and --timedemo: the recorded events and frames go to the game; of the live ones only
+// Escape counts, and the window's size is drawn in.
+class Playback : public Replaying {
+ public:
+  // Before the window: reads the whole recording and checks it against its level, arena and bomb
+  // models, found as LevelPath finds them with `settings`. False after one line on the standard
+  // error stream (the caller ends with status 2).
+  bool Prepare(const ReplayOptions& options, const Settings& settings);
+  // The level the recording was made on (after Prepare).
+  const char* RecordedLevelFile() const;
+  // After Game::Init: the player takes the window's events.
+  void Start(Game& game);
+
+  void Idle(Game& game) override;
+  void Reshape(Game& game, int width, int height) override;
+  void Keyboard(Game& game, unsigned char key) override;
+  void KeyUp(Game&, unsigned char) override {}
+  void Special(Game&, int) override {}
+  void Motion(Game&, int, int) override {}
+  void Mouse(Game&, int, int) override {}
+
+ private:
+  void Finish(Game& game, int status);
+  void CheckHash(const Record& record);
+  void StopLockstepMatch(Game& game);
+  void ReplayEvent(Game& game, const Record& record);
+  int64_t PacedGapMs(int32_t clockMs) const;
+  bool FrameIsDue(int32_t clockMs);
+  void KeepPace(int32_t clockMs);
+  void PlayFrame(Game& game, const Record& frame);
+};

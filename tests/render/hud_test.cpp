@@ -339,7 +339,7 @@ class HudLoad : public testing::Test {
 
   std::string dir;
   std::filesystem::path previous;
-  void (*savedExit)(int) = nullptr;
+  std::function<void(int)> savedExit;
 };
 
 // The same lines as ever, and three clamped textures: the menu's at once, the HUD sheet's when a

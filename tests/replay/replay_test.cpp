@@ -21,6 +21,8 @@ class ReplayTest : public GameTest {
   TempFolder folder{"vexbolt-replay"};
   Settings settings;
   const std::string names[kMaxPlayers] = {"Ada", "Brook"};
+  Recorder recorder;
+  Playback playback;
 
   void SetUp() override {
     GameTest::SetUp();
@@ -30,13 +32,14 @@ class ReplayTest : public GameTest {
     std::ofstream(folder.File("arena.3ds")) << "arena bytes";
   }
 
-  // PrepareReplay for `mode` on the folder's `file`, as main does with the flag.
+  // The recorder or the playback prepared for `mode` on the folder's `file`, as main does with the flag.
   bool Prepare(ReplayMode mode, const char* file) {
     ReplayOptions options;
     options.mode = mode;
     options.file = file;
     options.path = folder.File(file);
-    return PrepareReplay(options, settings, mode == ReplayMode::Record ? "net.level" : nullptr);
+    if (mode == ReplayMode::Record) return recorder.Prepare(options, settings, "net.level");
+    return playback.Prepare(options, settings);
   }
 
   Recording Read(const char* file) {
@@ -54,15 +57,15 @@ TEST_F(ReplayTest, NetworkMatchCallsAreRecorded) {
   ASSERT_TRUE(Prepare(ReplayMode::Record, "net.vxr"));
   SeedRandom(7);
   const RandomState start = SaveRandom();
-  RecordLockstepStart(2, 1, names, start);
+  recorder.RecordLockstepStart(2, 1, names, start);
   PlayerInput inputs[kMaxPlayers];
   inputs[1].held = kHoldRight;
   inputs[1].actions = kActionThrow;
   inputs[1].yaw = -1.25f;
-  for (uint32_t tick = 0; tick < 3; ++tick) RecordLockstepTick(tick, inputs, 2);
+  for (uint32_t tick = 0; tick < 3; ++tick) recorder.RecordLockstepTick(tick, inputs, 2);
   // A killed game leaves its ticks: they are in the file before the hash.
   EXPECT_EQ(Read("net.vxr").records.size(), 4u);
-  RecordLockstepEnd(0xabcdef0123456789ull);
+  recorder.RecordLockstepEnd(0xabcdef0123456789ull);
 
   const Recording got = Read("net.vxr");
   EXPECT_EQ(got.levelFileName, "net.level");
@@ -106,18 +109,18 @@ TEST_F(ReplayTest, NetworkRecordingReplaysToItsHash) {
   for (int i = 0; i < 6; ++i) AddWayPoint(float(20 * i - 50), 5, float(10 * (i % 3)));  // two robots
   ASSERT_TRUE(Prepare(ReplayMode::Record, "live.vxr"));
   SeedRandom(11);
-  RecordLockstepStart(2, 1, names, SaveRandom());
+  recorder.RecordLockstepStart(2, 1, names, SaveRandom());
   game.StartLockstepMatch(2, 1, names);
   ASSERT_EQ(game.players.size(), 2u);
   ASSERT_EQ(game.robots.size(), 2u);
   PlayerInput inputs[kMaxPlayers];
   for (uint32_t tick = 0; tick < 150; ++tick) {
     ScriptedInputs(tick, inputs);
-    RecordLockstepTick(tick, inputs, 2);
+    recorder.RecordLockstepTick(tick, inputs, 2);
     game.RunTick(tick, inputs);
   }
   const uint64_t live = MatchHash(game);
-  RecordLockstepEnd(live);
+  recorder.RecordLockstepEnd(live);
 
   const Recording recording = Read("live.vxr");
   for (unsigned seed : {2u, 3u}) {
