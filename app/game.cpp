@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cassert>
 #include <cmath>
@@ -186,6 +187,24 @@ void Game::LoadChosenArena() {
   std::fflush(stdout);
   LoadLevel(arena.path.c_str());
   loadedArena = arenaChoice;
+}
+
+bool Game::ChooseArenaFile(const std::string& path, const std::string& levelName) {
+  if (path.size() >= sizeof(levelFileName)) return false;
+  std::snprintf(levelFileName, sizeof(levelFileName), "%s", path.c_str());
+  // By the file, not its name: the menu may reach it by another path.
+  struct stat wanted;
+  const bool known = stat(path.c_str(), &wanted) == 0;
+  arenaChoice = arenas.size();
+  for (size_t i = 0; i < arenas.size() && arenaChoice == arenas.size(); ++i) {
+    struct stat listed;
+    const bool same = arenas[i].path == path || (known && stat(arenas[i].path.c_str(), &listed) == 0 &&
+                                                 listed.st_dev == wanted.st_dev && listed.st_ino == wanted.st_ino);
+    if (same) arenaChoice = i;
+  }
+  if (arenaChoice == arenas.size()) arenas.push_back(ArenaEntry{path, path, ArenaTitle(path, levelName)});
+  LoadChosenArena();
+  return true;
 }
 
 bool Game::InitWindow() {

@@ -39,6 +39,10 @@ class Game {
   void LoadLevel(const char* path);
   // Loads the arena chosen in the menu unless it is the one loaded; between matches only.
   void LoadChosenArena();
+  // Chooses and loads the level file at `path` (a network host's arena), added to the menu's
+  // arenas titled after `levelName` unless the menu lists that file already. False when the path
+  // does not fit levelFileName.
+  bool ChooseArenaFile(const std::string& path, const std::string& levelName);
   bool InitWindow();
   // Makes the physics world, hash space and contact group with gravity and CFM.
   void CreateWorld();

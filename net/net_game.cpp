@@ -46,9 +46,6 @@ volatile std::sig_atomic_t quitSignal = 0;
 // Tests only: after this hash tick this side lifts the first player by one unit, so that the two
 // sides part there.
 constexpr const char* kDesyncTickOverride = "VEXBOLT_TEST_DESYNC_TICK";
-// Tests only: after this tick every player's health drops to nothing, on every machine alike, so
-// that a test's match ends in seconds rather than when the robots are done.
-constexpr const char* kMatchEndTickOverride = "VEXBOLT_TEST_MATCH_END_TICK";
 
 
 void PrintLine(const std::string& line) { std::cerr << "Network: " << line << std::endl; }
@@ -132,7 +129,10 @@ void Tell(NetworkMode& net, Game& game, SessionNews news, const SessionFacts& fa
 void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket& start) {
   const int count = start.playerCount;
   RestoreRandom(start.random);
-  if (net.recorder != nullptr) net.recorder->RecordLockstepStart(count, localIndex, net.names, start.random);
+  if (net.recorder != nullptr) {
+    const RecordedArena arena{net.session.arena.levelName, net.session.arena.checksum};
+    net.recorder->RecordLockstepStart(arena, count, localIndex, net.names, start.random);
+  }
   game.StartLockstepMatch(count, localIndex, net.names);
   net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs());
   net.inMatch = true;
@@ -270,25 +270,13 @@ void RefuseArena(NetworkMode& net, Game& game, const std::string& reason) {
   if (net.exitOnRefusal) game.host.exitProcess(2);
 }
 
-// The menu's entry for the level file at `path`, added when the menu does not list it (a download).
-size_t ArenaEntryFor(NetworkMode& net, Game& game, const std::string& path) {
-  for (size_t i = 0; i < game.arenas.size(); ++i) {
-    if (game.arenas[i].path == path) return i;
-  }
-  game.arenas.push_back(ArenaEntry{path, path, ArenaTitle(path, net.session.arena.levelName)});
-  return game.arenas.size() - 1;
-}
-
 // The guest plays the host's arena from the level file at `path` and tells the host it is ready,
 // with its build's fingerprint on that arena.
 void PlayArena(NetworkMode& net, Game& game, const std::string& path) {
-  if (path.size() >= sizeof(game.levelFileName)) {
+  if (!game.ChooseArenaFile(path, net.session.arena.levelName)) {
     RefuseArena(net, game, "its path " + path + " is too long");
     return;
   }
-  std::snprintf(game.levelFileName, sizeof(game.levelFileName), "%s", path.c_str());
-  game.arenaChoice = ArenaEntryFor(net, game, path);
-  game.LoadChosenArena();
   game.lobbyProgress = -1;
   net.arenaReady = true;
   PrintLine("playing the host's arena " + net.session.arena.levelName + " from " + path);
@@ -513,12 +501,6 @@ void CheckDesync(NetworkMode& net, Game& game) {
   StopMatch(net, game);
 }
 
-// Tests only (kMatchEndTickOverride): every player is out after this tick.
-void EndForTest(NetworkMode& net, Game& game, uint32_t tick) {
-  if (int64_t(tick) != net.matchEndTick) return;
-  for (Player* each : game.players) each->health = 0;
-}
-
 // Tests only (kDesyncTickOverride): the two sides part after this tick.
 void PartForTest(NetworkMode& net, Game& game, uint32_t tick) {
   if (int64_t(tick) != net.desyncTick || game.players.empty() || game.players[0]->body == nullptr) return;
@@ -553,7 +535,7 @@ void RunDueTicks(NetworkMode& net, Game& game, int32_t nowMs) {
     const uint32_t tick = net.lockstep.TakeTick(inputs);
     if (net.recorder != nullptr) net.recorder->RecordLockstepTick(tick, inputs, net.lockstep.playerCount);
     game.RunTick(tick, inputs);
-    EndForTest(net, game, tick);
+    EndForTest(game, tick);
     ++ran;
     if (Lockstep::HashTick(tick)) SendHash(net, game, tick);
     if (net.matchEnded) {
@@ -724,15 +706,17 @@ bool HostArena(NetworkMode& net, Game& game, const ArenaEntry& arena) {
   return true;
 }
 
-// Guest: the level files it may already have the host's arena in, the one it was started with first.
-std::vector<std::string> ArenaCandidates(const Game& game, const Settings& settings) {
-  const std::string first = game.levelFileName;
+}  // namespace
+
+std::vector<std::string> ArenaCandidates(const std::string& first, const Settings& settings) {
   std::vector<std::string> paths;
   for (const ArenaEntry& entry : ListArenas(first, LevelPath(settings, first), ".", PlayerArenaFolder())) {
     if (!entry.path.empty()) paths.push_back(entry.path);
   }
   return paths;
 }
+
+namespace {
 
 void OnQuitSignal(int signal) { quitSignal = signal; }
 
@@ -765,7 +749,7 @@ void ForgetLastSession(NetworkMode& net, Game& game) {
 bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   const ArenaEntry& arena = ChosenArena(game);
   if (settings.hostGame && !HostArena(net, game, arena)) return false;
-  if (!settings.hostGame) net.arenaCandidates = ArenaCandidates(game, settings);
+  if (!settings.hostGame) net.arenaCandidates = ArenaCandidates(game.levelFileName, settings);
   net.arena = arena.title.empty() ? arena.levelName : arena.title;
   net.session.local = LocalHello(game, settings, settings.hostGame);
   if (settings.hostGame) {
@@ -781,13 +765,17 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnQuitSignal);
   const char* desyncTick = std::getenv(kDesyncTickOverride);
   if (desyncTick != nullptr) net.desyncTick = std::atoll(desyncTick);
-  const char* matchEndTick = std::getenv(kMatchEndTickOverride);
-  if (matchEndTick != nullptr) net.matchEndTick = std::atoll(matchEndTick);
   game.SetMode(&net);
   return true;
 }
 
 }  // namespace
+
+void EndForTest(Game& game, uint32_t tick) {
+  const char* endTick = std::getenv(kMatchEndTickOverride);
+  if (endTick == nullptr || std::atoll(endTick) != int64_t(tick)) return;
+  for (Player* each : game.players) each->health = 0;
+}
 
 bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
 

@@ -47,7 +47,6 @@ class NetworkMode : public Mode {
   // desync report holds.
   std::map<uint32_t, std::vector<std::string>> hashedParts;
   int64_t desyncTick = -1;      // kDesyncTickOverride's tick; -1: none
-  int64_t matchEndTick = -1;    // kMatchEndTickOverride's tick; -1: none
   bool exitOnRefusal = false;   // a guest of the command line ends with status 2 when not let in
   bool modeSet = false;         // the game runs this mode (it did once: a later session keeps it)
   std::string arena;            // the session's arena as the menu names it
@@ -64,6 +63,17 @@ class NetworkMode : public Mode {
 
 // True when the settings ask for a network game (--host or --join).
 bool WantsNetworkGame(const Settings& settings);
+
+// Tests only: after this tick every player's health drops to nothing, on every machine alike and
+// in the playback of their recordings, so that a test's match ends in seconds rather than when the
+// robots are done.
+constexpr const char* kMatchEndTickOverride = "VEXBOLT_TEST_MATCH_END_TICK";
+// Called after each tick of a network match, live or played back.
+void EndForTest(Game& game, uint32_t tick);
+
+// The level files an arena wanted by its checksum (a host's, a recorded network match's) may be
+// in: the one named `first`, as LevelPath finds it, then the menu's other arenas.
+std::vector<std::string> ArenaCandidates(const std::string& first, const Settings& settings);
 
 // Before any window opens: the host takes its port, the guest looks the host's name up and starts
 // connecting (a lookup may take seconds, which no painted window must wait for). False after one

@@ -21,6 +21,8 @@
 #include "replay/timedemo.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
+#include "net/arena_transfer.h"
+#include "net/net_game.h"
 
 namespace {
 
@@ -150,6 +152,7 @@ void FeedLockstep(Game& game, const Recording& recording, const Record& record) 
     game.camera.yaw = inputs[game.localPlayer].yaw;
     game.camera.pitch = inputs[game.localPlayer].pitch;
     game.RunTick(uint32_t(record.a), inputs);
+    EndForTest(game, uint32_t(record.a));
   }
 }
 
@@ -282,9 +285,10 @@ void Recorder::Exit(int status) {
 // The network match's calls write only while a recording is being made.
 bool Recorder::Writing() const { return session.options.mode == ReplayMode::Record && session.writer.file != nullptr; }
 
-void Recorder::RecordLockstepStart(int playerCount, int localIndex, const std::string names[],
-                                   const RandomState& start) {
+void Recorder::RecordLockstepStart(const RecordedArena& arena, int playerCount, int localIndex,
+                                   const std::string names[], const RandomState& start) {
   if (!Writing()) return;
+  session.writer.WriteArena(arena);
   assert(playerCount >= 1 && playerCount <= kMaxPlayers && localIndex >= 0 && localIndex < playerCount);
   LockstepStart record;
   record.playerCount = playerCount;
@@ -312,12 +316,25 @@ bool Playback::Prepare(const ReplayOptions& options, const Settings& settings) {
   uint64_t checksum = 0;
   const std::string levelPath = LevelPath(settings, recording.levelFileName);
   if (!ChecksumFor(recording.version, levelPath.c_str(), &checksum, &error)) return Refuse(error);
-  if (checksum == recording.checksum) return true;
+  if (checksum == recording.checksum) return FindArenas(settings, levelPath);
   if (recording.version == 1) {
     return Refuse("the arena of " + recording.levelFileName + " differs from the one it was recorded on");
   }
   return Refuse("the arena of " + recording.levelFileName + " or a bomb model differs from the ones it was"
                 " recorded with");
+}
+
+bool Playback::FindArenas(const Settings& settings, const std::string& levelPath) {
+  const Recording& recording = session.recording;
+  const std::vector<std::string> candidates = ArenaCandidates(recording.levelFileName, settings);
+  for (const RecordedArena& arena : recording.arenas) {
+    const std::string path = arena.checksum == recording.checksum
+                                 ? levelPath
+                                 : FindArena(candidates, ArenaCacheFolder(), arena.checksum);
+    if (path.empty()) return Refuse("a network match in it was played on " + arena.levelFileName + ", an arena not on this machine");
+    session.arenaPaths.push_back(path);
+  }
+  return true;
 }
 
 const char* Playback::RecordedLevelFile() const { return session.recording.levelFileName.c_str(); }
@@ -376,6 +393,9 @@ void Playback::ReplayEvent(Game& game, const Record& record) {
     CheckHash(record);
   } else if (record.kind == RecordKind::LockstepMatch) {
     FeedLockstep(game, session.recording, record);
+  } else if (record.kind == RecordKind::Arena) {
+    const size_t index = size_t(record.a);
+    game.ChooseArenaFile(session.arenaPaths[index], session.recording.arenas[index].levelFileName);
   } else {
     FeedEvent(game, record);
   }

@@ -60,6 +60,7 @@ struct ReplaySession {
   Clock::time_point start;
   int64_t pacedMs = 0;
   int32_t lastFrameClock = -1;
+  std::vector<std::string> arenaPaths;  // play: the level file of each of recording.arenas here
   FrameTimes frameTimes;   // of the playing frames played back; the timedemo prints them
 };
 
@@ -90,8 +91,10 @@ class Recorder : public Replaying {
 
   // A network match recorded (--record with --host or --join): the network mode calls these, and
   // Start is not called; each does nothing unless a recording is being written.
-  // The match's start: player count, the local player's index, the names and the generator's state.
-  void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start);
+  // The match's start: its arena, player count, the local player's index, the names and the
+  // generator's state.
+  void RecordLockstepStart(const RecordedArena& arena, int playerCount, int localIndex, const std::string names[],
+                           const RandomState& start);
   // One tick with every player's input, in players order.
   void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
   // The match hash once the match has ended, or stopped (a desync, a player who quit).
@@ -121,6 +124,9 @@ class Playback : public Replaying {
   // models, found as LevelPath finds them with `settings`. False after one line on the standard
   // error stream (the caller ends with status 2).
   bool Prepare(const ReplayOptions& options, const Settings& settings);
+  // Finds the network matches' arenas by their checksums: the recording's level, the menu's other
+  // arenas, the arenas downloaded before. False after one line when one is not on this machine.
+  bool FindArenas(const Settings& settings, const std::string& levelPath);
   // The level the recording was made on (after Prepare).
   const char* RecordedLevelFile() const;
   // After Game::Init: the player takes the window's events.

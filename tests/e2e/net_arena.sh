@@ -6,7 +6,7 @@
 # nothing. Through the test relay, a download corrupted on the way is refused with a line and leaves
 # a guest of the menu on its Play together screen with the reason; one cut off by a blackout, while
 # the host's Enter waits for it by name, ends a guest of the command line with status 2. Neither
-# leaves anything in the cache.
+# leaves anything in the cache. A guest's recording of the match replays on the downloaded arena.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
@@ -32,7 +32,7 @@ export VEXBOLT_TEST_MATCH_END_TICK=240
 NET_WINDOW_SIZE=320x240
 net_start host --host hall.level --port "$NET_PORT" --name Hosta
 e2e_wait_line "$ERR" "^Network: hosting hall.level on port $NET_PORT$"
-net_start guest --data "$GUEST_DATA" --join "127.0.0.1:$NET_PORT" --name Gina
+net_start guest --data "$GUEST_DATA" --join "127.0.0.1:$NET_PORT" --name Gina --record "$E2E_DIR/guest.vxr"
 XDG_CACHE_HOME=$E2E_DIR/cache2 net_start guest2 --data "$GUEST_DATA" --join "127.0.0.1:$NET_PORT" --name Gus
 net_start guest3 --join "127.0.0.1:$NET_PORT" --name Gwen
 for name in Gina Gus; do
@@ -70,6 +70,13 @@ for role in guest guest2 guest3; do
   e2e_key q
   net_expect_exit "$role" 0 20
 done
+# Gina's recording names the host's arena, which a replay away from the host's folder finds in the
+# cache: it replays to the match's hash.
+mkdir "$E2E_DIR/elsewhere"
+(cd "$E2E_DIR/elsewhere" && timeout 120 "$GAME" --data "$GUEST_DATA" --timedemo "$E2E_DIR/guest.vxr" \
+  >"$E2E_DIR/guest-replay.out" 2>&1) ||
+  e2e_fail "the guest's recording does not replay: $(tail -n 3 "$E2E_DIR/guest-replay.out")"
+grep -qxF "$NET_HASH" "$E2E_DIR/guest-replay.out" || e2e_fail "the guest's recording replays to another hash"
 NET_WINDOW_SIZE=
 net_start again --data "$GUEST_DATA" --join "127.0.0.1:$NET_PORT" --name Gina
 e2e_wait_line "$ERR" "^Network: playing the host's arena hall.level from $XDG_CACHE_HOME/" 15

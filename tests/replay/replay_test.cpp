@@ -50,26 +50,29 @@ class ReplayTest : public GameTest {
   }
 };
 
-// What the network session hands the recorder lands in the file as a network match: the players,
-// the recording side's index, the generator state, each tick's inputs and the hash, and a file
-// the playback accepts for its level.
+// What the network session hands the recorder lands in the file as a network match: its arena,
+// the players, the recording side's index, the generator state, each tick's inputs and the hash,
+// and a file the playback accepts for its level. A match on an arena this machine lacks is refused.
 TEST_F(ReplayTest, NetworkMatchCallsAreRecorded) {
   ASSERT_TRUE(Prepare(ReplayMode::Record, "net.vxr"));
+  const uint64_t checksum = Read("net.vxr").checksum;
   SeedRandom(7);
   const RandomState start = SaveRandom();
-  recorder.RecordLockstepStart(2, 1, names, start);
+  recorder.RecordLockstepStart(RecordedArena{"net.level", checksum}, 2, 1, names, start);
   PlayerInput inputs[kMaxPlayers];
   inputs[1].held = kHoldRight;
   inputs[1].actions = kActionThrow;
   inputs[1].yaw = -1.25f;
   for (uint32_t tick = 0; tick < 3; ++tick) recorder.RecordLockstepTick(tick, inputs, 2);
   // A killed game leaves its ticks: they are in the file before the hash.
-  EXPECT_EQ(Read("net.vxr").records.size(), 4u);
+  EXPECT_EQ(Read("net.vxr").records.size(), 5u);
   recorder.RecordLockstepEnd(0xabcdef0123456789ull);
 
   const Recording got = Read("net.vxr");
   EXPECT_EQ(got.levelFileName, "net.level");
-  ASSERT_EQ(got.records.size(), 5u);
+  ASSERT_EQ(got.records.size(), 6u);
+  ASSERT_EQ(got.arenas.size(), 1u);
+  EXPECT_EQ(got.arenas[0].checksum, checksum);
   ASSERT_EQ(got.lockstepStarts.size(), 1u);
   const LockstepStart& recorded = got.lockstepStarts[0];
   EXPECT_EQ(recorded.playerCount, 2);
@@ -77,15 +80,32 @@ TEST_F(ReplayTest, NetworkMatchCallsAreRecorded) {
   EXPECT_EQ(recorded.names[0], "Ada");
   EXPECT_EQ(recorded.names[1], "Brook");
   EXPECT_EQ(std::memcmp(recorded.random.words, start.words, sizeof(start.words)), 0);
-  EXPECT_EQ(got.records[3].a, 2);
+  EXPECT_EQ(got.records[4].a, 2);
   ASSERT_EQ(got.inputs.size(), 6u);
   EXPECT_EQ(got.inputs[5].actions, kActionThrow);
   EXPECT_EQ(got.inputs[5].yaw, -1.25f);
-  EXPECT_EQ(got.records[4].kind, RecordKind::Hash);
-  EXPECT_EQ(got.records[4].hash, 0xabcdef0123456789ull);
+  EXPECT_EQ(got.records[5].kind, RecordKind::Hash);
+  EXPECT_EQ(got.records[5].hash, 0xabcdef0123456789ull);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(Prepare(ReplayMode::Play, "net.vxr"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  Recorder other;
+  ReplayOptions options;
+  options.mode = ReplayMode::Record;
+  options.file = "elsewhere.vxr";
+  options.path = folder.File(options.file);
+  ASSERT_TRUE(other.Prepare(options, settings, "net.level"));
+  other.RecordLockstepStart(RecordedArena{"elsewhere.level", checksum ^ 1}, 2, 1, names, start);
+  other.session.writer.Flush();
+  testing::internal::CaptureStderr();
+  Playback refused;
+  options.mode = ReplayMode::Play;
+  EXPECT_FALSE(refused.Prepare(options, settings));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("a network match in it was played on elsewhere.level, an arena not on this machine"),
+            std::string::npos)
+      << said;
 }
 
 // Both players' inputs at `tick`: the host flies ahead, turns and throws now and then; the guest
@@ -109,7 +129,7 @@ TEST_F(ReplayTest, NetworkRecordingReplaysToItsHash) {
   for (int i = 0; i < 6; ++i) AddWayPoint(float(20 * i - 50), 5, float(10 * (i % 3)));  // two robots
   ASSERT_TRUE(Prepare(ReplayMode::Record, "live.vxr"));
   SeedRandom(11);
-  recorder.RecordLockstepStart(2, 1, names, SaveRandom());
+  recorder.RecordLockstepStart(RecordedArena{"net.level", Read("live.vxr").checksum}, 2, 1, names, SaveRandom());
   game.StartLockstepMatch(2, 1, names);
   ASSERT_EQ(game.players.size(), 2u);
   ASSERT_EQ(game.robots.size(), 2u);
