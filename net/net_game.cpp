@@ -26,6 +26,7 @@
 #include "net/lockstep.h"
 #include "net/session.h"
 #include "net/session_news.h"
+#include "net/versus_rules.h"
 
 namespace {
 
@@ -82,15 +83,23 @@ struct NetGame {
   std::vector<std::string> arenaCandidates;  // guest: the level files it has, to look for the host's among
   ArenaReceiver receiver;       // guest: the download of the host's arena
   bool arenaReady = false;      // guest: it plays the host's arena, and said so
+  VersusRules rules;            // guest: the mode of the host's last start
+  bool rulesKnown = false;      // guest: a start has told the mode
 };
 
 NetGame net;
 
 void PrintLine(const std::string& line) { std::cerr << "Network: " << line << std::endl; }
 
-void WaitingLobby(Game& game) {
-  game.lobbyLine = "Waiting for a player on port " + std::to_string(net.session.port);
+// The mode this side knows: the host's own choice, or a guest's from the host's last start.
+const VersusRules* KnownRules(const Game& game) {
+  if (net.session.isHost) return &game.settings.versus;
+  return net.rulesKnown ? &net.rules : nullptr;
 }
+
+void SetLobbyLine(Game& game, const std::string& line) { game.lobbyLine = LobbyLineWithMode(line, KnownRules(game)); }
+
+void WaitingLobby(Game& game) { SetLobbyLine(game, "Waiting for a player on port " + std::to_string(net.session.port)); }
 
 // The match's length, frame rate and traffic each way (ENet's counts, its own headers included).
 void PrintMatchFigures(Game& game) {
@@ -160,21 +169,24 @@ void Tell(Game& game, SessionNews news, const SessionFacts& facts) {
     net.dropNotice = lines.notice;
     net.dropNoticeUntilMs = game.host.elapsedMs() + kDropNoticeMs;
   }
-  game.lobbyLine = lines.lobby;
+  SetLobbyLine(game, lines.lobby);
 }
 
 void BeginMatch(Game& game, int localIndex, const StartPacket& start) {
   const int count = start.playerCount;
   RestoreRandom(start.random);
-  RecordLockstepStart(count, localIndex, net.names, start.random);
+  RecordLockstepStart(count, localIndex, net.names, start.random, start.versus);
+  net.rules = start.versus;
+  net.rulesKnown = true;
   game.state = GameState::Playing;
+  game.versus.Begin(start.versus, count);
   game.StartLockstepMatch(count, localIndex, net.names);
   net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs());
   net.inMatch = true;
   net.dropNotice.clear();
   net.hashedParts.clear();
   // The lobby's line of the match before (a desync's, say) is stale once another begins.
-  game.lobbyLine = DescribeSession(SessionNews::Joined, Facts(game, 0)).lobby;
+  SetLobbyLine(game, DescribeSession(SessionNews::Joined, Facts(game, 0)).lobby);
   net.matchStartMs = game.host.elapsedMs();
   net.sentAtStart = net.session.host->totalSentData;
   net.receivedAtStart = net.session.host->totalReceivedData;
@@ -192,6 +204,7 @@ void HostStarts(Game& game) {
   start.start.match = ++net.matchesStarted;
   start.start.random = SaveRandom();
   start.start.playerCount = uint8_t(1 + net.session.GuestCount());
+  start.start.versus = game.settings.versus;
   net.names[0] = net.session.local.name;
   for (int i = 1; i < kMaxPlayers; ++i) net.names[i] = net.session.names[i];
   for (int i = 0; i < kMaxPlayers; ++i) start.start.names[i] = net.names[i];
@@ -680,6 +693,7 @@ void NetIdle() {
   if (net.inMatch) RunMatch(game, nowMs);
   CheckDesync(game);
   if (net.inMatch) UpdateNotice(game, nowMs);
+  if (net.inMatch) NoteVersusPings(net.session, &game.versus);
   // The game's own frame: a redisplay, or, once the session is over, a one-player match's frame.
   game.Update();
 }

@@ -221,6 +221,7 @@ void FeedLockstep(Game& game, const Recording& recording, const Record& record) 
   if (record.kind == RecordKind::LockstepMatch) {
     const LockstepStart& start = recording.lockstepStarts[size_t(record.a)];
     RestoreRandom(start.random);
+    game.versus.Begin(start.versus, start.playerCount);
     game.StartLockstepMatch(start.playerCount, start.localIndex, start.names);
     return;
   }
@@ -456,7 +457,8 @@ bool PrepareReplay(const ReplayOptions& options, const Settings& settings, const
 
 const char* RecordedLevelFile() { return session.recording.levelFileName.c_str(); }
 
-void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start) {
+void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start,
+                         const VersusRules& versus) {
   if (!Writing()) return;
   assert(playerCount >= 1 && playerCount <= kMaxPlayers && localIndex >= 0 && localIndex < playerCount);
   LockstepStart record;
@@ -464,6 +466,7 @@ void RecordLockstepStart(int playerCount, int localIndex, const std::string name
   record.localIndex = localIndex;
   std::copy(names, names + playerCount, record.names);
   record.random = start;
+  record.versus = versus;
   session.writer.WriteLockstepStart(record);
 }
 

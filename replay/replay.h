@@ -8,6 +8,7 @@
 #include "app/player_input.h"
 #include "app/settings.h"
 #include "gameplay/random.h"
+#include "gameplay/versus.h"
 
 class Game;
 struct Record;
@@ -55,8 +56,10 @@ void StartReplay(Game& game);
 
 // A network match recorded (--record with --host or --join): the network session calls these in
 // place of StartReplay, which is not called; each does nothing unless a recording is being written.
-// The match's start: player count, the local player's index, the names and the generator's state.
-void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start);
+// The match's start: player count, the local player's index, the names, the generator's state and
+// the mode with its limits.
+void RecordLockstepStart(int playerCount, int localIndex, const std::string names[], const RandomState& start,
+                         const VersusRules& versus);
 // One tick with every player's input, in players order.
 void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
 // The match hash once the match has ended, or stopped (a desync, a player who quit).

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/player_input.h"
+#include "net/versus_rules.h"
 #include "replay/replay.h"
 #include "tests/temp_folder.h"
 
@@ -185,7 +186,7 @@ std::vector<PlayerInput> TickInputs(int step) {
 }
 
 // Recorded on the guest's side; the guest has no name.
-LockstepStart TwoPlayers(const RandomState& state) { return LockstepStart{2, 1, {"Host", ""}, state}; }
+LockstepStart TwoPlayers(const RandomState& state) { return LockstepStart{2, 1, {"Host", ""}, state, {}}; }
 
 // A network recording as the writer makes it: a two-player match of three ticks ended by its
 // hash, then a match whose one player is the guest left alone, cut off after its first tick.
@@ -282,7 +283,7 @@ TEST(Recording, WriterKeepsNetworkTicksAndCutsLongNames) {
   Recording got;
   ASSERT_TRUE(ReadRecordingFile(path.c_str(), &got, &error)) << error;  // the writer is still open
   ASSERT_EQ(got.records.size(), 2u);
-  EXPECT_EQ(got.version, 3);
+  EXPECT_EQ(got.version, kRecordingVersion);
   EXPECT_EQ(got.lockstepStarts[0].names[0], std::string(kMaxRecordedName, 'n'));
   EXPECT_EQ(got.inputs.size(), 2u);
 }
@@ -292,7 +293,8 @@ TEST(Recording, WriterKeepsNetworkTicksAndCutsLongNames) {
 TEST(Recording, NetworkMatchesOfOneToFourPlayersReadBack) {
   for (int count = 1; count <= kMaxPlayers; ++count) {
     SCOPED_TRACE(testing::Message() << count << " players");
-    LockstepStart start{count, count - 1, {}, SomeState()};
+    LockstepStart start{count, count - 1, {}, SomeState(), {}};
+    start.versus = VersusRules{count % 2 == 0, count != 2, 10 + count, 60 * count};
     std::vector<PlayerInput> inputs;
     for (int player = 0; player < count; ++player) {
       start.names[player] = "P" + std::to_string(player + 1);
@@ -309,9 +311,31 @@ TEST(Recording, NetworkMatchesOfOneToFourPlayersReadBack) {
     EXPECT_EQ(got.lockstepStarts[0].playerCount, count);
     EXPECT_EQ(got.lockstepStarts[0].localIndex, count - 1);
     for (int player = 0; player < count; ++player) EXPECT_EQ(got.lockstepStarts[0].names[player], start.names[player]);
+    const VersusRules& rules = got.lockstepStarts[0].versus;
+    EXPECT_EQ(rules.on, start.versus.on);
+    EXPECT_EQ(rules.robots, start.versus.robots);
+    EXPECT_EQ(rules.scoreLimit, start.versus.scoreLimit);
+    EXPECT_EQ(rules.timeLimit, start.versus.timeLimit);
     ASSERT_EQ(got.inputs.size(), size_t(count));
     for (int player = 0; player < count; ++player) ExpectSameInput(got.inputs[size_t(player)], inputs[size_t(player)], size_t(player));
   }
+}
+
+// A version 3 network start carries no mode: its match is co-op, and it reads as it always did.
+TEST(Recording, AVersionThreeNetworkStartReadsAsCoop) {
+  LockstepStart start = TwoPlayers(SomeState());
+  start.versus.on = true;
+  std::vector<uint8_t> bytes;
+  EncodeHeader("sample.level", 5, &bytes, 3);
+  EncodeLockstepStart(start, &bytes);
+  bytes.resize(bytes.size() - kVersusRulesSize);  // as version 3 wrote it
+  EncodeLockstepTick(0, TickInputs(0).data(), 2, &bytes);
+  Recording got;
+  std::string error;
+  ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << error;
+  ASSERT_EQ(got.lockstepStarts.size(), 1u);
+  EXPECT_FALSE(got.lockstepStarts[0].versus.on);
+  EXPECT_EQ(got.inputs.size(), 2u);
 }
 
 TEST(Recording, BadFilesAreRefusedWithTheirReason) {
@@ -381,8 +405,8 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
   const Case cases[] = {
       {"empty", {}, "not a Vexbolt recording"},
       {"garbage", {'G', 'I', 'F', '8', '9', 'a'}, "not a Vexbolt recording"},
-      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 3"},
-      {"later version", with(4, {4, 0}), "recording version 4, this program plays versions 1 to 3"},
+      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 4"},
+      {"later version", with(4, {5, 0}), "recording version 5, this program plays versions 1 to 4"},
       {"header cut in the name", cut(10), "truncated header at byte 7"},
       {"no level name", with(6, {0}), "bad level name length at byte 6"},
       {"NUL in the level name", with(9, {0}), "NUL in the level name at byte 7"},
@@ -406,7 +430,12 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
       {"local player past the players", netWith(netStart + 2, {2}), "bad local player " + atStart},
       {"over-long name", longName, "bad player name length " + atStart},
       {"name cut short", netCut(netStart + 5), "truncated record " + atStart},
-      {"bad generator state in a network start", netWith(firstTick - 2, {9}), "bad generator state " + atStart},
+      {"bad generator state in a network start", netWith(firstTick - kVersusRulesSize - 2, {9}),
+       "bad generator state " + atStart},
+      {"mode neither co-op nor versus", netWith(firstTick - kVersusRulesSize, {2}), "bad match rules " + atStart},
+      {"score limit 0", netWith(firstTick - 6, {0, 0}), "bad match rules " + atStart},
+      {"time limit past a day", netWith(firstTick - 4, {0x81, 0x51, 1, 0}), "bad match rules " + atStart},
+      {"rules cut short", netCut(firstTick - 3), "truncated record " + atStart},
       {"network start inside a network match", secondStart, "network match start inside a match " + atFirstTick},
       {"network start inside a match", [&] {
          std::vector<uint8_t> b = cut(matchAt + 127);
