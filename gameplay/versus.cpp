@@ -180,6 +180,8 @@ bool VersusFrame(Game& game, const std::vector<int>& died) {
     const std::string killerName = dead->killer != nullptr ? dead->killer->name : "";
     versus.killLine = KillLineText(by, killerName, dead->name, dead->killWeapon);
     versus.killLineUntil = game.gameClock + kKillLineSeconds;
+    std::printf("Versus: %s\n", versus.killLine.c_str());
+    std::fflush(stdout);
   }
   for (int i = 0; i < versus.playerCount && size_t(i) < game.players.size(); ++i) {
     const float due = versus.scores[i].respawnAt;
@@ -187,6 +189,11 @@ bool VersusFrame(Game& game, const std::vector<int>& died) {
     float at[3];
     RespawnPoint(game, i, at);
     Respawn(game, i, at);
+    std::printf("Versus: %s is back\n", game.players[size_t(i)]->name.c_str());
+    std::fflush(stdout);
   }
-  return versus.CheckEnd(game.gameClock);
+  if (!versus.CheckEnd(game.gameClock)) return false;
+  std::printf("Versus: %s wins\n", game.players[size_t(versus.winner)]->name.c_str());
+  std::fflush(stdout);
+  return true;
 }

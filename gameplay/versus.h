@@ -75,7 +75,8 @@ std::vector<std::string> ScoreboardLines(const Versus& versus, const std::string
 
 // The match's side of versus, called from the frame update once a frame after the deaths are
 // found: scores each new death (`died` in players order), brings back the dead whose wait is over,
-// and returns true when the match has ended.
+// and returns true when the match has ended. Each kill, return and the winner is a line on the
+// standard output ("Versus: ANNA got BEN with dynamite", "Versus: BEN is back", "Versus: ANNA wins").
 bool VersusFrame(Game& game, const std::vector<int>& died);
 
 // Where a player comes back: of the match's starts (the arena's marked ones, else the fallback
