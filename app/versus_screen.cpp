@@ -42,12 +42,8 @@ void DrawVersusOverlay(Game& game) {
 }
 
 void DrawVersusEnd(Game& game) {
-  std::vector<ScreenLine> lines;
-  const std::vector<std::string> text = VersusEndLines(game);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const ScreenLineStyle style = i == 0 ? ScreenLineStyle::Title : i + 1 == text.size() ? ScreenLineStyle::Entry
-                                                                                          : ScreenLineStyle::Note;
-    lines.push_back(ScreenLine{text[i], style});
-  }
-  game.hud.DrawList(game.viewWidth, game.viewHeight, lines);
+  const std::vector<std::string> lines = VersusEndLines(game);
+  std::vector<const char*> text;
+  for (const std::string& line : lines) text.push_back(line.c_str());
+  game.hud.DrawEndLines(game.viewWidth, game.viewHeight, text.data(), int(text.size()));
 }
