@@ -6,6 +6,7 @@
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 #include "gameplay/robot.h"
+#include "gameplay/versus.h"
 #include "gameplay/world.h"
 #include "sound/audio.h"
 #include "sound/sound_bank.h"
@@ -135,14 +136,19 @@ void Game::AdvanceFrame(int32_t now, bool firstFrame) {
   }
 
   bool everyoneDead = true;
-  for (Player* each : players) {
+  std::vector<int> died;  // players order
+  for (size_t i = 0; i < players.size(); ++i) {
+    Player* each = players[i];
     if (each->health == 0 && !each->dead) {
       each->dead = true;
       each->timeSurvived = gameClock;
+      died.push_back(int(i));
     }
     everyoneDead = everyoneDead && each->dead;
   }
-  if (everyoneDead) {
+  // In versus the dead come back, and the limits end the match.
+  const bool over = versus.on ? VersusFrame(*this, died) : everyoneDead;
+  if (over) {
     state = GameState::End;
     timeSurvived = gameClock;
     SilenceMatch();

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "app/versus_screen.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
 #include "gameplay/robot.h"
@@ -33,8 +34,6 @@ const float kOtherStartOffsets[][3] = {
     {0, 0, -20},  // one to its left
     {0, 12, 0},   // above it, clear of it; the hover spring brings it down
 };
-constexpr int kStartHealth = 100;
-constexpr int kStartAmmoPerSlot = 50;
 
 // True when a player's sphere fits at the first start moved by `offset`, reached from the first
 // start without passing through the arena (a point inside a wall touches none of its faces).
@@ -269,6 +268,7 @@ void Game::ClearMatch() {
 
 void Game::StartMatch() {
   BeginMatch();
+  versus.Begin(VersusRules(), 1);  // a match alone is never versus
   lockstep = false;
   localPlayer = 0;
   AddPlayer(kPlayerStart, true, "");
@@ -314,13 +314,14 @@ void Game::BeginMatch() {
 void Game::AddPlayer(const float start[3], bool isLocal, const std::string& name) {
   Player* added = new Player();
   added->kind = EntityKind::Player;
-  added->Init(kStartHealth, kStartAmmoPerSlot, start, isLocal);
+  added->Init(kPlayerStartHealth, kPlayerStartAmmo, start, isLocal);
   added->name = name;
   players.push_back(added);
 }
 
 void Game::PopulateMatch() {
-  size_t robotCount = level.GetWayPoints().size() / 3;
+  const bool robotsWanted = !versus.on || versus.rules.robots;
+  size_t robotCount = robotsWanted ? level.GetWayPoints().size() / 3 : 0;
   for (size_t i = 0; i < robotCount; ++i) SpawnRobot();
   level.CreateBodies();
 }
@@ -373,10 +374,15 @@ void Game::DrawFrame() {
   if (const Player* watched = WatchedPlayer()) {
     hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.75f, ("Watching " + watched->name).c_str());
   }
+  if (versus.on) DrawVersusOverlay(*this);
   if (!notice.empty()) hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) / 2 + 40, notice.c_str());
 }
 
 void Game::DrawLockstepEnd() {
+  if (versus.on) {
+    DrawVersusEnd(*this);
+    return;
+  }
   // The local player's line first, then the others' in players order, then the prompt.
   std::vector<std::string> lines;
   lines.push_back(FormatPlayerEndLine(player->name, player->timeSurvived, player->robotsKilled));

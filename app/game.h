@@ -11,6 +11,7 @@
 #include "app/mode.h"
 #include "app/player_input.h"
 #include "app/settings.h"
+#include "gameplay/versus.h"
 #include "level/arena_list.h"
 #include "level/level.h"
 #include "render/camera.h"
@@ -142,6 +143,7 @@ class Game {
   Settings settings;              // the player's; read by the pointer look and the snapshot
   uint16_t viewWidth = 0;         // pixels drawn in: the live window's width; written by ReshapeView
   uint16_t viewHeight = 0;        // (windowWidth and windowHeight are the match's, maybe recorded)
+  Versus versus;                  // the match's versus play; off outside a versus lockstep match
   // The menu's arenas; one (the level of Init) unless FindArenas ran. Recording and playback keep
   // the one, so that a recording's level is the arena it was played on.
   std::vector<ArenaEntry> arenas;

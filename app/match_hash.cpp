@@ -42,6 +42,18 @@ void WalkPlayer(Out& out, const Player* player, int index) {
 }
 
 template <typename Out>
+void WalkVersus(const Versus& versus, Out& out) {
+  for (int i = 0; i < versus.playerCount; ++i) {
+    const VersusScore& score = versus.scores[i];
+    out.Part(0, "versus", i);
+    out.Field("score", score.score);
+    out.Field("kills", score.kills);
+    out.Field("deaths", score.deaths);
+    out.Field("respawnAt", score.respawnAt);
+  }
+}
+
+template <typename Out>
 void WalkMatch(const Game& game, Out& out) {
   // A lockstep match walks every player, each with its own look: which one is local differs
   // between the machines of one match. A single-player match has its player and the camera's look.
@@ -94,6 +106,7 @@ void WalkMatch(const Game& game, Out& out) {
   out.Part(0, "score", -1);
   out.Field("robotsKilled", game.robotsKilled);
   out.Field("timeSurvived", game.timeSurvived);
+  if (game.versus.on) WalkVersus(game.versus, out);
   out.Part(0, "clock", -1);
   out.Field("gameClock", game.gameClock);
   out.Part(0, "generator", -1);

@@ -14,7 +14,8 @@ class Game;
 // its position, linear and angular velocity as doubles, or one zero byte when it is gone; a bomb
 // adds its state and type. A lockstep match has every player in players order in place of the
 // player (after their count), each followed by its own yaw, pitch, robotsKilled and timeSurvived,
-// and no camera look.
+// and no camera look. A versus match adds, before gameClock, each player's score, kills, deaths and
+// respawn time.
 uint64_t MatchHash(const Game& game);
 
 // What MatchHash takes, from the same walk, one line per part in the same order: "robot 3:

@@ -93,6 +93,28 @@ bool SetMaxPlayers(Settings& s, const char* value) {
   return true;
 }
 
+// A whole number min..max, digits only.
+bool ParseCount(const char* value, long min, long max, int32_t& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long count = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || errno != 0 || count < min || count > max || value[0] == '+') return false;
+  out = int32_t(count);
+  return true;
+}
+
+bool SetMode(Settings& s, const char* value) {
+  const bool versus = std::strcmp(value, "versus") == 0;
+  if (!versus && std::strcmp(value, "co-op") != 0) return false;
+  s.versus.on = versus;
+  return true;
+}
+
+bool SetVersus(Settings& s, const char* value) { return ParseSwitch(value, s.versus.on); }
+bool SetRobots(Settings& s, const char* value) { return ParseSwitch(value, s.versus.robots); }
+bool SetScoreLimit(Settings& s, const char* value) { return ParseCount(value, 1, kMaxScoreLimit, s.versus.scoreLimit); }
+bool SetTimeLimit(Settings& s, const char* value) { return ParseCount(value, 1, kMaxTimeLimit, s.versus.timeLimit); }
+
 bool SetHelp(Settings& s, const char* value) { return ParseSwitch(value, s.help); }
 bool SetVersion(Settings& s, const char* value) { return ParseSwitch(value, s.version); }
 
@@ -107,6 +129,11 @@ const SettingOption kOptions[] = {
     {"host", nullptr, false, SetHostGame, "host a match on LEVELFILE; up to three other players join"},
     {"join", "ADDRESS[:PORT]", false, SetJoin, "join the match hosted at ADDRESS"},
     {"max-players", "2..4", true, SetMaxPlayers, "the most players a hosted match takes, the host included (default 4)"},
+    {"mode", "co-op|versus", true, SetMode, "a hosted match's mode: all against the robots, or each against all (default co-op)"},
+    {"versus", nullptr, false, SetVersus, "host a versus match (--mode versus)"},
+    {"score-limit", "1..999", true, SetScoreLimit, "versus: the score that wins (default 10)"},
+    {"time-limit", "SECONDS", true, SetTimeLimit, "versus: the match's length, 1..86400 (default 300)"},
+    {"robots", "on|off", true, SetRobots, "versus: robots hunt everyone, or none spawn (default on)"},
     {"port", "N", true, SetPort, "UDP port to host on or join (default 29517)"},
     {"name", "NAME", true, SetPlayerName, "your name as the other player sees it (1..15 characters)"},
     {"help", nullptr, false, SetHelp, "print this help and exit"},

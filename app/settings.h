@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/player_input.h"
+#include "gameplay/versus.h"
 
 constexpr uint16_t kDefaultNetworkPort = 29517;  // the network game's UDP port when none is given
 constexpr size_t kMaxPlayerNameLength = 15;      // what the other player's screen has room for
@@ -25,6 +26,7 @@ struct Settings {
   uint16_t port = kDefaultNetworkPort;  // the UDP port to host on, or to join without one given
   std::string playerName;         // shown to the other players; empty: "Host" or "Guest"
   int maxPlayers = kMaxPlayers;   // the most players a hosted match takes, the host included; 2..kMaxPlayers
+  VersusRules versus;             // a hosted match's mode and limits; a match alone is never versus
   bool help = false;              // print the usage and end
   bool version = false;           // print the version and end
 };

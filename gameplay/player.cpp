@@ -29,22 +29,17 @@ void Player::Init(int startHealth, int ammoPerSlot, const float position[3], boo
   weapon = 0;
   lastThrowTime = 0;
   isLocal = local;
-  health = startHealth;
   moveForce = 10.0f;
   hoverHeight = kHighHover;
   nextSweepTime = 0;
   robotsKilled = 0;
   timeSurvived = 0;
   dead = false;
+  killer = nullptr;
+  killWeapon = -1;
 
-  for (int slot = 0; slot < kWeaponSlots; ++slot) {
-    bombs[slot].clear();
-    ammo[slot] = ammoPerSlot;
-  }
-  if (isLocal) {
-    game.hud.targetHealth = health;
-    game.hud.displayedAmmo = ammo[0];
-  }
+  for (BombList& list : bombs) list.clear();
+  Refill(startHealth, ammoPerSlot);
 
   body = dBodyCreate(game.world);
   dBodySetPosition(body, position[0], position[1], position[2]);
@@ -126,6 +121,25 @@ void Player::AddHealth(int amount) {
   health += amount;
   if (health > kMaxHealth) health = kMaxHealth;
   if (isLocal) Game::Instance().hud.targetHealth = health;
+}
+
+void Player::Refill(int newHealth, int ammoPerSlot) {
+  health = newHealth;
+  for (int32_t& slot : ammo) slot = ammoPerSlot;
+  if (!isLocal) return;
+  Game& game = Game::Instance();
+  game.hud.targetHealth = health;
+  game.hud.displayedAmmo = ammo[weapon];
+}
+
+void Player::Revive(const float position[3]) {
+  dBodySetPosition(body, position[0], position[1], position[2]);
+  dBodySetLinearVel(body, 0, 0, 0);
+  dBodySetAngularVel(body, 0, 0, 0);
+  Refill(kPlayerStartHealth, kPlayerStartAmmo);
+  dead = false;
+  killer = nullptr;
+  killWeapon = -1;
 }
 
 void Player::DrawBombs() const { DrawAllBombs(bombs); }

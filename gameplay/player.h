@@ -7,6 +7,8 @@
 #include "gameplay/physics_entity.h"
 
 constexpr dReal kPlayerRadius = 5.0;  // of the player's sphere
+constexpr int kPlayerStartHealth = 100;   // at the start of a match, and after a respawn
+constexpr int kPlayerStartAmmo = 50;      // per weapon slot, likewise
 
 class Player : public PhysicsEntity {
  public:
@@ -26,6 +28,10 @@ class Player : public PhysicsEntity {
   void ThrowBomb(float yaw, float pitch);
   void SelectWeapon(int slot);
   void AddHealth(int amount);
+  // Health and every slot's ammunition set anew (the HUD follows a local player's).
+  void Refill(int health, int ammoPerSlot);
+  // Back in the match at `position`, still, with the start's health and ammunition.
+  void Revive(const float position[3]);
   void DrawBombs() const;
   // As another player sees this one: the drone at the body, turned to the look, its name over it.
   void Draw() const;
@@ -47,4 +53,7 @@ class Player : public PhysicsEntity {
   int32_t robotsKilled = 0;         // robots killed by this player's bombs
   float timeSurvived = 0;           // seconds of gameClock when found dead; 0 before
   bool dead = false;                // found with health 0 at the end of a frame: out of the match
+                                    // (in versus until its respawn)
+  const Player* killer = nullptr;   // thrower of the bomb that took the last health; null: none or a robot
+  int32_t killWeapon = -1;          // that bomb's type; -1: the last health went otherwise
 };

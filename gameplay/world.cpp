@@ -159,7 +159,10 @@ void Detonate(Bomb* bomb) {
   for (Player* player : players) {
     dReal d2 = Distance2(dBodyGetPosition(player->body), c);
     if (d2 < kMinPlayerDistance2) d2 = kMinPlayerDistance2;
-    DamagePlayer(player, int(kBlastDamage / d2));
+    if (DamagePlayer(player, int(kBlastDamage / d2))) {
+      player->killer = bomb->thrower;
+      player->killWeapon = bomb->type;
+    }
     if (player->isLocal) game.camera.shake = float(kBlastShake / d2);
   }
 
@@ -179,9 +182,10 @@ void Detonate(Bomb* bomb) {
   }
 }
 
-void DamagePlayer(Player* player, int amount) {
-  if (player->health <= 0 || amount < kMinDamage) return;
+bool DamagePlayer(Player* player, int amount) {
+  if (player->health <= 0 || amount < kMinDamage) return false;
   player->health -= amount;
   if (player->health < 0) player->health = 0;
   if (player->isLocal) Game::Instance().hud.targetHealth = player->health;
+  return player->health == 0;
 }

@@ -17,5 +17,6 @@ void NearCallback(void* data, dGeomID o1, dGeomID o2);
 // The explosion: damage, pushes, camera shake, sound.
 void Detonate(Bomb* bomb);
 
-// Lowers health by `amount` unless it is below 5 or health is already 0; never below 0.
-void DamagePlayer(Player* player, int amount);
+// Lowers health by `amount` unless it is below 5 or health is already 0; never below 0. True
+// when this damage brought the health to 0.
+bool DamagePlayer(Player* player, int amount);

@@ -24,6 +24,7 @@
 #include "net/lockstep.h"
 #include "net/session.h"
 #include "net/session_news.h"
+#include "net/versus_rules.h"
 
 namespace {
 
@@ -50,8 +51,18 @@ constexpr const char* kDesyncTickOverride = "VEXBOLT_TEST_DESYNC_TICK";
 
 void PrintLine(const std::string& line) { std::cerr << "Network: " << line << std::endl; }
 
+// The mode this side knows: the host's own choice, or a guest's from the host's last start.
+const VersusRules* KnownRules(const NetworkMode& net, const Game& game) {
+  if (net.session.isHost) return &game.settings.versus;
+  return net.rulesKnown ? &net.rules : nullptr;
+}
+
+void SetLobbyLine(const NetworkMode& net, Game& game, const std::string& line) {
+  game.lobbyLine = LobbyLineWithMode(line, KnownRules(net, game));
+}
+
 void WaitingLobby(NetworkMode& net, Game& game) {
-  game.lobbyLine = "Waiting for a player on port " + std::to_string(net.session.port);
+  SetLobbyLine(net, game, "Waiting for a player on port " + std::to_string(net.session.port));
 }
 
 // The match's length, frame rate and traffic each way (ENet's counts, its own headers included).
@@ -123,7 +134,7 @@ void Tell(NetworkMode& net, Game& game, SessionNews news, const SessionFacts& fa
     net.dropNotice = lines.notice;
     net.dropNoticeUntilMs = game.host.elapsedMs() + kDropNoticeMs;
   }
-  game.lobbyLine = lines.lobby;
+  SetLobbyLine(net, game, lines.lobby);
 }
 
 void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket& start) {
@@ -131,15 +142,18 @@ void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket&
   RestoreRandom(start.random);
   if (net.recorder != nullptr) {
     const RecordedArena arena{net.session.arena.levelName, net.session.arena.checksum};
-    net.recorder->RecordLockstepStart(arena, count, localIndex, net.names, start.random);
+    net.recorder->RecordLockstepStart(arena, count, localIndex, net.names, start.random, start.versus);
   }
+  net.rules = start.versus;
+  net.rulesKnown = true;
+  game.versus.Begin(start.versus, count);
   game.StartLockstepMatch(count, localIndex, net.names);
   net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs());
   net.inMatch = true;
   net.dropNotice.clear();
   net.hashedParts.clear();
   // The lobby's line of the match before (a desync's, say) is stale once another begins.
-  game.lobbyLine = DescribeSession(SessionNews::Joined, Facts(net, game, 0)).lobby;
+  SetLobbyLine(net, game, DescribeSession(SessionNews::Joined, Facts(net, game, 0)).lobby);
   net.matchStartMs = game.host.elapsedMs();
   net.sentAtStart = net.session.host->totalSentData;
   net.receivedAtStart = net.session.host->totalReceivedData;
@@ -157,6 +171,7 @@ void HostStarts(NetworkMode& net, Game& game) {
   start.start.match = ++net.matchesStarted;
   start.start.random = SaveRandom();
   start.start.playerCount = uint8_t(1 + net.session.GuestCount());
+  start.start.versus = game.settings.versus;
   net.names[0] = net.session.local.name;
   for (int i = 1; i < kMaxPlayers; ++i) net.names[i] = net.session.names[i];
   for (int i = 0; i < kMaxPlayers; ++i) start.start.names[i] = net.names[i];
@@ -628,6 +643,7 @@ void NetIdle(NetworkMode& net, Game& game) {
   if (net.inMatch) RunMatch(net, game, nowMs);
   CheckDesync(net, game);
   if (net.inMatch) UpdateNotice(net, game, nowMs);
+  if (net.inMatch) NoteVersusPings(net.session, &game.versus);
   // The game's own frame: a redisplay, or, once the session is over, a one-player match's frame.
   game.Update();
 }

@@ -57,6 +57,8 @@ class NetworkMode : public Mode {
   std::vector<std::string> arenaCandidates;  // guest: the level files it has, to look for the host's among
   ArenaReceiver receiver;       // guest: the download of the host's arena
   bool arenaReady = false;      // guest: it plays the host's arena, and said so
+  VersusRules rules;            // guest: the mode of the host's last start
+  bool rulesKnown = false;      // guest: a start has told the mode
   bool matchEnded = false;      // the game said the lockstep match ended, in the tick just run
   Recorder* recorder = nullptr; // --record: the network matches are written through it
 };

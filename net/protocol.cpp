@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/bytes.h"
+#include "net/versus_rules.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ bool ReadStart(ByteReader& in, uint32_t, Packet* packet) {
     std::string& name = start.names[i];
     if (!in.Text(kNameFieldSize, &name) || name.empty() != (i >= start.playerCount)) return false;
   }
-  return true;
+  return ReadVersusRules(in, &start.versus);
 }
 
 void WriteStart(ByteWriter& out, const Packet& packet) {
@@ -111,6 +112,7 @@ void WriteStart(ByteWriter& out, const Packet& packet) {
   out.U8(start.playerCount);
   out.U8(start.localIndex);
   for (const std::string& name : start.names) out.Text(name, kNameFieldSize);
+  WriteVersusRules(out, start.versus);
 }
 
 // One run: a known player not named before in the packet, 1..kMaxInputRun inputs, every tick in
@@ -237,7 +239,7 @@ const PacketRow kPacketRows[] = {
     {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize + 8 + kLevelFieldSize + 8, 0, 0, 0, 0}, ReadWelcome,
      WriteWelcome},
     {{PacketKind::Refuse, "refuse", 1 + 1, 0, 0, 0, 0}, ReadRefuse, WriteRefuse},
-    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + 1 + kMaxPlayers * kNameFieldSize, 0, 0, 0, 0},
+    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + 1 + kMaxPlayers * kNameFieldSize + kVersusRulesSize, 0, 0, 0, 0},
      ReadStart, WriteStart},
     {{PacketKind::Input, "input", 1 + 8 + 4 + 4 * kMaxPlayers + 1, 1 + 4 + 1, kPlayerInputSize, kMaxPlayers - 1,
       kMaxInputRun},

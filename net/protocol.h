@@ -13,11 +13,12 @@
 
 #include "app/player_input.h"
 #include "gameplay/random.h"
+#include "gameplay/versus.h"
 
 // Raised whenever a packet's layout or meaning changes. The hello packet keeps its leading fields
 // (up to the name) in every version and only grows at its end, and the parser reads those fields
 // first, so that a peer of another version is told so rather than dropped.
-constexpr uint16_t kProtocolVersion = 5;
+constexpr uint16_t kProtocolVersion = 6;
 
 constexpr size_t kNameFieldSize = 16;        // a player's name: at most 15 characters
 constexpr size_t kVersionFieldSize = 16;     // the program's version text
@@ -81,6 +82,7 @@ struct StartPacket {
   uint8_t playerCount = 0;            // 2..kMaxPlayers: the host and its guests
   uint8_t localIndex = 0;             // the receiving guest's place in players order, 1..playerCount-1
   std::string names[kMaxPlayers];     // in players order: the host's first; empty past playerCount
+  VersusRules versus;                 // the host's choice of mode and limits (co-op: versus.on false)
 };
 
 // The host's arena, named in the welcome: its level file's name for the player and the checksum a

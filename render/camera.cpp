@@ -42,6 +42,11 @@ constexpr float kWatchAbove = 15.0f;   // and this far above
 
 Player* Game::WatchedPlayer() const {
   if (player == nullptr || !player->dead) return nullptr;
+  // In versus a killed player watches its killer while it lives.
+  const int killer = versus.on ? versus.scores[localPlayer].watching : kNoPlayer;
+  if (killer != kNoPlayer && size_t(killer) < players.size() && !players[size_t(killer)]->dead) {
+    return players[size_t(killer)];
+  }
   for (Player* each : players) {
     if (!each->dead) return each;
   }

@@ -7,7 +7,7 @@
 #include "render/texture.h"
 
 constexpr int kEndScreenLineSize = 96;  // room for any float printed with two decimals
-constexpr int kEndScreenLines = 4;      // drawn 50 units apart downward from 400
+constexpr int kEndScreenLines = 8;      // drawn 50 units apart downward from 400
 constexpr int kScreenLineStep = 34;     // a list screen's line height in the 1024 x 768 layout
 
 // The three lines of the end screen, formatted as they are drawn.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "net/bytes.h"
+#include "net/versus_rules.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ struct ParseState {
 constexpr const char* kTruncated = "truncated record";
 
 // The payload of a LockstepMatch record after its tag; the reason when it is bad.
-const char* ParseLockstepStart(ByteReader& in, LockstepStart* start) {
+const char* ParseLockstepStart(ByteReader& in, uint16_t version, LockstepStart* start) {
   if (!ReadI8(in, &start->playerCount) || !ReadI8(in, &start->localIndex)) return kTruncated;
   if (start->playerCount < 1 || start->playerCount > kMaxPlayers) return "bad player count";
   if (start->localIndex >= start->playerCount) return "bad local player";
@@ -133,6 +134,9 @@ const char* ParseLockstepStart(ByteReader& in, LockstepStart* start) {
   }
   if (!ReadRandomState(in, &start->random)) return kTruncated;
   if (!ValidRandomState(start->random)) return "bad generator state";
+  if (version < kVersusRecordingVersion) return nullptr;
+  if (in.Remaining() < kVersusRulesSize) return kTruncated;
+  if (!ReadVersusRules(in, &start->versus)) return "bad match rules";
   return nullptr;
 }
 
@@ -212,7 +216,7 @@ const char* ReadHash(ByteReader& in, ParseState& state, Recording*, Record* reco
 const char* ReadLockstepMatch(ByteReader& in, ParseState& state, Recording* out, Record* record) {
   if (state.inMatch || state.inLockstep) return "network match start inside a match";
   LockstepStart start;
-  if (const char* bad = ParseLockstepStart(in, &start)) return bad;
+  if (const char* bad = ParseLockstepStart(in, out->version, &start)) return bad;
   record->a = int32_t(out->lockstepStarts.size());
   out->lockstepStarts.push_back(start);
   state.inLockstep = true;
@@ -396,6 +400,7 @@ void EncodeLockstepStart(const LockstepStart& start, std::vector<uint8_t>* out) 
     bytes.Bytes(reinterpret_cast<const uint8_t*>(name.data()), length);
   }
   PutRandomState(start.random, bytes);
+  WriteVersusRules(bytes, start.versus);
   Append(bytes, out);
 }
 
@@ -418,6 +423,8 @@ RecordingWriter::~RecordingWriter() {
 bool RecordingWriter::Open(const char* path, const std::string& levelFileName, uint64_t checksum,
                            std::string* error) {
   const char* notOurs = "exists and is not a Vexbolt recording; it is left as it is";
+  if (file != nullptr) std::fclose(file);  // a writer opened again starts another file
+  file = nullptr;
   struct stat st;
   // A folder, pipe or device is not opened at all: opening some of them blocks or acts.
   if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return FailOpen(error, notOurs);

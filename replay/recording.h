@@ -10,7 +10,7 @@
 // may end after any whole record (a recording cut short by a crash). Version 3 adds the records of
 // a network match (its start and its ticks, each with every player's input); such a match holds
 // nothing else until its hash. Version 4 names the arena each network match plays, which need not
-// be the header's: a guest plays its host's.
+// be the header's (a guest plays its host's), and adds to a network match's start its mode and limits.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,10 +18,12 @@
 
 #include "app/player_input.h"
 #include "gameplay/random.h"
+#include "gameplay/versus.h"
 
 constexpr uint16_t kRecordingVersion = 4;        // the version written
 constexpr uint16_t kLockstepRecordingVersion = 3;  // the first with network matches
 constexpr uint16_t kArenaRecordingVersion = 4;     // the first naming a network match's arena
+constexpr uint16_t kVersusRecordingVersion = 4;    // the first whose network matches carry their mode
 constexpr uint16_t kOldestRecordingVersion = 1;  // still played: its checksum covers the arena alone
 // The window system's sizes and pointer positions are 16-bit: a recorded window side lies in
 // 0..kMaxWindowCoordinate and a pointer coordinate within +-kMaxWindowCoordinate.
@@ -45,7 +47,8 @@ enum class RecordKind : uint8_t {
                   // on; a recording without one was made with 1 and no invert
   LockstepMatch = 'N',  // version 3: a network match starts: u8 player count (1..kMaxPlayers), u8 local
                         // player's index, each player's name (u8 length 0..kMaxRecordedName, its
-                        // bytes), the generator state as in Match
+                        // bytes), the generator state as in Match; from version 4 then u8 versus
+                        // (0 co-op, 1), u8 robots (0, 1), u16 score limit, u32 time limit (seconds)
   LockstepTick = 'I',   // version 3: u32 tick (0, 1, 2... within its match), then each player's input
                         // (kPlayerInputSize bytes) in players order
   Arena = 'A',          // version 4, before a LockstepMatch: the arena that match plays: u8 level name
@@ -65,6 +68,7 @@ struct LockstepStart {
   int32_t localIndex = 0;            // 0..playerCount-1: the player whose view is shown
   std::string names[kMaxPlayers];    // players order; at most kMaxRecordedName bytes each
   RandomState random = {};           // the generator's state the match starts with
+  VersusRules versus;                // the mode and limits; co-op before version 4
 };
 
 struct Record {

@@ -140,6 +140,7 @@ void FeedLockstep(Game& game, const Recording& recording, const Record& record) 
   if (record.kind == RecordKind::LockstepMatch) {
     const LockstepStart& start = recording.lockstepStarts[size_t(record.a)];
     RestoreRandom(start.random);
+    game.versus.Begin(start.versus, start.playerCount);
     game.StartLockstepMatch(start.playerCount, start.localIndex, start.names);
     return;
   }
@@ -286,7 +287,7 @@ void Recorder::Exit(int status) {
 bool Recorder::Writing() const { return session.options.mode == ReplayMode::Record && session.writer.file != nullptr; }
 
 void Recorder::RecordLockstepStart(const RecordedArena& arena, int playerCount, int localIndex,
-                                   const std::string names[], const RandomState& start) {
+                                   const std::string names[], const RandomState& start, const VersusRules& versus) {
   if (!Writing()) return;
   session.writer.WriteArena(arena);
   assert(playerCount >= 1 && playerCount <= kMaxPlayers && localIndex >= 0 && localIndex < playerCount);
@@ -295,6 +296,7 @@ void Recorder::RecordLockstepStart(const RecordedArena& arena, int playerCount, 
   record.localIndex = localIndex;
   std::copy(names, names + playerCount, record.names);
   record.random = start;
+  record.versus = versus;
   session.writer.WriteLockstepStart(record);
 }
 

@@ -12,6 +12,7 @@
 #include "gameplay/random.h"
 #include "replay/recording.h"
 #include "replay/timedemo.h"
+#include "gameplay/versus.h"
 
 class Game;
 
@@ -91,10 +92,10 @@ class Recorder : public Replaying {
 
   // A network match recorded (--record with --host or --join): the network mode calls these, and
   // Start is not called; each does nothing unless a recording is being written.
-  // The match's start: its arena, player count, the local player's index, the names and the
-  // generator's state.
+  // The match's start: its arena, player count, the local player's index, the names, the
+  // generator's state and the mode with its limits.
   void RecordLockstepStart(const RecordedArena& arena, int playerCount, int localIndex, const std::string names[],
-                           const RandomState& start);
+                           const RandomState& start, const VersusRules& versus);
   // One tick with every player's input, in players order.
   void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
   // The match hash once the match has ended, or stopped (a desync, a player who quit).

@@ -24,6 +24,8 @@ vexbolt_e2e(net_four net_four.sh)
 vexbolt_e2e(net_four_faults net_four_faults.sh)
 # Three players find a host in their menus' lists and join it with Down and Enter.
 vexbolt_e2e(net_discover net_discover.sh)
+# A versus match ends at its score limit when the host's bomb kills the guest.
+vexbolt_e2e(net_versus net_versus.sh)
 # Discovery across two network namespaces joined by a bridge, where the machine allows it.
 add_executable(discovery_probe net/discovery_probe.cpp ${CMAKE_SOURCE_DIR}/net/discovery.cpp)
 target_include_directories(discovery_probe PRIVATE ${CMAKE_SOURCE_DIR})

@@ -90,6 +90,7 @@ class GameTest : public testing::Test {
     game.localActions = 0;
     game.lobbyLine.clear();
     game.notice.clear();
+    game.versus = Versus();
   }
 
   // Drops the arena's waypoints, crate places and collision triangles, as before a level loads.

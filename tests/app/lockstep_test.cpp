@@ -422,4 +422,47 @@ TEST_F(Lockstep, DesyncReportsDifferFirstAtThePartThatDiffers) {
   EXPECT_EQ(first.rfind("< robot 1: position ", 0), 0u) << first;
 }
 
+// A versus match on a floor with the guest marked 20 units ahead of the host: the host's pipe bomb,
+// thrown straight ahead once its cooldown is over, kills the guest (the end-to-end test's arena
+// does the same); with a score limit of 1 that ends the match with the host the winner, to one hash
+// whichever player is local.
+TEST_F(Lockstep, AThrownBombEndsAVersusMatchAtItsScoreLimit) {
+  SceneDesc scene;
+  scene.meshes.push_back(Floor(3000));
+  scene.lights.push_back(Light("Player2", -50, 0, 15));  // file axes: world (x, y, z) is (-x, z, y)
+  ASSERT_TRUE(::LoadArena(game.level, folder, scene));
+  // The throw's tick and the host's aim (radians) as the end-to-end test may give them: its click
+  // comes some time after the cooldown, and stray pointer motion at the least sensitivity turns the
+  // look by a few hundredths at most.
+  struct Throw {
+    uint32_t tick;
+    float yaw, pitch;
+  };
+  const Throw throws[] = {{121, 0, 0}, {300, 0.03f, -0.03f}, {450, -0.03f, 0.03f}, {600, 0, 0}};
+  uint64_t hashes[2] = {};
+  for (int local = 0; local < 2; ++local) {
+    for (const Throw& t : throws) {
+      SCOPED_TRACE(testing::Message() << "local " << local << ", thrown at tick " << t.tick << " yaw " << t.yaw);
+      game.versus.Begin(VersusRules{true, false, 1, kDefaultTimeLimit}, 2);
+      Start(2, local);
+      PlayerInput inputs[kMaxPlayers];
+      inputs[0].yaw = t.yaw;
+      inputs[0].pitch = t.pitch;
+      uint32_t tick = 0;
+      for (; tick < t.tick + 60 && game.state == GameState::Playing; ++tick) {
+        inputs[0].actions = tick == t.tick ? kActionThrow : 0;
+        game.RunTick(tick, inputs);
+      }
+      EXPECT_EQ(game.state, GameState::End);
+      EXPECT_EQ(game.versus.winner, 0);
+      EXPECT_EQ(game.versus.scores[0].score, 1);
+      EXPECT_EQ(game.versus.scores[1].deaths, 1);
+      EXPECT_EQ(game.versus.killLine, "Host got Guest with a pipe bomb");
+      EXPECT_GT(game.players[0]->health, 0);
+      if (t.tick == 600) hashes[local] = MatchHash(game);
+    }
+  }
+  EXPECT_EQ(hashes[0], hashes[1]);
+}
+
 }  // namespace

@@ -29,7 +29,9 @@ std::string Describe(const Settings& s) {
   out << "fullscreen=" << s.fullscreen << " mute=" << s.mute << " sensitivity=" << s.mouseSensitivity
       << " invert=" << s.invertMouse << " volume=" << s.volume << " data='" << s.dataFolder << "' level='"
       << s.levelFile << "' host=" << s.hostGame << " join='" << s.joinAddress << "':" << s.joinPort
-      << " port=" << s.port << " name='" << s.playerName << "' help=" << s.help << " version=" << s.version;
+      << " port=" << s.port << " name='" << s.playerName << "' help=" << s.help << " version=" << s.version
+      << " versus=" << s.versus.on << " robots=" << s.versus.robots << " score=" << s.versus.scoreLimit
+      << " time=" << s.versus.timeLimit;
   return out.str();
 }
 
@@ -76,6 +78,15 @@ TEST(SettingsCommandLine, GoodCommandLines) {
        [](Settings& s) { s.hostGame = true, s.levelFile = "arena.level", s.port = 4000, s.playerName = "Ann B"; }},
       {{"--join", "192.168.1.5"}, CommandLine::Play, [](Settings& s) { s.joinAddress = "192.168.1.5"; }},
       {{"--join=box.lan:65535"}, CommandLine::Play, [](Settings& s) { s.joinAddress = "box.lan", s.joinPort = 65535; }},
+      {{"--host", "--versus", "--score-limit", "1", "--time-limit", "86400", "--robots", "off"}, CommandLine::Play,
+       [](Settings& s) {
+         s.hostGame = s.versus.on = true;
+         s.versus.robots = false;
+         s.versus.scoreLimit = 1;
+         s.versus.timeLimit = 86400;
+       }},
+      {{"--mode", "versus", "--mode=co-op", "--score-limit=999"}, CommandLine::Play,
+       [](Settings& s) { s.versus.scoreLimit = 999; }},
   };
   for (const Case& c : cases) {
     Settings got, want;
@@ -119,6 +130,13 @@ TEST(SettingsCommandLine, BadCommandLinesNameTheProblem) {
       {{"--port", "+80"}, "bad value \"+80\" for --port (N)"},
       {{"--name", "sixteen letters!"}, "bad value \"sixteen letters!\" for --name (NAME)"},
       {{"--name", "tab\there"}, "bad value \"tab\there\" for --name (NAME)"},
+      {{"--versus=yes"}, "--versus takes no value"},
+      {{"--mode", "deathmatch"}, "bad value \"deathmatch\" for --mode (co-op|versus)"},
+      {{"--score-limit", "0"}, "bad value \"0\" for --score-limit (1..999)"},
+      {{"--score-limit", "1000"}, "bad value \"1000\" for --score-limit (1..999)"},
+      {{"--time-limit", "86401"}, "bad value \"86401\" for --time-limit (SECONDS)"},
+      {{"--time-limit", "+5"}, "bad value \"+5\" for --time-limit (SECONDS)"},
+      {{"--robots", "some"}, "bad value \"some\" for --robots (on|off)"},
   };
   for (const Case& c : cases) {
     Settings settings;
@@ -147,6 +165,11 @@ TEST(SettingsFileLines, GoodAndBadLines) {
       {"mouse-sensitivity = 0.5", nullptr, [](Settings& s) { s.mouseSensitivity = 0.5f; }},
       {"port = 30000", nullptr, [](Settings& s) { s.port = 30000; }},
       {"name = Zed", nullptr, [](Settings& s) { s.playerName = "Zed"; }},
+      {"mode = versus", nullptr, [](Settings& s) { s.versus.on = true; }},
+      {"score-limit = 5", nullptr, [](Settings& s) { s.versus.scoreLimit = 5; }},
+      {"time-limit = 120", nullptr, [](Settings& s) { s.versus.timeLimit = 120; }},
+      {"robots = off", nullptr, [](Settings& s) { s.versus.robots = false; }},
+      {"versus = true", "unknown setting \"versus\"", nullptr},
       {"host = true", "unknown setting \"host\"", nullptr},
       {"volume", "expected \"name = value\"", nullptr},
       {"volume =", "bad value \"\" for volume (0..100)", nullptr},

@@ -91,6 +91,7 @@ std::vector<Packet> GoodPackets() {
   packets[8].start.localIndex = 3;
   packets[8].start.names[2] = "Third";
   packets[8].start.names[3] = "Fourth";
+  packets[8].start.versus = VersusRules{true, false, kMaxScoreLimit, kMaxTimeLimit};
   packets[9].kind = PacketKind::ArenaRequest;
   packets[9].arena.checksum = 0x0123456789abcdefULL;
   packets[10].kind = PacketKind::ArenaOffer;
@@ -207,6 +208,15 @@ TEST(Protocol, DropsBadPackets) {
          b[5] = uint8_t(kArenaChunkBytes + 1); b[6] = uint8_t((kArenaChunkBytes + 1) >> 8); b.push_back(0); }, 100},
       {"chunk cut before its count", good[11], [](std::vector<uint8_t>& b) { b.resize(6); }, 100},
       {"start with a broken generator", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4] = 40; }, 100},
+      // The mode and limits close the start: u8 versus, u8 robots, u16 score limit, u32 seconds.
+      {"start of a third mode", start, [](std::vector<uint8_t>& b) { b[b.size() - 8] = 2; }, 100},
+      {"start with robots 2", start, [](std::vector<uint8_t>& b) { b[b.size() - 7] = 2; }, 100},
+      {"start with score limit 0", start, [](std::vector<uint8_t>& b) { b[b.size() - 6] = b[b.size() - 5] = 0; }, 100},
+      {"start with a score limit past the most", start, [](std::vector<uint8_t>& b) {
+         b[b.size() - 6] = uint8_t(kMaxScoreLimit + 1); b[b.size() - 5] = uint8_t((kMaxScoreLimit + 1) >> 8); }, 100},
+      {"start with no time", start, [](std::vector<uint8_t>& b) { std::fill(b.end() - 4, b.end(), 0); }, 100},
+      {"start with a time limit past a day", start, [](std::vector<uint8_t>& b) { b[b.size() - 1] = 0x80; }, 100},
+      {"start without its rules", start, [](std::vector<uint8_t>& b) { b.resize(b.size() - 8); }, 100},
   };
   for (const BadCase& bad : cases) {
     SCOPED_TRACE(bad.what);

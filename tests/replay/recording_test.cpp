@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/player_input.h"
+#include "net/versus_rules.h"
 #include "replay/replay.h"
 #include "tests/temp_folder.h"
 
@@ -185,7 +186,7 @@ std::vector<PlayerInput> TickInputs(int step) {
 }
 
 // Recorded on the guest's side; the guest has no name.
-LockstepStart TwoPlayers(const RandomState& state) { return LockstepStart{2, 1, {"Host", ""}, state}; }
+LockstepStart TwoPlayers(const RandomState& state) { return LockstepStart{2, 1, {"Host", ""}, state, {}}; }
 
 // A network recording as the writer makes it: a two-player match of three ticks ended by its
 // hash, then a match on another arena whose one player is the guest left alone, cut off after its
@@ -300,7 +301,8 @@ TEST(Recording, WriterKeepsNetworkTicksAndCutsLongNames) {
 TEST(Recording, NetworkMatchesOfOneToFourPlayersReadBack) {
   for (int count = 1; count <= kMaxPlayers; ++count) {
     SCOPED_TRACE(testing::Message() << count << " players");
-    LockstepStart start{count, count - 1, {}, SomeState()};
+    LockstepStart start{count, count - 1, {}, SomeState(), {}};
+    start.versus = VersusRules{count % 2 == 0, count != 2, 10 + count, 60 * count};
     std::vector<PlayerInput> inputs;
     for (int player = 0; player < count; ++player) {
       start.names[player] = "P" + std::to_string(player + 1);
@@ -317,9 +319,31 @@ TEST(Recording, NetworkMatchesOfOneToFourPlayersReadBack) {
     EXPECT_EQ(got.lockstepStarts[0].playerCount, count);
     EXPECT_EQ(got.lockstepStarts[0].localIndex, count - 1);
     for (int player = 0; player < count; ++player) EXPECT_EQ(got.lockstepStarts[0].names[player], start.names[player]);
+    const VersusRules& rules = got.lockstepStarts[0].versus;
+    EXPECT_EQ(rules.on, start.versus.on);
+    EXPECT_EQ(rules.robots, start.versus.robots);
+    EXPECT_EQ(rules.scoreLimit, start.versus.scoreLimit);
+    EXPECT_EQ(rules.timeLimit, start.versus.timeLimit);
     ASSERT_EQ(got.inputs.size(), size_t(count));
     for (int player = 0; player < count; ++player) ExpectSameInput(got.inputs[size_t(player)], inputs[size_t(player)], size_t(player));
   }
+}
+
+// A version 3 network start carries no mode: its match is co-op, and it reads as it always did.
+TEST(Recording, AVersionThreeNetworkStartReadsAsCoop) {
+  LockstepStart start = TwoPlayers(SomeState());
+  start.versus.on = true;
+  std::vector<uint8_t> bytes;
+  EncodeHeader("sample.level", 5, &bytes, 3);
+  EncodeLockstepStart(start, &bytes);
+  bytes.resize(bytes.size() - kVersusRulesSize);  // as version 3 wrote it
+  EncodeLockstepTick(0, TickInputs(0).data(), 2, &bytes);
+  Recording got;
+  std::string error;
+  ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << error;
+  ASSERT_EQ(got.lockstepStarts.size(), 1u);
+  EXPECT_FALSE(got.lockstepStarts[0].versus.on);
+  EXPECT_EQ(got.inputs.size(), 2u);
 }
 
 TEST(Recording, BadFilesAreRefusedWithTheirReason) {
@@ -414,7 +438,12 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
       {"local player past the players", netWith(netStart + 2, {2}), "bad local player " + atStart},
       {"over-long name", longName, "bad player name length " + atStart},
       {"name cut short", netCut(netStart + 5), "truncated record " + atStart},
-      {"bad generator state in a network start", netWith(firstTick - 2, {9}), "bad generator state " + atStart},
+      {"bad generator state in a network start", netWith(firstTick - kVersusRulesSize - 2, {9}),
+       "bad generator state " + atStart},
+      {"mode neither co-op nor versus", netWith(firstTick - kVersusRulesSize, {2}), "bad match rules " + atStart},
+      {"score limit 0", netWith(firstTick - 6, {0, 0}), "bad match rules " + atStart},
+      {"time limit past a day", netWith(firstTick - 4, {0x81, 0x51, 1, 0}), "bad match rules " + atStart},
+      {"rules cut short", netCut(firstTick - 3), "truncated record " + atStart},
       {"network start inside a network match", secondStart, "network match start inside a match " + atFirstTick},
       {"network start inside a match", [&] {
          std::vector<uint8_t> b = cut(matchAt + 127);
@@ -433,10 +462,11 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
        }(), "arena inside a match at byte " + std::to_string(matchAt + 127)},
       {"arena without a name", netWith(ends[5] + 1, {0}), "bad level name length at byte " + std::to_string(ends[5])},
       {"arena in a version 3 file", [&] {
-         std::vector<uint8_t> b = network;
-         b[4] = 3;
+         std::vector<uint8_t> b;
+         EncodeHeader("sample.level", 5, &b, 3);
+         EncodeArena(RecordedArena{"pit.level", 1}, &b);
          return b;
-       }(), "unknown record at byte " + std::to_string(ends[5])},
+       }(), "unknown record at byte 27"},
       {"tick outside a network match", tickAlone, "tick outside a network match at byte 27"},
       {"tick after its match's hash", [&] {
          std::vector<uint8_t> b = netCut(ends[5]);

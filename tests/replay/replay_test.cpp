@@ -58,7 +58,7 @@ TEST_F(ReplayTest, NetworkMatchCallsAreRecorded) {
   const uint64_t checksum = Read("net.vxr").checksum;
   SeedRandom(7);
   const RandomState start = SaveRandom();
-  recorder.RecordLockstepStart(RecordedArena{"net.level", checksum}, 2, 1, names, start);
+  recorder.RecordLockstepStart(RecordedArena{"net.level", checksum}, 2, 1, names, start, VersusRules());
   PlayerInput inputs[kMaxPlayers];
   inputs[1].held = kHoldRight;
   inputs[1].actions = kActionThrow;
@@ -96,7 +96,7 @@ TEST_F(ReplayTest, NetworkMatchCallsAreRecorded) {
   options.file = "elsewhere.vxr";
   options.path = folder.File(options.file);
   ASSERT_TRUE(other.Prepare(options, settings, "net.level"));
-  other.RecordLockstepStart(RecordedArena{"elsewhere.level", checksum ^ 1}, 2, 1, names, start);
+  other.RecordLockstepStart(RecordedArena{"elsewhere.level", checksum ^ 1}, 2, 1, names, start, VersusRules());
   other.session.writer.Flush();
   testing::internal::CaptureStderr();
   Playback refused;
@@ -124,47 +124,59 @@ void ScriptedInputs(uint32_t tick, PlayerInput inputs[kMaxPlayers]) {
 
 // A network match played live and recorded on the guest's side replays through the playback's
 // calls to the hash it ended with, seen from the guest (each tick drawn, looking where the guest
-// looked), and again the same from a generator left anywhere: the recording alone decides the match.
+// looked), and again the same from a generator left anywhere: the recording alone decides the match,
+// its mode included (a versus match without robots replays without them).
 TEST_F(ReplayTest, NetworkRecordingReplaysToItsHash) {
   for (int i = 0; i < 6; ++i) AddWayPoint(float(20 * i - 50), 5, float(10 * (i % 3)));  // two robots
-  ASSERT_TRUE(Prepare(ReplayMode::Record, "live.vxr"));
-  SeedRandom(11);
-  recorder.RecordLockstepStart(RecordedArena{"net.level", Read("live.vxr").checksum}, 2, 1, names, SaveRandom());
-  game.StartLockstepMatch(2, 1, names);
-  ASSERT_EQ(game.players.size(), 2u);
-  ASSERT_EQ(game.robots.size(), 2u);
-  PlayerInput inputs[kMaxPlayers];
-  for (uint32_t tick = 0; tick < 150; ++tick) {
-    ScriptedInputs(tick, inputs);
-    recorder.RecordLockstepTick(tick, inputs, 2);
-    game.RunTick(tick, inputs);
-  }
-  const uint64_t live = MatchHash(game);
-  recorder.RecordLockstepEnd(live);
-
-  const Recording recording = Read("live.vxr");
-  for (unsigned seed : {2u, 3u}) {
-    SeedRandom(seed);
-    uint64_t replayed = 0;
-    for (const Record& record : recording.records) {
-      if (record.kind == RecordKind::Hash) {
-        replayed = MatchHash(game);
-        continue;
-      }
-      const int redisplays = FakeHost::redisplays;
-      FeedLockstep(game, recording, record);
-      if (record.kind == RecordKind::LockstepMatch) {
-        EXPECT_EQ(game.localPlayer, 1);
-      }
-      if (record.kind == RecordKind::LockstepTick) {
-        const PlayerInput& guest = recording.inputs[size_t(record.b) + 1];
-        ASSERT_EQ(FakeHost::redisplays, redisplays + 1) << "tick " << record.a << " not drawn";
-        EXPECT_EQ(game.camera.yaw, guest.yaw);
-        EXPECT_EQ(game.camera.pitch, guest.pitch);
-      }
+  const VersusRules coop;
+  const VersusRules versus{true, false, kMaxScoreLimit, kMaxTimeLimit};
+  for (const VersusRules& rules : {coop, versus}) {
+    SCOPED_TRACE(rules.on ? "versus" : "co-op");
+    const size_t robots = rules.on ? 0 : 2;
+    const char* file = rules.on ? "versus.vxr" : "live.vxr";
+    ASSERT_TRUE(Prepare(ReplayMode::Record, file));
+    SeedRandom(11);
+    recorder.RecordLockstepStart(RecordedArena{"net.level", Read(file).checksum}, 2, 1, names, SaveRandom(), rules);
+    game.versus.Begin(rules, 2);
+    game.StartLockstepMatch(2, 1, names);
+    ASSERT_EQ(game.players.size(), 2u);
+    ASSERT_EQ(game.robots.size(), robots);
+    PlayerInput inputs[kMaxPlayers];
+    for (uint32_t tick = 0; tick < 150; ++tick) {
+      ScriptedInputs(tick, inputs);
+      recorder.RecordLockstepTick(tick, inputs, 2);
+      game.RunTick(tick, inputs);
     }
-    EXPECT_EQ(game.state, GameState::Playing);
-    EXPECT_EQ(replayed, live) << "seed " << seed;
+    const uint64_t live = MatchHash(game);
+    recorder.RecordLockstepEnd(live);
+
+    const Recording recording = Read(file);
+    for (unsigned seed : {2u, 3u}) {
+      SeedRandom(seed);
+      game.versus = Versus();  // the recording, not what the last match left, sets the mode
+      uint64_t replayed = 0;
+      for (const Record& record : recording.records) {
+        if (record.kind == RecordKind::Hash) {
+          replayed = MatchHash(game);
+          continue;
+        }
+        const int redisplays = FakeHost::redisplays;
+        FeedLockstep(game, recording, record);
+        if (record.kind == RecordKind::LockstepMatch) {
+          EXPECT_EQ(game.localPlayer, 1);
+          EXPECT_EQ(game.versus.on, rules.on);
+          EXPECT_EQ(game.robots.size(), robots);
+        }
+        if (record.kind == RecordKind::LockstepTick) {
+          const PlayerInput& guest = recording.inputs[size_t(record.b) + 1];
+          ASSERT_EQ(FakeHost::redisplays, redisplays + 1) << "tick " << record.a << " not drawn";
+          EXPECT_EQ(game.camera.yaw, guest.yaw);
+          EXPECT_EQ(game.camera.pitch, guest.pitch);
+        }
+      }
+      EXPECT_EQ(game.state, GameState::Playing);
+      EXPECT_EQ(replayed, live) << "seed " << seed;
+    }
   }
 }
 

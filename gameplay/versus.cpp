@@ -1,0 +1,199 @@
+#include "gameplay/versus.h"
+
+#include <ode/ode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "app/game.h"
+#include "gameplay/player.h"
+
+namespace {
+
+// Fallback places tried past the match's own starts before giving up on a clear one.
+constexpr int kMoreStartsTried = 8;
+
+const char* WeaponText(int weapon) {
+  switch (weapon) {
+    case 0: return "a pipe bomb";
+    case 1: return "dynamite";
+    default: return "a bomb";
+  }
+}
+
+// True when a player's sphere at `at` would touch a body other than `self`'s (the arena's surface,
+// bodiless, is the start's own business).
+bool TouchesABody(const Game& game, const float at[3], dGeomID self) {
+  dGeomID probe = dCreateSphere(nullptr, kPlayerRadius);
+  dGeomSetPosition(probe, at[0], at[1], at[2]);
+  bool touches = false;
+  const int count = dSpaceGetNumGeoms(game.space);
+  for (int i = 0; i < count && !touches; ++i) {
+    dGeomID other = dSpaceGetGeom(game.space, i);
+    if (other == self || dGeomGetBody(other) == nullptr) continue;
+    dContactGeom contact;
+    touches = dCollide(probe, other, 1, &contact, sizeof(contact)) > 0;
+  }
+  dGeomDestroy(probe);
+  return touches;
+}
+
+// Distance from `at` to the nearest living player other than `victim`; the largest value when
+// none lives.
+dReal NearestOpponent(const Game& game, int victim, const float at[3]) {
+  dReal nearest = std::numeric_limits<dReal>::max();
+  for (size_t i = 0; i < game.players.size(); ++i) {
+    const Player* other = game.players[i];
+    if (int(i) == victim || other->dead) continue;
+    const dReal* p = dBodyGetPosition(other->body);
+    const dReal dx = p[0] - at[0], dy = p[1] - at[1], dz = p[2] - at[2];
+    nearest = std::min(nearest, std::sqrt(dx * dx + dy * dy + dz * dz));
+  }
+  return nearest;
+}
+
+}  // namespace
+
+bool ValidVersusRules(const VersusRules& rules) {
+  return rules.scoreLimit >= 1 && rules.scoreLimit <= kMaxScoreLimit && rules.timeLimit >= 1 &&
+         rules.timeLimit <= kMaxTimeLimit;
+}
+
+void Versus::Begin(const VersusRules& newRules, int count) {
+  *this = Versus();
+  rules = newRules;
+  on = rules.on;
+  playerCount = std::clamp(count, 0, kMaxPlayers);
+}
+
+void Versus::ScoreKill(int victim, int killer, float clock) {
+  if (victim < 0 || victim >= playerCount) return;
+  if (killer >= playerCount) killer = kNoPlayer;
+  VersusScore& dead = scores[victim];
+  dead.deaths += 1;
+  dead.respawnAt = clock + kRespawnDelay;
+  dead.watching = killer == victim ? kNoPlayer : killer;
+  if (killer == victim) {
+    dead.score -= 1;
+  } else if (killer != kNoPlayer) {
+    scores[killer].score += 1;
+    scores[killer].kills += 1;
+  }
+}
+
+std::vector<int> Versus::Standings() const {
+  std::vector<int> order;
+  for (int i = 0; i < playerCount; ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+    if (scores[a].score != scores[b].score) return scores[a].score > scores[b].score;
+    return scores[a].deaths < scores[b].deaths;
+  });
+  return order;
+}
+
+bool Versus::SuddenDeath(float clock) const {
+  if (clock < float(rules.timeLimit) || playerCount < 2) return false;
+  const std::vector<int> order = Standings();
+  return scores[order[0]].score == scores[order[1]].score;
+}
+
+bool Versus::CheckEnd(float clock) {
+  if (playerCount == 0) return false;
+  const std::vector<int> order = Standings();
+  const bool limitReached = scores[order[0]].score >= rules.scoreLimit;
+  const bool timeUp = clock >= float(rules.timeLimit) && !SuddenDeath(clock);
+  if (!limitReached && !timeUp) return false;
+  winner = order[0];
+  return true;
+}
+
+std::string KillLineText(KilledBy by, const std::string& killer, const std::string& victim, int weapon) {
+  const std::string with = std::string(" with ") + WeaponText(weapon);
+  switch (by) {
+    case KilledBy::Other: return killer + " got " + victim + with;
+    case KilledBy::Self: return victim + " got themselves" + with;
+    case KilledBy::Robot: return "A robot got " + victim + with;
+    case KilledBy::Nothing: break;
+  }
+  return victim + " is down";
+}
+
+std::vector<std::string> ScoreboardLines(const Versus& versus, const std::string names[]) {
+  std::vector<std::string> lines{"Player - score - kills - deaths - ping"};
+  for (int index : versus.Standings()) {
+    const VersusScore& s = versus.scores[index];
+    char line[120];
+    std::snprintf(line, sizeof(line), "%s - %d - %d - %d - %d ms", names[index].c_str(), int(s.score), int(s.kills),
+                  int(s.deaths), int(versus.pingMs[index]));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+int PlayerIndex(const Game& game, const Player* player) {
+  for (size_t i = 0; i < game.players.size(); ++i) {
+    if (game.players[i] == player) return int(i);
+  }
+  return kNoPlayer;
+}
+
+void RespawnPoint(const Game& game, int victim, float out[3]) {
+  const dGeomID self = game.players[size_t(victim)]->geom;
+  const int starts = std::max(int(game.players.size()), 1 + int(game.level.otherStarts.size()));
+  bool found = false;
+  dReal best = -1;
+  for (int i = 0; i < starts; ++i) {
+    float at[3];
+    game.StartPoint(i, at);
+    const dReal distance = NearestOpponent(game, victim, at);
+    // Strictly farther only: a tie keeps the earlier start.
+    if (distance <= best || TouchesABody(game, at, self)) continue;
+    best = distance;
+    std::copy(at, at + 3, out);
+    found = true;
+  }
+  for (int i = starts; !found && i < starts + kMoreStartsTried; ++i) {
+    game.StartPoint(i, out);
+    found = !TouchesABody(game, out, self);
+  }
+}
+
+void Respawn(Game& game, int index, const float at[3]) {
+  game.players[size_t(index)]->Revive(at);
+  game.versus.scores[index].respawnAt = 0;
+  game.versus.scores[index].watching = kNoPlayer;
+}
+
+bool VersusFrame(Game& game, const std::vector<int>& died) {
+  Versus& versus = game.versus;
+  for (int victim : died) {
+    const Player* dead = game.players[size_t(victim)];
+    const int killer = PlayerIndex(game, dead->killer);
+    versus.ScoreKill(victim, killer, game.gameClock);
+    // A thrower gone from the match scores nothing, but its name is still known.
+    const KilledBy by = dead->killWeapon < 0       ? KilledBy::Nothing
+                        : dead->killer == nullptr  ? KilledBy::Robot
+                        : dead->killer == dead     ? KilledBy::Self
+                                                   : KilledBy::Other;
+    const std::string killerName = dead->killer != nullptr ? dead->killer->name : "";
+    versus.killLine = KillLineText(by, killerName, dead->name, dead->killWeapon);
+    versus.killLineUntil = game.gameClock + kKillLineSeconds;
+    std::printf("Versus: %s\n", versus.killLine.c_str());
+    std::fflush(stdout);
+  }
+  for (int i = 0; i < versus.playerCount && size_t(i) < game.players.size(); ++i) {
+    const float due = versus.scores[i].respawnAt;
+    if (due == 0 || game.gameClock < due) continue;
+    float at[3];
+    RespawnPoint(game, i, at);
+    Respawn(game, i, at);
+    std::printf("Versus: %s is back\n", game.players[size_t(i)]->name.c_str());
+    std::fflush(stdout);
+  }
+  if (!versus.CheckEnd(game.gameClock)) return false;
+  std::printf("Versus: %s wins\n", game.players[size_t(versus.winner)]->name.c_str());
+  std::fflush(stdout);
+  return true;
+}

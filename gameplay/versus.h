@@ -1,0 +1,91 @@
+#pragma once
+// Versus play: every player against every other, with respawns, scores and the match's limits.
+// A lockstep match plays versus when its start says so; a single-player match never does.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/player_input.h"
+
+class Game;
+class Player;
+
+constexpr int32_t kDefaultScoreLimit = 10;
+constexpr int32_t kMaxScoreLimit = 999;
+constexpr int32_t kDefaultTimeLimit = 300;     // seconds
+constexpr int32_t kMaxTimeLimit = 24 * 3600;   // seconds
+constexpr float kRespawnDelay = 3.0f;          // seconds of gameClock a killed player watches its killer
+constexpr float kKillLineSeconds = 3.0f;       // seconds of gameClock a kill line shows
+constexpr int32_t kNoPlayer = -1;              // a killer or winner that is no player
+
+// What the host chose; travels in the start of a network match and lies in its recording.
+struct VersusRules {
+  bool on = false;                          // versus; false: co-op
+  bool robots = true;                       // robots spawn and hunt everyone
+  int32_t scoreLimit = kDefaultScoreLimit;  // 1..kMaxScoreLimit: the first to it wins
+  int32_t timeLimit = kDefaultTimeLimit;    // 1..kMaxTimeLimit seconds of gameClock
+};
+
+// True when the limits lie within their ranges.
+bool ValidVersusRules(const VersusRules& rules);
+
+// One player's standing in the match.
+struct VersusScore {
+  int32_t score = 0;         // kills of others less self-kills
+  int32_t kills = 0;         // of other players
+  int32_t deaths = 0;        // every death, by whatever cause
+  float respawnAt = 0;       // seconds of gameClock when a dead player comes back; 0: alive
+  int32_t watching = kNoPlayer;  // the killer a dead player watches; kNoPlayer: none
+};
+
+class Versus {
+ public:
+  // A match begins under `rules` with `playerCount` players: every score at 0.
+  void Begin(const VersusRules& rules, int playerCount);
+  // `victim` died at `clock`, killed by `killer` (kNoPlayer: a robot, a crate or nothing):
+  // the thrower scores 1 for another, -1 for itself; the victim's respawn is due kRespawnDelay later.
+  void ScoreKill(int victim, int killer, float clock);
+  // True once the match is over at `clock`: a player reached the score limit, or the time is up
+  // and one player leads alone (while the lead is shared it plays on: sudden death). Sets winner.
+  bool CheckEnd(float clock);
+  // True while the time is up with the lead shared.
+  bool SuddenDeath(float clock) const;
+  // Players order best first: higher score, then fewer deaths, then players order.
+  std::vector<int> Standings() const;
+
+  bool on = false;          // the match plays versus; read by the frame update, the hash, the HUD
+  VersusRules rules;
+  int32_t playerCount = 0;  // scores[0..playerCount-1] are the match's
+  VersusScore scores[kMaxPlayers];
+  std::string killLine;     // "ANNA got BEN with dynamite"; drawn until killLineUntil
+  float killLineUntil = 0;  // seconds of gameClock
+  int32_t winner = kNoPlayer;  // set by CheckEnd
+  int32_t pingMs[kMaxPlayers] = {};  // round trips as the network last measured them; shown only
+};
+
+// Who took a player's last health.
+enum class KilledBy { Other, Self, Robot, Nothing };
+
+// The kill line: "ANNA got BEN with dynamite", "BEN got themselves with a pipe bomb", "A robot got
+// BEN with a pipe bomb", "BEN is down"; `weapon` a bomb type.
+std::string KillLineText(KilledBy by, const std::string& killer, const std::string& victim, int weapon);
+
+// The scoreboard: a heading, then one line per player best first ("ANNA  3  4  1  25 ms").
+std::vector<std::string> ScoreboardLines(const Versus& versus, const std::string names[]);
+
+// The match's side of versus, called from the frame update once a frame after the deaths are
+// found: scores each new death (`died` in players order), brings back the dead whose wait is over,
+// and returns true when the match has ended. Each kill, return and the winner is a line on the
+// standard output ("Versus: ANNA got BEN with dynamite", "Versus: BEN is back", "Versus: ANNA wins").
+bool VersusFrame(Game& game, const std::vector<int>& died);
+
+// Where a player comes back: of the match's starts (the arena's marked ones, else the fallback
+// places) the one farthest from the living opponents, ties in players order, skipping one where a
+// player would touch another body; past them the fallback places above, the first clear.
+void RespawnPoint(const Game& game, int victim, float out[3]);
+
+// Brings `index` back at `at` with full health and the starting ammunition.
+void Respawn(Game& game, int index, const float at[3]);
+
+// Index of `player` in the match's players; kNoPlayer when it is not one of them.
+int PlayerIndex(const Game& game, const Player* player);

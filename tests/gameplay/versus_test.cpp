@@ -1,0 +1,305 @@
+// Versus play: who scores for a kill, where the dead come back, when the match ends and who is
+// ahead. Kills go through real blasts in a real world, and the frame update finds them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/match_hash.h"
+#include "app/versus_screen.h"
+#include "tests/app/game_fixture.h"
+
+namespace {
+
+const std::string kNames[kMaxPlayers] = {"ANNA", "BEN", "CORA", "DAN"};
+constexpr dReal kNear = 2.0;  // from a blast's centre: 3000 / 4 = 750 damage, certain death
+
+class VersusTest : public GameTest {
+ protected:
+  // A lockstep versus match of `count` players at (200 * i, 15, 0), far apart, no robots.
+  void StartVersus(int count) {
+    VersusRules rules;
+    rules.on = true;
+    rules.robots = false;
+    game.versus.Begin(rules, count);
+    game.lockstep = true;
+    for (int i = 0; i < count; ++i) {
+      Player* player = MakePlayer(200.0 * i, 15, 0, 100, i == 0);
+      player->name = kNames[i];
+    }
+    game.player = game.players[0];
+    game.localPlayer = 0;
+  }
+
+  // A stick of dynamite of `thrower` (null: a robot's) going off at `at`.
+  void Blast(Player* thrower, const dReal* at) {
+    Bomb* bomb = MakeBomb(BombType::Dynamite, float(at[0]), float(at[1]) + float(kNear), float(at[2]));
+    bomb->thrower = thrower;
+    Detonate(bomb);
+  }
+
+  // One frame update of the match, `ms` after the last one (the first at the first frame's step).
+  void Advance(int ms = 20) {
+    FakeHost::nowMs += ms;
+    game.AdvanceFrame(FakeHost::nowMs, game.gameClock == 0);
+  }
+
+  void ExpectScores(const std::vector<int>& score, const std::vector<int>& kills, const std::vector<int>& deaths) {
+    for (size_t i = 0; i < score.size(); ++i) {
+      SCOPED_TRACE("player " + std::to_string(i));
+      EXPECT_EQ(game.versus.scores[i].score, score[i]);
+      EXPECT_EQ(game.versus.scores[i].kills, kills[i]);
+      EXPECT_EQ(game.versus.scores[i].deaths, deaths[i]);
+    }
+  }
+};
+
+// Each case blows up the victims (by index) with a bomb of the thrower: a player by index,
+// kRobot for a robot's bomb, kGone for a player no longer in the match.
+constexpr int kRobot = -1;
+constexpr int kGone = -2;
+struct KillCase {
+  const char* what;
+  int thrower;
+  std::vector<int> victims;
+  std::vector<int> score, kills, deaths;
+  const char* line;
+};
+
+TEST_F(VersusTest, KillsScoreForTheThrowerSelfKillsCostAndOthersScoreNothing) {
+  const KillCase cases[] = {
+      {"kill", 0, {1}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, "ANNA got BEN with dynamite"},
+      {"self-kill", 1, {1}, {0, -1, 0}, {0, 0, 0}, {0, 1, 0}, "BEN got themselves with dynamite"},
+      {"robot kill", kRobot, {2}, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}, "A robot got CORA with dynamite"},
+      {"two kills by one blast", 0, {1, 2}, {2, 0, 0}, {2, 0, 0}, {0, 1, 1}, "ANNA got CORA with dynamite"},
+      {"a thrower that left", kGone, {1}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}, "EVE got BEN with dynamite"},
+  };
+  for (const KillCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    StartVersus(3);
+    Advance();
+    Player gone;  // threw, then left: no longer one of the match's players
+    const float far[3] = {-900, 15, 0};
+    gone.Init(100, 50, far, false);
+    gone.name = "EVE";
+    Player* thrower = c.thrower == kRobot ? nullptr : c.thrower == kGone ? &gone : game.players[size_t(c.thrower)];
+    // The victims side by side, so that one blast takes them all.
+    for (size_t i = 0; i < c.victims.size(); ++i) {
+      dBodySetPosition(game.players[size_t(c.victims[i])]->body, 1000, 15, dReal(i) * 2 * kNear);
+    }
+    const dReal centre[3] = {1000, 15, kNear * dReal(c.victims.size() - 1)};
+    Blast(thrower, centre);
+    Advance();
+    ExpectScores(c.score, c.kills, c.deaths);
+    EXPECT_EQ(game.versus.killLine, c.line);
+    EXPECT_EQ(game.state, GameState::Playing);  // a death does not end a versus match
+  }
+}
+
+TEST_F(VersusTest, AKillByAThrowerWhoDiedMeanwhileStillCounts) {
+  StartVersus(3);
+  Advance();
+  Player* anna = game.players[0];
+  Player* ben = game.players[1];
+  Bomb* stick = MakeBomb(BombType::Dynamite, 400, 15 + float(kNear), 0);  // beside CORA
+  stick->thrower = anna;
+  Blast(ben, Position(anna));  // ANNA dies first
+  Advance();
+  ASSERT_TRUE(anna->dead);
+  Detonate(stick);
+  Advance();
+  ExpectScores({1, 1, 0}, {1, 1, 0}, {1, 0, 1});
+  EXPECT_EQ(game.versus.killLine, "ANNA got CORA with dynamite");
+}
+
+TEST_F(VersusTest, TheKilledWatchTheKillerThenComeBackWholeAfterThreeSeconds) {
+  StartVersus(2);
+  Advance();
+  Player* anna = game.players[0];
+  Player* ben = game.players[1];
+  anna->ammo[0] = 3;
+  anna->health = 40;
+  Blast(ben, Position(anna));
+  Advance();
+  ASSERT_TRUE(anna->dead);
+  EXPECT_EQ(game.WatchedPlayer(), ben);
+  const float died = game.gameClock;
+  while (game.gameClock < died + kRespawnDelay - 0.05f) {
+    Advance();
+    ASSERT_TRUE(anna->dead) << "back at " << game.gameClock - died << " s";
+  }
+  for (int i = 0; i < 5 && anna->dead; ++i) Advance();
+  EXPECT_FALSE(anna->dead);
+  EXPECT_EQ(anna->health, kPlayerStartHealth);
+  for (int slot = 0; slot < kWeaponSlots; ++slot) EXPECT_EQ(anna->ammo[slot], kPlayerStartAmmo);
+  EXPECT_EQ(game.hud.targetHealth, kPlayerStartHealth);
+  EXPECT_EQ(game.WatchedPlayer(), nullptr);
+  EXPECT_EQ(game.versus.scores[0].respawnAt, 0.0f);
+  EXPECT_EQ(game.state, GameState::Playing);
+  // Hit after the respawn, it dies again.
+  Blast(ben, Position(anna));
+  Advance();
+  EXPECT_TRUE(anna->dead);
+  EXPECT_EQ(game.versus.scores[0].deaths, 2);
+}
+
+TEST_F(VersusTest, RespawnTakesTheStartFarthestFromTheLivingClearOfBodies) {
+  // The first start is (30, 15, 0); the arena marks three more.
+  game.level.otherStarts = {{200, 15, 0}, {30, 15, 200}, {-200, 15, 0}};
+  StartVersus(3);
+  Player* victim = game.players[1];
+  victim->dead = true;
+  auto RespawnAt = [&] {
+    float at[3];
+    RespawnPoint(game, 1, at);
+    return std::vector<float>(at, at + 3);
+  };
+  // Farthest from the one living opponent near the second start: the fourth.
+  dBodySetPosition(game.players[0]->body, 190, 15, 0);
+  game.players[2]->dead = true;
+  EXPECT_EQ(RespawnAt(), (std::vector<float>{-200, 15, 0}));
+  // The fourth occupied by a crate: the next farthest, the third.
+  MakeCrate(-200, 15, 0);
+  EXPECT_EQ(RespawnAt(), (std::vector<float>{30, 15, 200}));
+  // The farthest from the nearest of two living opponents.
+  game.players[2]->dead = false;
+  dBodySetPosition(game.players[2]->body, 30, 15, 180);
+  EXPECT_EQ(RespawnAt(), (std::vector<float>{30, 15, 0}));
+  // A tie goes to the earlier start: an opponent as far from the first as from the third, and
+  // nearer the second.
+  game.players[2]->dead = true;
+  dBodySetPosition(game.players[0]->body, 230, 15, 100);
+  EXPECT_EQ(RespawnAt(), (std::vector<float>{30, 15, 0}));
+}
+
+TEST_F(VersusTest, WithEveryStartTakenRespawnGoesToTheFallbackPlacesAbove) {
+  // No arena marks: the starts are the first and the places beside it, (30, 15, +-20).
+  StartVersus(3);
+  game.players[1]->dead = true;
+  dBodySetPosition(game.players[0]->body, 30, 15, 2);
+  dBodySetPosition(game.players[2]->body, 30, 15, 18);
+  MakeCrate(30, 15, -20);
+  float at[3];
+  RespawnPoint(game, 1, at);
+  EXPECT_EQ(std::vector<float>(at, at + 3), (std::vector<float>{30, 27, 0}));
+}
+
+struct EndCase {
+  const char* what;
+  std::vector<int> score;
+  float clock;
+  bool over;
+  int winner;
+  bool suddenDeath;
+};
+
+TEST_F(VersusTest, TheMatchEndsAtTheScoreLimitOrAtTheTimeUnlessTheLeadIsShared) {
+  const EndCase cases[] = {
+      {"below both limits", {9, 3, 0}, 299, false, kNoPlayer, false},
+      {"score limit", {2, 10, 0}, 10, true, 1, false},
+      {"time up with a leader", {2, 3, 1}, 300, true, 1, false},
+      {"time up, lead shared", {3, 3, 1}, 300, false, kNoPlayer, true},
+      {"sudden death's kill", {3, 4, 1}, 320, true, 1, false},
+      {"shared at the bottom only", {5, 3, 3}, 300, true, 0, false},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Versus versus;
+    VersusRules rules;
+    rules.on = true;
+    versus.Begin(rules, 3);
+    for (int i = 0; i < 3; ++i) versus.scores[i].score = c.score[size_t(i)];
+    EXPECT_EQ(versus.CheckEnd(c.clock), c.over);
+    EXPECT_EQ(versus.winner, c.winner);
+    EXPECT_EQ(versus.SuddenDeath(c.clock), c.suddenDeath);
+  }
+}
+
+TEST_F(VersusTest, LimitsEndAPlayedMatchOnItsFrame) {
+  StartVersus(2);
+  game.versus.rules.scoreLimit = 1;
+  Advance();
+  Blast(game.players[1], Position(game.players[0]));
+  Advance();
+  EXPECT_EQ(game.state, GameState::End);
+  EXPECT_EQ(game.versus.winner, 1);
+  // The end screen: the winner, the board with the winner on top, the prompt.
+  const std::vector<std::string> want = {"BEN wins", "Player - score - kills - deaths - ping",
+                                         "BEN - 1 - 1 - 0 - 0 ms", "ANNA - 0 - 0 - 1 - 0 ms",
+                                         "Press Enter to continue"};
+  EXPECT_EQ(VersusEndLines(game), want);
+}
+
+TEST_F(VersusTest, StandingsGoByScoreThenFewerDeathsThenPlayersOrder) {
+  struct Case {
+    std::vector<int> score, deaths, order;
+  };
+  const Case cases[] = {
+      {{1, 3, 2, 0}, {0, 0, 0, 0}, {1, 2, 0, 3}},
+      {{2, 2, 2, 2}, {3, 1, 2, 1}, {1, 3, 2, 0}},
+      {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 2, 3}},
+      {{-1, 0, 1, 1}, {1, 0, 2, 2}, {2, 3, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    Versus versus;
+    versus.Begin(VersusRules(), 4);
+    for (int i = 0; i < 4; ++i) {
+      versus.scores[i].score = c.score[size_t(i)];
+      versus.scores[i].deaths = c.deaths[size_t(i)];
+    }
+    EXPECT_EQ(versus.Standings(), c.order);
+  }
+  // The board lists them in that order.
+  Versus versus;
+  versus.Begin(VersusRules(), 2);
+  versus.scores[1].score = 2;
+  versus.scores[1].kills = 2;
+  versus.pingMs[1] = 25;
+  const std::vector<std::string> lines = ScoreboardLines(versus, kNames);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "BEN - 2 - 2 - 0 - 25 ms");
+  EXPECT_EQ(lines[2], "ANNA - 0 - 0 - 0 - 0 ms");
+}
+
+TEST_F(VersusTest, RobotsOffSpawnNoneWhereCoopAndRobotsOnDo) {
+  for (int i = 0; i < 3; ++i) AddWayPoint(1000.0f + 50 * i, 15, 1000);  // one robot
+  struct Case {
+    bool versus, robots;
+    size_t spawned;
+  };
+  for (const Case c : {Case{false, false, 1}, Case{true, true, 1}, Case{true, false, 0}}) {
+    VersusRules rules;
+    rules.on = c.versus;
+    rules.robots = c.robots;
+    game.versus.Begin(rules, 2);
+    game.StartLockstepMatch(2, 0, kNames);
+    EXPECT_EQ(game.robots.size(), c.spawned) << "versus " << c.versus << ", robots " << c.robots;
+  }
+  // A match alone is never versus, whatever the last one was.
+  game.StartMatch();
+  EXPECT_FALSE(game.versus.on);
+  EXPECT_EQ(game.robots.size(), 1u);
+}
+
+TEST_F(VersusTest, TheHashCoversScoresDeathsAndRespawnsOnlyInVersus) {
+  StartVersus(2);
+  Advance();
+  const uint64_t before = MatchHash(game);
+  game.versus.scores[1].deaths = 1;
+  EXPECT_NE(MatchHash(game), before);
+  game.versus.scores[1].deaths = 0;
+  game.versus.scores[1].respawnAt = 4;
+  EXPECT_NE(MatchHash(game), before);
+  game.versus.scores[1].respawnAt = 0;
+  game.versus.scores[0].score = 1;
+  EXPECT_NE(MatchHash(game), before);
+  // Co-op: the same match hashes as it always did, whatever the versus fields hold.
+  game.versus.on = false;
+  const uint64_t coop = MatchHash(game);
+  game.versus.scores[0].score = 5;
+  EXPECT_EQ(MatchHash(game), coop);
+}
+
+}  // namespace
