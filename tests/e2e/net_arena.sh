@@ -72,11 +72,9 @@ for role in guest guest2 guest3; do
 done
 # Gina's recording names the host's arena, which a replay away from the host's folder finds in the
 # cache: it replays to the match's hash.
-mkdir "$E2E_DIR/elsewhere"
-(cd "$E2E_DIR/elsewhere" && timeout 120 "$GAME" --data "$GUEST_DATA" --timedemo "$E2E_DIR/guest.vxr" \
-  >"$E2E_DIR/guest-replay.out" 2>&1) ||
-  e2e_fail "the guest's recording does not replay: $(tail -n 3 "$E2E_DIR/guest-replay.out")"
-grep -qxF "$NET_HASH" "$E2E_DIR/guest-replay.out" || e2e_fail "the guest's recording replays to another hash"
+NET_REPLAY_DIR=$E2E_DIR/elsewhere
+mkdir "$NET_REPLAY_DIR"
+net_expect_replay guest --data "$GUEST_DATA"
 NET_WINDOW_SIZE=
 net_start again --data "$GUEST_DATA" --join "127.0.0.1:$NET_PORT" --name Gina
 e2e_wait_line "$ERR" "^Network: playing the host's arena hall.level from $XDG_CACHE_HOME/" 15

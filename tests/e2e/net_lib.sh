@@ -121,6 +121,18 @@ net_expect_one_hash() {
   NET_HASH=$host_hash
 }
 
+# net_expect_replay ROLE [ARGS...]: the role's recording, $E2E_DIR/ROLE.vxr, played as a timedemo
+# with ARGS from NET_REPLAY_DIR (the run folder unless set), ends with the hash in NET_HASH; its
+# output is $E2E_DIR/ROLE-replay.out. Each tick is drawn: on a busy machine it takes a while.
+net_expect_replay() {
+  local role=$1
+  shift
+  (cd "${NET_REPLAY_DIR:-$WORK}" && timeout 240 "$GAME" "$@" --timedemo "$E2E_DIR/$role.vxr" \
+    >"$E2E_DIR/$role-replay.out" 2>&1) ||
+    e2e_fail "the $role's recording does not replay: $(tail -n 3 "$E2E_DIR/$role-replay.out")"
+  grep -qxF "$NET_HASH" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's recording replays to another hash"
+}
+
 # type_text TEXT: types into the focused game, key by key.
 type_text() {
   xdotool type --delay 80 "$1"

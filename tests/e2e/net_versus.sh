@@ -53,9 +53,7 @@ for role in host guest; do
   net_focus "$role"
   e2e_key Return q
   net_expect_exit "$role" 0 20
-  (cd "$WORK" && timeout 120 "$GAME" --timedemo "$E2E_DIR/$role.vxr" >"$E2E_DIR/$role-replay.out" 2>&1) ||
-    e2e_fail "the $role's recording does not replay: $(tail -n 3 "$E2E_DIR/$role-replay.out")"
-  grep -qxF "$NET_HASH" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's recording replays to another hash"
+  net_expect_replay "$role"
   grep -qx "Versus: Hosta wins" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's replay has another winner"
 done
 echo "PASS ($NET_HASH)"
