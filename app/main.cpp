@@ -26,10 +26,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* levelFile = settings.levelFile.empty() ? "sample.level" : settings.levelFile.c_str();
-  // The modes the run may take; they live as long as the process.
-  Recorder recorder;
-  Playback playback;
-  NetworkMode networkMode;
+  // The modes the run may take. They live as long as the process, never destroyed: the toolkit
+  // still calls the window's close while the process exits, after main's end or in exit().
+  Recorder& recorder = *new Recorder();
+  Playback& playback = *new Playback();
+  NetworkMode& networkMode = *new NetworkMode();
   // A recording to play is checked whole, with its level, arena and bomb models, before any window opens.
   if (playBack && !playback.Prepare(replay, settings)) return 2;
   if (replay.mode == ReplayMode::Record && !recorder.Prepare(replay, settings, levelFile)) return 2;
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   if (settings.fullscreen) game.host.fullScreen();
   // The menu's Play together screens. A recording's run keeps to one machine and offers none,
   // unless it records a network game, whose lobby they are.
-  PlayTogether together;
+  PlayTogether& together = *new PlayTogether();
   together.network = &networkMode;
   if (replay.mode == ReplayMode::None || network) game.together = &together;
   if (replay.mode == ReplayMode::Record) networkMode.recorder = &recorder;

@@ -12,6 +12,6 @@ void Mode::Motion(Game& game, int x, int y) { game.PassiveMotion(x, y); }
 void Mode::Mouse(Game& game, int button, int buttonState) { game.mouseButton(button, buttonState); }
 
 Mode& LivePlay() {
-  static Mode live;  // stateless
-  return live;
+  static Mode* live = new Mode();  // stateless; never destroyed, as the toolkit may call it during exit
+  return *live;
 }
