@@ -56,11 +56,6 @@ dReal NearestOpponent(const Game& game, int victim, const float at[3]) {
 
 }  // namespace
 
-bool ValidVersusRules(const VersusRules& rules) {
-  return rules.scoreLimit >= 1 && rules.scoreLimit <= kMaxScoreLimit && rules.timeLimit >= 1 &&
-         rules.timeLimit <= kMaxTimeLimit;
-}
-
 void Versus::Begin(const VersusRules& newRules, int count) {
   *this = Versus();
   rules = newRules;

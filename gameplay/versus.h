@@ -26,8 +26,12 @@ struct VersusRules {
   int32_t timeLimit = kDefaultTimeLimit;    // 1..kMaxTimeLimit seconds of gameClock
 };
 
-// True when the limits lie within their ranges.
-bool ValidVersusRules(const VersusRules& rules);
+// True when the limits lie within their ranges. Inline: the packet and recording readers use it
+// without the match's code.
+inline bool ValidVersusRules(const VersusRules& rules) {
+  return rules.scoreLimit >= 1 && rules.scoreLimit <= kMaxScoreLimit && rules.timeLimit >= 1 &&
+         rules.timeLimit <= kMaxTimeLimit;
+}
 
 // One player's standing in the match.
 struct VersusScore {
