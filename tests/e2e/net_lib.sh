@@ -133,6 +133,24 @@ net_expect_replay() {
   grep -qxF "$NET_HASH" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's recording replays to another hash"
 }
 
+# net_end_and_replay SECONDS WHAT: the host and the guest end their match within SECONDS with one
+# hash and show their end screens; each then leaves (Enter, q) and its recording replays to that
+# hash. WHAT names the run in the failure lines.
+net_end_and_replay() {
+  local role
+  net_expect_one_hash "$1" "$2"
+  for role in host guest; do
+    net_focus "$role"
+    e2e_wait_end_screen 30
+  done
+  for role in host guest; do
+    net_focus "$role"
+    e2e_key Return q
+    net_expect_exit "$role" 0 20
+    net_expect_replay "$role"
+  done
+}
+
 # type_text TEXT: types into the focused game, key by key.
 type_text() {
   xdotool type --delay 80 "$1"

@@ -30,17 +30,6 @@ e2e_click 1
 sleep 0.5
 e2e_click 1
 
-net_expect_one_hash 240 "at the match's end"
-for role in host guest; do
-  net_focus "$role"
-  e2e_wait_end_screen 30
-done
-
 # Each side's recording replays on one machine to the hash both peers printed.
-for role in host guest; do
-  net_focus "$role"
-  e2e_key Return q
-  net_expect_exit "$role" 0 20
-  net_expect_replay "$role"
-done
+net_end_and_replay 240 "at the match's end"
 echo "PASS ($NET_HASH)"

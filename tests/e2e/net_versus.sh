@@ -42,18 +42,9 @@ for role in host guest; do
   e2e_wait_line "$E2E_DIR/$role.out" "^Versus: Hosta got Gina with a pipe bomb$" 30
   e2e_wait_line "$E2E_DIR/$role.out" "^Versus: Hosta wins$" 30
 done
-net_expect_one_hash 60 "at the match's end"
-for role in host guest; do
-  net_focus "$role"
-  e2e_wait_end_screen 30
-done
-
 # Each side's recording replays on one machine to the hash both peers printed, with the same kill.
+net_end_and_replay 60 "at the match's end"
 for role in host guest; do
-  net_focus "$role"
-  e2e_key Return q
-  net_expect_exit "$role" 0 20
-  net_expect_replay "$role"
   grep -qx "Versus: Hosta wins" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's replay has another winner"
 done
 echo "PASS ($NET_HASH)"
