@@ -788,8 +788,12 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
 }  // namespace
 
 void EndForTest(Game& game, uint32_t tick) {
-  const char* endTick = std::getenv(kMatchEndTickOverride);
-  if (endTick == nullptr || std::atoll(endTick) != int64_t(tick)) return;
+  // Read once: the environment does not change while the process runs, and this is on every tick.
+  static const int64_t endTick = [] {
+    const char* value = std::getenv(kMatchEndTickOverride);
+    return value == nullptr ? int64_t(-1) : int64_t(std::atoll(value));
+  }();
+  if (endTick != int64_t(tick)) return;
   for (Player* each : game.players) each->health = 0;
 }
 
