@@ -5,8 +5,8 @@
 # timedemo of the recorded long fight, the 3DS reader's speed beside its peers, the peak memory of a
 # match, and peers on loopback (traffic, latency, what the build's fingerprint adds to hosting and
 # joining, through a blackout of the link the time to the next tick and to the drop, and each game's
-# frame rate while two and while four draw), and how soon a host is listed by a menu looking for
-# games. Builds what it needs in the build folder (VEXBOLT_BUILD_DIR, default build) and starts a
+# frame rate while two and while four draw, and while four play versus on the versus arena beside the
+# sample's single-player match), and how soon a host is listed by a menu looking for games. Builds what it needs in the build folder (VEXBOLT_BUILD_DIR, default build) and starts a
 # virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
@@ -17,6 +17,8 @@ tools/install-deps.sh
 BUILD=${VEXBOLT_BUILD_DIR:-build}
 STARTUP_RUNS=${STARTUP_RUNS:-5}
 FPS_SECONDS=${FPS_SECONDS:-5}
+# The arena made for versus: its match alone, and four games of versus on it.
+VERSUS_ARENA=lattice.level
 cmake -S . -B "$BUILD" -DVEXBOLT_WERROR=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target vexbolt run_folder arenas vexbolt-arena bench >/dev/null
 BUILD=$(cd "$BUILD" && pwd)
@@ -187,9 +189,12 @@ for level in "$RUN"/*.level; do
   [ "$name" = sample.level ] && continue
   arena_fps=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/frame_rate_bench" "$name" "$FPS_SECONDS" 2>/dev/null |
     awk '/^frames per second, match:/ {print $5}')
-  ratio=$(awk -v a="${arena_fps:-0}" -v b="${match_fps:-0}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print 0 }')
-  echo "$name: ${arena_fps:-?} frames per second in a match, $ratio of the sample's;" \
-    "target: at least 0.8 -> $(judge "$ratio" 0.8 above)"
+  ratio=$(ratio_of "${arena_fps:-0}" "${match_fps:-0}")
+  # The versus arena is drawn four times at once on one machine: alone it keeps the sample's pace.
+  target=0.8
+  [ "$name" = "$VERSUS_ARENA" ] && target=1
+  echo "$name: ${arena_fps:-?} frames per second in a match, beside the sample's ${match_fps:-?}, ratio $ratio;" \
+    "target: at least $target -> $(judge "$ratio" "$target" above)"
 done
 echo "(the game filters without anisotropy on Mesa's software renderers, which sample without bound"
 echo " when it is on; the line with the maximum anisotropy everywhere shows what that would cost)"
@@ -270,7 +275,7 @@ echo "64 x 64 plan: $big_ms ms; pit.arena (16 x 10): $small_ms ms;" \
 echo "target: a 64 x 64 plan well under a second (250 ms) -> $(judge "$big_ms" 250 below)"
 
 echo
-echo "== Four players, then two, on loopback (every peer on this machine)"
+echo "== Four players, then two, on loopback (every peer on this machine); then four in versus"
 net_out=$("$BUILD/bench/net_bench" "$FPS_SECONDS")
 echo "$net_out"
 link=$(echo "$net_out" | sed -nE 's/^4 players: busiest guest link: ([0-9]+) bytes a second.*/\1/p')
@@ -297,13 +302,15 @@ for role in host guest; do
   echo "$role: first tick $resumed ms after a 2 s blackout ends, ratio $(ratio_of "$resumed" 250) to 0.25 s; target: at most 0.25 s -> $(judge "$resumed" 250.001 below)"
   echo "$role: drops the other $dropped ms after the link goes dark, ratio $(ratio_of "$dropped" 5500) to 5.5 s; target: at most 5.5 s -> $(judge "$dropped" 5500.001 below)"
 done
-# The frame rates: PLAYERS game processes in one match on this machine, all idle, until the host
-# quits; each prints its match's frames a second, judged against TARGET. The windows (800 x 600)
-# overlap in a grid, each partly in view: a window wholly hidden is not drawn.
-peers_frame_rates() {
-  local players=$1 target=$2 port=$((30000 + $$ % 2000 + $1)) pids=() wids=() n wid
+# peers_match PLAYERS [HOST ARGUMENTS...]: PLAYERS game processes in one match on this machine, all
+# idle, until the host quits; the host gets the arguments (an arena, the mode). Game N's error
+# stream, with its match's closing line, is $BENCH_TMP/peerN.err. The windows (800 x 600) overlap in
+# a grid, each partly in view: a window wholly hidden is not drawn.
+peers_match() {
+  local players=$1 port=$((30000 + $$ % 2000 + $1)) pids=() wids=() n wid
   local corners=("0 0" "480 0" "0 424" "480 424")
-  (cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" --host --port "$port" --max-players "$players" \
+  shift
+  (cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" --host --port "$port" --max-players "$players" "$@" \
     >/dev/null 2>"$BENCH_TMP/peer1.err") &
   pids+=($!)
   sleep 2
@@ -328,11 +335,26 @@ peers_frame_rates() {
   for _ in $(seq 1 50); do grep -q "frames a second" "$BENCH_TMP/peer$players.err" && break; sleep 0.1; done
   kill "${pids[@]}" 2>/dev/null || true
   wait "${pids[@]}" 2>/dev/null || true
+}
+
+# peer_fps N: game N's frames a second in the last match of peers_match.
+peer_fps() { sed -nE 's/^Network: match of .* s: ([0-9.]+) frames a second.*/\1/p' "$BENCH_TMP/peer$1.err"; }
+
+# peer_lines LABEL N: game N's closing line of the last match, after LABEL.
+peer_lines() { grep "^Network: match of" "$BENCH_TMP/peer$2.err" | sed "s/^/$1: /" || true; }
+
+# peer_role PLAYERS N: how the figures name game N of PLAYERS.
+peer_role() { if [ "$2" = 1 ]; then echo "$1 players, host"; else echo "$1 players, game $2"; fi; }
+
+# peers_frame_rates PLAYERS TARGET: each game's frames a second in a co-op match on the sample,
+# judged against TARGET.
+peers_frame_rates() {
+  local players=$1 target=$2 n role fps fingerprint_ms
+  peers_match "$players"
   for n in $(seq 1 "$players"); do
-    local role="$players players, game $n" fps fingerprint_ms
-    [ "$n" = 1 ] && role="$players players, host"
-    fps=$(sed -nE 's/^Network: match of .* s: ([0-9.]+) frames a second.*/\1/p' "$BENCH_TMP/peer$n.err")
-    grep "^Network: match of" "$BENCH_TMP/peer$n.err" | sed "s/^/$role: /" || true
+    role=$(peer_role "$players" "$n")
+    fps=$(peer_fps "$n")
+    peer_lines "$role" "$n"
     echo "$role: ${fps:-?} frames a second, ratio $(ratio_of "${fps:-0}" "$target") to $target; target: at least $target -> $(judge "${fps:-0}" "$target" above)"
     [ "$players" = 2 ] || continue
     # What the build's fingerprint (a short scripted match) adds to hosting and joining.
@@ -341,9 +363,25 @@ peers_frame_rates() {
       "target: at most 50 ms -> $(judge "${fingerprint_ms:-999}" 50.0001 below)"
   done
 }
+
+# versus_frame_rates SINGLE: each game's frames a second in a four-player versus match with robots
+# on the versus arena, beside SINGLE, the sample's single-player match measured above.
+versus_frame_rates() {
+  local single=$1 n role fps ratio
+  peers_match 4 "$VERSUS_ARENA" --versus --robots on
+  for n in 1 2 3 4; do
+    role="$(peer_role 4 "$n") versus on $VERSUS_ARENA"
+    fps=$(peer_fps "$n")
+    ratio=$(ratio_of "${fps:-0}" "$single")
+    peer_lines "$role" "$n"
+    echo "$role: ${fps:-?} frames a second beside ${single:-?} in the sample's single-player match, ratio $ratio;" \
+      "target: at least 0.8 -> $(judge "$ratio" 0.8 above)"
+  done
+}
 if command -v xdotool >/dev/null; then
   peers_frame_rates 2 60
   peers_frame_rates 4 30
+  versus_frame_rates "$match_fps"
 else
   echo "(no frame rates of peers drawing at once: xdotool is not installed)"
 fi

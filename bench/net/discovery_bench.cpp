@@ -23,7 +23,7 @@ uint32_t Since(Clock::time_point start) {
   return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-GameAnnouncement Game() {
+GameAnnouncement Announced() {
   GameAnnouncement game;
   game.gamePort = 29517;
   game.players = 1;
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     if (!responder.Open(port)) return 1;
     const uint32_t openedMs = Since(start);
     while (listener.games.empty() && Since(start) - openedMs < 5000) {
-      responder.Service(Since(start), Game());
+      responder.Service(Since(start), Announced());
       listener.Service(Since(start));
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -117,6 +117,8 @@ void StepUntil(Peer peers[], int count, Clock::time_point matchStart, double unt
 bool Connect(Peer peers[], int count) {
   const char* names[kMaxPlayers] = {"Host", "Guest1", "Guest2", "Guest3"};
   for (int i = 0; i < count; ++i) peers[i].session.local = Hello(names[i]);
+  // The welcome names the host's arena; a welcome without one is no welcome.
+  peers[0].session.arena = ArenaName{"sample.level", 1};
   if (!peers[0].session.Host(0)) return false;
   for (int i = 1; i < count; ++i) {
     if (!peers[i].session.Join("127.0.0.1", peers[0].session.port)) return false;

@@ -1,11 +1,12 @@
-// vexbolt-arena: every fault of a source named by line and column with nothing written, and a
-// small plan compiled and read back through the game's 3DS reader.
+// vexbolt-arena: every fault of a source named by line and column with nothing written, a small
+// plan compiled and read back through the game's 3DS reader, and the shape of the versus arenas.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "model/loader3ds.h"
 #include "tests/temp_folder.h"
+#include "tools/arena/arena_source.h"
 
 namespace {
 
@@ -178,6 +180,86 @@ TEST(ArenaCompiler, ReadmeExampleCompiles) {
   TempFolder folder("vexbolt-arena-readme");
   const ToolRun run = Compile(folder, source, folder.File("out"));
   EXPECT_EQ(run.status, 0) << run.errors << source;
+}
+
+// ---- The arenas made for versus ------------------------------------------------------------------
+
+// A cell a player floats through at floor level. Raised floor and ramps count as closed: a step up
+// without a ramp beside it stops a player, and these arenas need none. Crates count as open, being
+// loose.
+bool Open(const ArenaSource& plan, int column, int row) {
+  if (column < 0 || row < 0 || column >= plan.columns || row >= plan.rows) return false;
+  switch (plan.At(column, row).kind) {
+    case CellKind::Floor:
+    case CellKind::Light:
+    case CellKind::Crate:
+    case CellKind::WayPoint:
+    case CellKind::Start:
+    case CellKind::OtherStart:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How many open cells are reached from the first open cell other than `blocked` (an index into
+// the cells, or -1), through open cells other than `blocked`.
+int Reached(const ArenaSource& plan, int blocked) {
+  std::vector<bool> seen(plan.cells.size(), false);
+  std::vector<int> todo;
+  for (int i = 0; i < int(plan.cells.size()) && todo.empty(); ++i)
+    if (i != blocked && Open(plan, i % plan.columns, i / plan.columns)) todo.push_back(i), seen[size_t(i)] = true;
+  int reached = 0;
+  while (!todo.empty()) {
+    const int i = todo.back();
+    todo.pop_back();
+    ++reached;
+    const int column = i % plan.columns, row = i / plan.columns;
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& step : steps) {
+      const int c = column + step[0], r = row + step[1], next = r * plan.columns + c;
+      if (!Open(plan, c, r) || next == blocked || seen[size_t(next)]) continue;
+      seen[size_t(next)] = true;
+      todo.push_back(next);
+    }
+  }
+  return reached;
+}
+
+// No open cell is a dead end, nor the only way between two places: with any one cell blocked (a
+// player or a crate in it) every other is still reached. The four starts lie in the plan at least
+// half its longer side from each other.
+TEST(VersusArenas, EveryPlaceHasTwoWaysInAndTheFourStartsLieApart) {
+  for (const char* name : {"lattice"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(VEXBOLT_SOURCE_DIR) + "/tools/arena/arenas/" + name + ".arena";
+    ArenaSource plan;
+    std::vector<ArenaError> errors;
+    ASSERT_TRUE(ParseArena(Slurp(path), plan, errors));
+
+    std::vector<int> open, starts;
+    for (int i = 0; i < int(plan.cells.size()); ++i) {
+      if (!Open(plan, i % plan.columns, i / plan.columns)) continue;
+      open.push_back(i);
+      const CellKind kind = plan.cells[size_t(i)].kind;
+      if (kind == CellKind::Start || kind == CellKind::OtherStart) starts.push_back(i);
+    }
+    ASSERT_EQ(Reached(plan, -1), int(open.size())) << "some open cells cannot be reached";
+    for (int blocked : open) {
+      const PlanCell& cell = plan.cells[size_t(blocked)];
+      EXPECT_EQ(Reached(plan, blocked), int(open.size()) - 1)
+          << "line " << cell.line << ", column " << cell.column << " is a dead end or the only way through";
+    }
+
+    ASSERT_EQ(starts.size(), 4u);
+    const float apart = std::max(plan.columns, plan.rows) / 2.0f;
+    for (size_t a = 0; a < starts.size(); ++a)
+      for (size_t b = a + 1; b < starts.size(); ++b) {
+        const int dc = starts[a] % plan.columns - starts[b] % plan.columns;
+        const int dr = starts[a] / plan.columns - starts[b] / plan.columns;
+        EXPECT_GE(std::hypot(float(dc), float(dr)), apart) << "starts " << a << " and " << b << " are too close";
+      }
+  }
 }
 
 }  // namespace

@@ -482,7 +482,7 @@ std::string Slurp(const std::string& path) {
 TEST(ContentGenerator, WritesTheSameBytesEveryRun) {
   TempFolder runA("vexbolt-content-a"), runB("vexbolt-content-b");
   // The shipped arenas are compiled into the run folder after the generator has laid it out.
-  const char* arenas[] = {"foundry", "crossroads", "pit"};
+  const char* arenas[] = {"foundry", "crossroads", "pit", "lattice"};
   for (const std::string& dir : {runA.path, runB.path}) {
     std::string cmd = std::string(VEXBOLT_CONTENT_TOOL) + " " + dir + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 LEVEL_TOOL=$BUILD_DIR/tools/level/vexbolt-level
 [ -x "$LEVEL_TOOL" ] || e2e_skip "vexbolt-level is not built"
-ARENAS=(${E2E_ARENAS:-foundry crossroads pit})
+ARENAS=(${E2E_ARENAS:-foundry crossroads pit lattice})
 for arena in "${ARENAS[@]}"; do
   [ -f "$WORK/$arena.level" ] || e2e_skip "the run folder has no $arena.level (build target arenas)"
 done

@@ -19,7 +19,7 @@ OWN=$PLAYER_HOME/.local/share/vexbolt/arenas
 
 e2e_compile_own_arena "$PREFIX/bin/vexbolt-arena" "$OWN"
 
-# The installed arenas after the sample: alley (the player's), crossroads, foundry, pit.
+# The installed arenas after the sample: alley (the player's), crossroads, foundry, lattice, pit.
 GAME=$PREFIX/bin/vexbolt
 e2e_start
 e2e_key Right Return

@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 ARENA_TOOL=$BUILD_DIR/tools/arena/vexbolt-arena
 [ -x "$ARENA_TOOL" ] || e2e_skip "vexbolt-arena is not built"
-for arena in crossroads foundry pit; do
+for arena in crossroads foundry lattice pit; do
   [ -f "$WORK/$arena.level" ] || e2e_skip "the run folder has no $arena.level (build target arenas)"
 done
 # The player's own arenas come from here, never from the account running the test.
@@ -29,7 +29,7 @@ play_chosen() {
   e2e_key Escape
 }
 
-# The data folder's arenas after the sample, by file name: sample, crossroads, foundry, pit.
+# The data folder's arenas after the sample, by file name: sample, crossroads, foundry, lattice, pit.
 e2e_start
 e2e_screen "$E2E_DIR/menu-many.png"
 play_chosen Right
@@ -47,12 +47,12 @@ e2e_wait_exit
 
 # A level from the command line comes first (and is not listed again); a player's own arena,
 # compiled without OUTDIR, is listed by its file name among the others: foundry, alley, crossroads,
-# pit, sample.
+# lattice, pit, sample.
 e2e_compile_own_arena "$ARENA_TOOL" "$OWN"
 e2e_start foundry.level
 play_chosen Right
 [ "$(level_line)" = "Level: $OWN/alley.level (Back Alley)" ] || e2e_fail "Right from foundry played: $(level_line)"
-play_chosen Right Right Right Right
+play_chosen Right Right Right Right Right
 [ "$(level_line)" = "Level: foundry.level (Foundry)" ] || e2e_fail "the first arena again: $(level_line)"
 e2e_key q
 e2e_wait_exit
