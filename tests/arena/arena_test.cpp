@@ -226,39 +226,57 @@ int Reached(const ArenaSource& plan, int blocked) {
   return reached;
 }
 
+// The four starts lie in the plan at least `apart` cells from each other.
+void ExpectStartsApart(const ArenaSource& plan, float apart) {
+  std::vector<int> starts;
+  for (int i = 0; i < int(plan.cells.size()); ++i) {
+    const CellKind kind = plan.cells[size_t(i)].kind;
+    if (kind == CellKind::Start || kind == CellKind::OtherStart) starts.push_back(i);
+  }
+  ASSERT_EQ(starts.size(), 4u);
+  for (size_t a = 0; a < starts.size(); ++a)
+    for (size_t b = a + 1; b < starts.size(); ++b) {
+      const int dc = starts[a] % plan.columns - starts[b] % plan.columns;
+      const int dr = starts[a] / plan.columns - starts[b] / plan.columns;
+      EXPECT_GE(std::hypot(float(dc), float(dr)), apart) << "starts " << a << " and " << b << " are too close";
+    }
+}
+
+ArenaSource ShippedPlan(const char* name) {
+  const std::string path = std::string(VEXBOLT_SOURCE_DIR) + "/tools/arena/arenas/" + name + ".arena";
+  ArenaSource plan;
+  std::vector<ArenaError> errors;
+  EXPECT_TRUE(ParseArena(Slurp(path), plan, errors));
+  return plan;
+}
+
 // No open cell is a dead end, nor the only way between two places: with any one cell blocked (a
 // player or a crate in it) every other is still reached. The four starts lie in the plan at least
 // half its longer side from each other.
 TEST(VersusArenas, EveryPlaceHasTwoWaysInAndTheFourStartsLieApart) {
   for (const char* name : {"lattice"}) {
     SCOPED_TRACE(name);
-    const std::string path = std::string(VEXBOLT_SOURCE_DIR) + "/tools/arena/arenas/" + name + ".arena";
-    ArenaSource plan;
-    std::vector<ArenaError> errors;
-    ASSERT_TRUE(ParseArena(Slurp(path), plan, errors));
-
-    std::vector<int> open, starts;
-    for (int i = 0; i < int(plan.cells.size()); ++i) {
-      if (!Open(plan, i % plan.columns, i / plan.columns)) continue;
-      open.push_back(i);
-      const CellKind kind = plan.cells[size_t(i)].kind;
-      if (kind == CellKind::Start || kind == CellKind::OtherStart) starts.push_back(i);
-    }
+    const ArenaSource plan = ShippedPlan(name);
+    std::vector<int> open;
+    for (int i = 0; i < int(plan.cells.size()); ++i)
+      if (Open(plan, i % plan.columns, i / plan.columns)) open.push_back(i);
     ASSERT_EQ(Reached(plan, -1), int(open.size())) << "some open cells cannot be reached";
     for (int blocked : open) {
       const PlanCell& cell = plan.cells[size_t(blocked)];
       EXPECT_EQ(Reached(plan, blocked), int(open.size()) - 1)
           << "line " << cell.line << ", column " << cell.column << " is a dead end or the only way through";
     }
+    ExpectStartsApart(plan, std::max(plan.columns, plan.rows) / 2.0f);
+  }
+}
 
-    ASSERT_EQ(starts.size(), 4u);
-    const float apart = std::max(plan.columns, plan.rows) / 2.0f;
-    for (size_t a = 0; a < starts.size(); ++a)
-      for (size_t b = a + 1; b < starts.size(); ++b) {
-        const int dc = starts[a] % plan.columns - starts[b] % plan.columns;
-        const int dr = starts[a] / plan.columns - starts[b] / plan.columns;
-        EXPECT_GE(std::hypot(float(dc), float(dr)), apart) << "starts " << a << " and " << b << " are too close";
-      }
+// Every other shipped arena spreads its four starts too, if less far: a versus respawn picks the
+// one farthest from the opponents.
+TEST(ShippedArenas, TheFourStartsLieApart) {
+  for (const char* name : {"crossroads", "foundry", "pit"}) {
+    SCOPED_TRACE(name);
+    const ArenaSource plan = ShippedPlan(name);
+    ExpectStartsApart(plan, std::max(plan.columns, plan.rows) / 4.0f);
   }
 }
 
