@@ -812,7 +812,7 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
     // A second host on this machine finds the discovery port taken: it plays on, unlisted.
     net.responder.Open();
   } else {
-    game.lobbyLine = "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings));
+    SetLobbyLine(net, game, "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings)));
   }
   if (net.modeSet) return true;
   net.modeSet = true;
