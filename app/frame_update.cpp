@@ -164,8 +164,18 @@ namespace {
 
 // One player's actions of the tick, in their fixed order, then its look and held keys for the
 // frame update. A player out of the match does nothing.
-void ApplyInput(Player* player, const PlayerInput& input) {
+void ApplyInput(Game& game, int index, const PlayerInput& input) {
+  Player* player = game.players[size_t(index)];
+  // A player gone from a versus match leaves it; in co-op it plays on without input.
+  if ((input.actions & kActionGone) && game.versus.on) LeaveVersus(game, index);
   if (player->dead) {
+    player->held = 0;
+    return;
+  }
+  if ((input.actions & kActionSelfKill) && game.versus.on) {
+    // Its end comes first: nothing else of the tick is its.
+    KillSelf(player);
+    if (player->isLocal) game.hud.targetHealth = player->health;
     player->held = 0;
     return;
   }
@@ -183,7 +193,7 @@ void ApplyInput(Player* player, const PlayerInput& input) {
 
 void Game::RunTick(uint32_t tick, const PlayerInput inputs[]) {
   if (state != GameState::Playing || !lockstep) return;
-  for (size_t i = 0; i < players.size(); ++i) ApplyInput(players[i], inputs[i]);
+  for (size_t i = 0; i < players.size(); ++i) ApplyInput(*this, int(i), inputs[i]);
   // StartLockstepMatch leaves the clock at 0; every frame moves it on.
   AdvanceFrame(int32_t(TickClockMs(tick)), gameClock == 0);
   // Each tick is drawn, as each frame of a match alone is: a played-back match has no other caller

@@ -367,8 +367,10 @@ void Game::DrawFrame() {
   for (const Player* p : players) p->DrawBombs();
   for (const Robot* robot : robots) robot->Draw();
   for (const Pickup* pickup : pickups) pickup->Draw();
-  for (const Player* p : players) {
-    if (p != player) p->Draw();
+  for (size_t i = 0; i < players.size(); ++i) {
+    // One gone from a versus match is no longer there to see.
+    const bool left = versus.on && i < size_t(kMaxPlayers) && versus.scores[i].left;
+    if (players[i] != player && !left) players[i]->Draw();
   }
   hud.Draw(viewWidth, viewHeight);
   if (const Player* watched = WatchedPlayer()) {

@@ -65,7 +65,10 @@ bool GatherAction(Game& game, unsigned char key) {
     case '1': game.localActions |= kActionWeapon1; return true;
     case '2': game.localActions |= kActionWeapon2; return true;
     case 'z': game.localActions |= kActionHover; return true;
-    case 'p': return true;  // no cheat in a match played together
+    case 'p':
+      // In versus a player may end itself, as its own bomb would; in co-op it is no cheat.
+      if (game.versus.on) game.localActions |= kActionSelfKill;
+      return true;
     default: return false;
   }
 }

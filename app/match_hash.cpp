@@ -50,6 +50,7 @@ void WalkVersus(const Versus& versus, Out& out) {
     out.Field("kills", score.kills);
     out.Field("deaths", score.deaths);
     out.Field("respawnAt", score.respawnAt);
+    out.Field("left", int32_t(score.left ? 1 : 0));
   }
 }
 

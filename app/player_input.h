@@ -16,16 +16,20 @@ constexpr uint8_t kHeldBits = 0x0f;
 // The HeldBit set of the movement keys ("w", "s", "a", "d") flagged in a 256-entry key table.
 uint8_t HeldFromKeys(const uint8_t keyDown[256]);
 
-// Actions taken since the previous tick, applied in this order: hover toggle, weapon 1, weapon 2,
-// weapon swap, throw.
+// Actions taken since the previous tick, applied in this order: self-kill, hover toggle, weapon 1,
+// weapon 2, weapon swap, throw.
 enum ActionBit : uint8_t {
   kActionHover = 1,       // "z"
   kActionWeapon1 = 2,     // "1"
   kActionWeapon2 = 4,     // "2"
   kActionSwapWeapon = 8,  // right button
   kActionThrow = 16,      // left button pressed
+  kActionSelfKill = 32,   // "p" in a versus match: the player's own end, scored -1; nothing in co-op
+  // The player is gone from the match (the lockstep marks each tick past a dropped player's last
+  // input): in versus it leaves the match; nothing in co-op, where it plays on without input.
+  kActionGone = 64,
 };
-constexpr uint8_t kActionBits = 0x1f;
+constexpr uint8_t kActionBits = 0x7f;
 
 struct PlayerInput {
   uint8_t held = 0;     // HeldBit set

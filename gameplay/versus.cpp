@@ -32,7 +32,7 @@ bool TouchesABody(const Game& game, const float at[3], dGeomID self) {
   const int count = dSpaceGetNumGeoms(game.space);
   for (int i = 0; i < count && !touches; ++i) {
     dGeomID other = dSpaceGetGeom(game.space, i);
-    if (other == self || dGeomGetBody(other) == nullptr) continue;
+    if (other == self || dGeomGetBody(other) == nullptr || !dGeomIsEnabled(other)) continue;
     dContactGeom contact;
     touches = dCollide(probe, other, 1, &contact, sizeof(contact)) > 0;
   }
@@ -78,10 +78,18 @@ void Versus::ScoreKill(int victim, int killer, float clock) {
   }
 }
 
+void Versus::Leave(int player) {
+  if (player < 0 || player >= playerCount) return;
+  scores[player].left = true;
+  scores[player].respawnAt = 0;
+  scores[player].watching = kNoPlayer;
+}
+
 std::vector<int> Versus::Standings() const {
   std::vector<int> order;
   for (int i = 0; i < playerCount; ++i) order.push_back(i);
   std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+    if (scores[a].left != scores[b].left) return !scores[a].left;
     if (scores[a].score != scores[b].score) return scores[a].score > scores[b].score;
     return scores[a].deaths < scores[b].deaths;
   });
@@ -91,15 +99,17 @@ std::vector<int> Versus::Standings() const {
 bool Versus::SuddenDeath(float clock) const {
   if (clock < float(rules.timeLimit) || playerCount < 2) return false;
   const std::vector<int> order = Standings();
-  return scores[order[0]].score == scores[order[1]].score;
+  return !scores[order[1]].left && scores[order[0]].score == scores[order[1]].score;
 }
 
 bool Versus::CheckEnd(float clock) {
   if (playerCount == 0) return false;
   const std::vector<int> order = Standings();
+  // Those who left stand last: the second place is still in the match or nobody is.
+  const bool alone = playerCount >= 2 && scores[order[1]].left;
   const bool limitReached = scores[order[0]].score >= rules.scoreLimit;
   const bool timeUp = clock >= float(rules.timeLimit) && !SuddenDeath(clock);
-  if (!limitReached && !timeUp) return false;
+  if (!limitReached && !timeUp && !alone) return false;
   winner = order[0];
   return true;
 }
@@ -108,7 +118,7 @@ std::string KillLineText(KilledBy by, const std::string& killer, const std::stri
   const std::string with = std::string(" with ") + WeaponText(weapon);
   switch (by) {
     case KilledBy::Other: return killer + " got " + victim + with;
-    case KilledBy::Self: return victim + " got themselves" + with;
+    case KilledBy::Self: return victim + " got themselves" + (weapon < 0 ? "" : with);
     case KilledBy::Robot: return "A robot got " + victim + with;
     case KilledBy::Nothing: break;
   }
@@ -120,11 +130,19 @@ std::vector<std::string> ScoreboardLines(const Versus& versus, const std::string
   for (int index : versus.Standings()) {
     const VersusScore& s = versus.scores[index];
     char line[120];
-    std::snprintf(line, sizeof(line), "%s - %d - %d - %d - %d ms", names[index].c_str(), int(s.score), int(s.kills),
-                  int(s.deaths), int(versus.pingMs[index]));
+    const std::string ping = s.left ? "left" : std::to_string(versus.pingMs[index]) + " ms";
+    std::snprintf(line, sizeof(line), "%s - %d - %d - %d - %s", names[index].c_str(), int(s.score), int(s.kills),
+                  int(s.deaths), ping.c_str());
     lines.push_back(line);
   }
   return lines;
+}
+
+void KillSelf(Player* player) {
+  if (player->health == 0) return;
+  player->health = 0;
+  player->killer = player;
+  player->killWeapon = -1;
 }
 
 int PlayerIndex(const Game& game, const Player* player) {
@@ -155,6 +173,21 @@ void RespawnPoint(const Game& game, int victim, float out[3]) {
   }
 }
 
+void LeaveVersus(Game& game, int index) {
+  Versus& versus = game.versus;
+  if (index < 0 || index >= versus.playerCount || size_t(index) >= game.players.size() || versus.scores[index].left) return;
+  versus.Leave(index);
+  Player* gone = game.players[size_t(index)];
+  // Out as the dead are, with no death to score: the frame finds nobody new at 0 health.
+  gone->health = 0;
+  gone->dead = true;
+  gone->held = 0;
+  dGeomDisable(gone->geom);
+  dBodyDisable(gone->body);
+  std::printf("Versus: %s left the match\n", gone->name.c_str());
+  std::fflush(stdout);
+}
+
 void Respawn(Game& game, int index, const float at[3]) {
   game.players[size_t(index)]->Revive(at);
   game.versus.scores[index].respawnAt = 0;
@@ -168,9 +201,9 @@ bool VersusFrame(Game& game, const std::vector<int>& died) {
     const int killer = PlayerIndex(game, dead->killer);
     versus.ScoreKill(victim, killer, game.gameClock);
     // A thrower gone from the match scores nothing, but its name is still known.
-    const KilledBy by = dead->killWeapon < 0       ? KilledBy::Nothing
+    const KilledBy by = dead->killer == dead       ? KilledBy::Self
+                        : dead->killWeapon < 0     ? KilledBy::Nothing
                         : dead->killer == nullptr  ? KilledBy::Robot
-                        : dead->killer == dead     ? KilledBy::Self
                                                    : KilledBy::Other;
     const std::string killerName = dead->killer != nullptr ? dead->killer->name : "";
     versus.killLine = KillLineText(by, killerName, dead->name, dead->killWeapon);

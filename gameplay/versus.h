@@ -40,6 +40,7 @@ struct VersusScore {
   int32_t deaths = 0;        // every death, by whatever cause
   float respawnAt = 0;       // seconds of gameClock when a dead player comes back; 0: alive
   int32_t watching = kNoPlayer;  // the killer a dead player watches; kNoPlayer: none
+  bool left = false;         // gone from the match (dropped, quit): its row stays, it plays no more
 };
 
 class Versus {
@@ -50,11 +51,15 @@ class Versus {
   // the thrower scores 1 for another, -1 for itself; the victim's respawn is due kRespawnDelay later.
   void ScoreKill(int victim, int killer, float clock);
   // True once the match is over at `clock`: a player reached the score limit, or the time is up
-  // and one player leads alone (while the lead is shared it plays on: sudden death). Sets winner.
+  // and one player leads alone (while the lead is shared it plays on: sudden death), or one player
+  // alone is left in the match, who wins by it. Sets winner, never one who left.
   bool CheckEnd(float clock);
   // True while the time is up with the lead shared.
   bool SuddenDeath(float clock) const;
-  // Players order best first: higher score, then fewer deaths, then players order.
+  // `player` is gone: it scores and dies no more, never comes back, and cannot win.
+  void Leave(int player);
+  // Players order best first: those still in the match before those who left, then higher score,
+  // then fewer deaths, then players order.
   std::vector<int> Standings() const;
 
   bool on = false;          // the match plays versus; read by the frame update, the hash, the HUD
@@ -70,11 +75,13 @@ class Versus {
 // Who took a player's last health.
 enum class KilledBy { Other, Self, Robot, Nothing };
 
-// The kill line: "ANNA got BEN with dynamite", "BEN got themselves with a pipe bomb", "A robot got
-// BEN with a pipe bomb", "BEN is down"; `weapon` a bomb type.
+// The kill line: "ANNA got BEN with dynamite", "BEN got themselves with a pipe bomb" ("BEN got
+// themselves" without a bomb), "A robot got BEN with a pipe bomb", "BEN is down"; `weapon` a bomb
+// type, -1 none.
 std::string KillLineText(KilledBy by, const std::string& killer, const std::string& victim, int weapon);
 
-// The scoreboard: a heading, then one line per player best first ("ANNA  3  4  1  25 ms").
+// The scoreboard: a heading, then one line per player best first ("ANNA - 3 - 4 - 1 - 25 ms"; one
+// who left: "... - 1 - left").
 std::vector<std::string> ScoreboardLines(const Versus& versus, const std::string names[]);
 
 // The match's side of versus, called from the frame update once a frame after the deaths are
@@ -88,8 +95,16 @@ bool VersusFrame(Game& game, const std::vector<int>& died);
 // player would touch another body; past them the fallback places above, the first clear.
 void RespawnPoint(const Game& game, int victim, float out[3]);
 
+// Player `index` is gone from a versus match: out of it as the dead are (its body blocks nothing and
+// is hit by nothing), never back, its row on the scoreboard marked. A line on the standard output
+// ("Versus: BEN left the match").
+void LeaveVersus(Game& game, int index);
+
 // Brings `index` back at `at` with full health and the starting ammunition.
 void Respawn(Game& game, int index, const float at[3]);
+
+// A player's own "p" in versus: its last health goes by its own hand, which scores as a self-kill.
+void KillSelf(Player* player);
 
 // Index of `player` in the match's players; kNoPlayer when it is not one of them.
 int PlayerIndex(const Game& game, const Player* player);

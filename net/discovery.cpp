@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint8_t kMagic[4] = {'V', 'X', 'D', 'S'};
 constexpr size_t kHeaderSize = sizeof(kMagic) + 1 + 2 + 4;
-constexpr size_t kAnswerSize = kHeaderSize + 2 + 1 + 1 + kNameFieldSize + kArenaNameFieldSize;
+constexpr size_t kAnswerSize = kHeaderSize + 2 + 1 + 1 + kNameFieldSize + kArenaNameFieldSize + 1;
 // Datagrams read in one Service at most: a flood waits in the socket's queue (and overflows it)
 // rather than holding up the frame.
 constexpr int kMaxReadsPerService = 64;
@@ -49,9 +49,16 @@ void WriteQuery(ByteWriter& out, const DiscoveryDatagram&) {
 bool ReadAnswer(ByteReader& in, DiscoveryDatagram* datagram) {
   GameAnnouncement& game = datagram->game;
   game.protocolVersion = datagram->protocolVersion;
-  return in.U16(&game.gamePort) && in.U8(&game.players) && in.U8(&game.maxPlayers) &&
-         in.Text(kNameFieldSize, &game.hostName) && in.Text(kArenaNameFieldSize, &game.arenaName) &&
-         game.gamePort != 0 && game.maxPlayers != 0 && game.players >= 1 && game.players <= game.maxPlayers;
+  uint8_t mode = 0;
+  if (!in.U16(&game.gamePort) || !in.U8(&game.players) || !in.U8(&game.maxPlayers) ||
+      !in.Text(kNameFieldSize, &game.hostName) || !in.Text(kArenaNameFieldSize, &game.arenaName) || !in.U8(&mode)) {
+    return false;
+  }
+  // An older version's byte here closed its arena name: zero, as co-op's.
+  const bool modeKnown = game.protocolVersion >= kFirstVersionWithMode;
+  if (mode > (modeKnown ? 1 : 0)) return false;
+  game.versus = mode == 1;
+  return game.gamePort != 0 && game.maxPlayers != 0 && game.players >= 1 && game.players <= game.maxPlayers;
 }
 
 void WriteAnswer(ByteWriter& out, const DiscoveryDatagram& datagram) {
@@ -61,6 +68,7 @@ void WriteAnswer(ByteWriter& out, const DiscoveryDatagram& datagram) {
   out.U8(game.maxPlayers);
   out.Text(FitText(game.hostName, kNameFieldSize), kNameFieldSize);
   out.Text(FitText(game.arenaName, kArenaNameFieldSize), kArenaNameFieldSize);
+  out.U8(game.versus ? 1 : 0);
 }
 
 struct DatagramRow {
@@ -161,6 +169,11 @@ void CloseSocket(int* fd) {
 }
 
 }  // namespace
+
+std::string AnnouncedMode(const GameAnnouncement& game) {
+  if (game.protocolVersion < kFirstVersionWithMode) return "";
+  return game.versus ? "versus" : "co-op";
+}
 
 std::vector<uint8_t> WriteDiscoveryDatagram(const DiscoveryDatagram& datagram) {
   const DatagramRow* row = FindRow(uint8_t(datagram.kind));

@@ -20,7 +20,10 @@ constexpr uint16_t kDiscoveryPort = 29518;       // queries go here; the game's 
 // well within a second.
 constexpr uint32_t kDiscoveryIntervalMs = 500;
 constexpr uint32_t kDiscoveryForgetMs = 3000;    // a host unheard this long leaves the list
-constexpr size_t kArenaNameFieldSize = 32;       // an announced arena name: at most 31 characters
+// An announced arena name: at most 30 characters. Older versions had 32 bytes here, the last always
+// the name's closing zero: the mode now sits in that byte, so every answer keeps its length.
+constexpr size_t kArenaNameFieldSize = 31;
+constexpr uint16_t kFirstVersionWithMode = 7;   // answers of older versions name no mode
 // A responder answers one address at most this many queries a second (a listener's copies of one
 // query, come by several routes, count once: it asks 2 a second), and all of them together at most
 // kAnswersPerSecond: a flood of queries, forged sources or not, gets little out of it.
@@ -35,7 +38,11 @@ struct GameAnnouncement {
   uint8_t maxPlayers = 0;  // 1..255
   std::string hostName;    // the host player's name; sent cut to kNameFieldSize - 1 characters
   std::string arenaName;   // the arena's name as the menu shows it; sent cut to kArenaNameFieldSize - 1
+  bool versus = false;     // the host's next match plays versus; false from an older version (it says none)
 };
+
+// "co-op" or "versus"; empty for a host of a version that names no mode.
+std::string AnnouncedMode(const GameAnnouncement& game);
 
 // A game in a listener's list.
 struct FoundGame {
@@ -52,7 +59,7 @@ struct FoundGame {
 // version is still listed, greyed. A query is padded with zero bytes to an answer's length.
 enum class DiscoveryKind : uint8_t {
   Query = 1,   // listener to the discovery port, broadcast
-  Answer = 2,  // responder to the query's sender: the game port, players, most players, names
+  Answer = 2,  // responder to the query's sender: the game port, players, most players, names, the mode
 };
 
 struct DiscoveryDatagram {

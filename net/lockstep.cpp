@@ -84,6 +84,8 @@ uint32_t Lockstep::TakeTick(PlayerInput tickInputs[kMaxPlayers]) {
   for (int player = 0; player < kMaxPlayers; ++player) {
     const bool held = player < playerCount && nextTick < inputs[player].size();
     tickInputs[player] = held ? inputs[player][nextTick] : PlayerInput();
+    // Past a gone player's last input every machine marks the same ticks, and the recording keeps them.
+    if (!held && player < playerCount && dropped[player]) tickInputs[player].actions = kActionGone;
   }
   return nextTick++;
 }

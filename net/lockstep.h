@@ -49,7 +49,8 @@ class Lockstep {
   TickAction NextAction(int32_t nowMs);
   // The local player's input for the first tick that has none.
   void AddLocalInput(const PlayerInput& input);
-  // The inputs of the next tick, in players order, into `inputs`; returns the tick and moves on.
+  // The inputs of the next tick, in players order, into `inputs`; returns the tick and moves on. A
+  // dropped player's past its last counted input are empty but for kActionGone.
   uint32_t TakeTick(PlayerInput inputs[kMaxPlayers]);
 
   // True when `player` is at the other end of one of this side's links: a guest's host, a host's

@@ -1,5 +1,6 @@
 #include "net/net_game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <csignal>
@@ -32,6 +33,7 @@ constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
 constexpr int kMaxTicksPerFrame = 8;        // after a stall the ticks catch up over a few frames
 constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that a player dropped
+constexpr int32_t kPingsIntervalMs = 1000;  // how often the host tells the guests every round trip
 // Tests only: the protocol version this side claims, to see a host refuse another one.
 constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
 // Tests only: the fingerprint this side claims, to see a host refuse another build.
@@ -57,8 +59,21 @@ const VersusRules* KnownRules(const NetworkMode& net, const Game& game) {
   return net.rulesKnown ? &net.rules : nullptr;
 }
 
-void SetLobbyLine(const NetworkMode& net, Game& game, const std::string& line) {
+void SetLobbyLine(NetworkMode& net, Game& game, const std::string& line) {
+  net.lobbyNews = line;
   game.lobbyLine = LobbyLineWithMode(line, KnownRules(net, game));
+}
+
+// Host: the rules as they stand go to `player`, or to every guest (-1).
+void SendRules(NetworkMode& net, const Game& game, int player) {
+  Packet rules;
+  rules.kind = PacketKind::Rules;
+  rules.rules = game.settings.versus;
+  if (player < 0) {
+    net.session.Send(rules);
+  } else {
+    net.session.SendTo(player, rules);
+  }
 }
 
 void WaitingLobby(NetworkMode& net, Game& game) {
@@ -326,6 +341,7 @@ void GuestGetsArena(NetworkMode& net, Game& game) {
 void Joined(NetworkMode& net, Game& game, const SessionEvent& event) {
   if (net.session.isHost) {
     net.senders[event.player] = ArenaSender();
+    SendRules(net, game, event.player);
     Tell(net, game, SessionNews::Greeted, Facts(net, game, event.player, event.name));
   } else {
     GuestGetsArena(net, game);
@@ -410,6 +426,17 @@ void ReceivePacket(NetworkMode& net, Game& game, int from, const Packet& packet)
       // The session took the first ready (its fingerprint checked); a repeated one says nothing.
       if (net.session.isHost && net.senders[from].opened) net.senders[from] = ArenaSender();
       if (net.session.isHost) Tell(net, game, SessionNews::Joined, Facts(net, game, from));
+      return;
+    case PacketKind::Pings:
+      // For the scoreboard alone: nothing of the match reads it.
+      if (!net.session.isHost) std::copy(packet.pingMs, packet.pingMs + kMaxPlayers, net.heardPings);
+      return;
+    case PacketKind::Rules:
+      if (net.session.isHost) return;
+      net.rules = packet.rules;
+      net.rulesKnown = true;
+      SetLobbyLine(net, game, net.lobbyNews);
+      PrintLine("the host's mode: " + VersusRulesText(packet.rules));
       return;
     case PacketKind::ArenaOffer:
     case PacketKind::ArenaChunk:
@@ -612,8 +639,15 @@ void QuitOnSignal(NetworkMode& net, Game& game) {
   game.host.exitProcess(128 + signal);
 }
 
+// Host: every player's round trip goes to the guests now and then, for their scoreboards only.
+void SharePings(NetworkMode& net, int32_t nowMs) {
+  if (!net.session.isHost || nowMs - net.pingsSentMs < kPingsIntervalMs) return;
+  net.pingsSentMs = nowMs;
+  net.session.Send(PingsPacket(net.session));
+}
+
 // What the host tells the menus looking for games.
-GameAnnouncement Announcement(NetworkMode& net) {
+GameAnnouncement Announcement(NetworkMode& net, const Game& game) {
   GameAnnouncement announcement;
   announcement.protocolVersion = kProtocolVersion;
   announcement.gamePort = net.session.port;
@@ -621,6 +655,7 @@ GameAnnouncement Announcement(NetworkMode& net) {
   announcement.maxPlayers = uint8_t(net.session.maxPlayers);
   announcement.hostName = net.session.local.name;
   announcement.arenaName = net.arena;
+  announcement.versus = game.settings.versus.on;
   return announcement;
 }
 
@@ -637,13 +672,14 @@ void NetIdle(NetworkMode& net, Game& game) {
     net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
     for (const SessionEvent& event : events) HandleEvent(net, game, event);
   }
-  if (!net.over && net.session.isHost) net.responder.Service(uint32_t(nowMs), Announcement(net));
+  if (!net.over && net.session.isHost) net.responder.Service(uint32_t(nowMs), Announcement(net, game));
   if (!net.over && net.session.isHost) PumpArena(net);
   if (!net.over && net.receiver.progress == ArenaProgress::Going) CheckArenaStall(net, game);
   if (net.inMatch) RunMatch(net, game, nowMs);
   CheckDesync(net, game);
   if (net.inMatch) UpdateNotice(net, game, nowMs);
-  if (net.inMatch) NoteVersusPings(net.session, &game.versus);
+  if (net.inMatch) SharePings(net, nowMs);
+  if (net.inMatch) NoteVersusPings(net.session, net.heardPings, &game.versus);
   // The game's own frame: a redisplay, or, once the session is over, a one-player match's frame.
   game.Update();
 }
@@ -757,6 +793,8 @@ void ForgetLastSession(NetworkMode& net, Game& game) {
   for (ArenaSender& sender : net.senders) sender = ArenaSender();
   net.receiver.Abandon();
   net.arenaReady = false;
+  net.rulesKnown = false;
+  std::fill(net.heardPings, net.heardPings + kMaxPlayers, uint16_t(0));
   game.lobbyProgress = -1;
 }
 
@@ -774,7 +812,7 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
     // A second host on this machine finds the discovery port taken: it plays on, unlisted.
     net.responder.Open();
   } else {
-    game.lobbyLine = "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings));
+    SetLobbyLine(net, game, "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings)));
   }
   if (net.modeSet) return true;
   net.modeSet = true;
@@ -810,11 +848,12 @@ bool StartNetworkGame(NetworkMode& net, Game& game, const Settings& settings) {
   return BeginSession(net, game, settings);
 }
 
-LobbyView DescribeLobby(NetworkMode& net, const Game&) {
+LobbyView DescribeLobby(NetworkMode& net, const Game& game) {
   LobbyView lobby;
   lobby.live = !net.over && net.session.host != nullptr;
   if (!lobby.live) return lobby;
   lobby.host = net.session.isHost;
+  lobby.rules = game.settings.versus;
   lobby.joined = net.session.Connected();
   lobby.port = net.session.port;
   lobby.arena = lobby.host || net.session.arena.levelName.empty() ? net.arena : net.session.arena.levelName;
@@ -883,6 +922,14 @@ bool StartFromLobby(NetworkMode& net, Game& game) {
     return false;
   }
   HostStarts(net, game);
+  return true;
+}
+
+bool ChangeRulesFromLobby(NetworkMode& net, Game& game, unsigned char key) {
+  if (net.over || !net.session.isHost || game.state != GameState::Menu || !ChangeRulesByKey(key, &game.settings.versus)) return false;
+  SendRules(net, game, -1);
+  SetLobbyLine(net, game, net.lobbyNews);
+  PrintLine("the mode is now " + VersusRulesText(game.settings.versus));
   return true;
 }
 

@@ -57,8 +57,11 @@ class NetworkMode : public Mode {
   std::vector<std::string> arenaCandidates;  // guest: the level files it has, to look for the host's among
   ArenaReceiver receiver;       // guest: the download of the host's arena
   bool arenaReady = false;      // guest: it plays the host's arena, and said so
-  VersusRules rules;            // guest: the mode of the host's last start
-  bool rulesKnown = false;      // guest: a start has told the mode
+  VersusRules rules;            // guest: the mode the host last told (its rules on joining, a start)
+  bool rulesKnown = false;      // guest: the host has told the mode
+  std::string lobbyNews;        // the lobby line's news, which the mode follows (game.lobbyLine)
+  int32_t pingsSentMs = 0;      // host: when the players' round trips last went to the guests
+  uint16_t heardPings[kMaxPlayers] = {};  // guest: the host's last pings packet, by player; shown only
   bool matchEnded = false;      // the game said the lockstep match ended, in the tick just run
   Recorder* recorder = nullptr; // --record: the network matches are written through it
 };
@@ -106,6 +109,7 @@ struct LobbyView {
   std::string arena;     // the arena the session plays, as the menu names it (a guest: the host's level)
   float download = -1;   // guest: the share of the host's arena downloaded, 0..1; negative: none going
   std::vector<LobbyPlayer> players;  // the host's player first
+  VersusRules rules;     // host: the mode and limits its next match plays
 };
 LobbyView DescribeLobby(NetworkMode& net, const Game& game);
 
@@ -118,6 +122,10 @@ bool JoinFromMenu(NetworkMode& net, Game& game, const std::string& address, uint
 // The host's Enter in the lobby: the match starts for all; false while nobody has joined, or while
 // a guest still downloads the arena (a line names who).
 bool StartFromLobby(NetworkMode& net, Game& game);
+// The host's lobby key `key` changes the mode or a limit (ChangeRulesByKey) in the game's
+// settings: the guests hear the new rules and every lobby line names them. False when the key
+// changes nothing, or this side is no host in its lobby.
+bool ChangeRulesFromLobby(NetworkMode& net, Game& game, unsigned char key);
 // Escape in the lobby: the others hear it (a guest's lobby closes with a line) and the session
 // closes on this side.
 void CloseFromLobby(NetworkMode& net, Game& game);

@@ -9,6 +9,7 @@
 #include "app/game.h"
 #include "app/settings.h"
 #include "net/protocol.h"
+#include "net/versus_rules.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ bool Type(std::string& text, unsigned char key, size_t room) {
 
 std::string GameLine(const FoundGame& found) {
   const GameAnnouncement& game = found.game;
-  std::string line = game.hostName + "   " + game.arenaName + "   " + std::to_string(game.players) + "/" +
+  const std::string mode = AnnouncedMode(game);
+  std::string line = game.hostName + "   " + game.arenaName + "   " + (mode.empty() ? "" : mode + "   ") +
+                     std::to_string(game.players) + "/" +
                      std::to_string(game.maxPlayers) + " players   " + std::to_string(found.pingMs) + " ms";
   if (!found.joinable) line += "   (version " + std::to_string(game.protocolVersion) + ": cannot join)";
   return line;
@@ -222,7 +225,27 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
   }
 }
 
-void PlayTogether::Keyboard(Game& game, unsigned char key) { Perform(game, Key(key, game.settings.port)); }
+namespace {
+
+// The mode and limits as the settings file keeps them, so that the next game hosts the same.
+void SaveRules(const VersusRules& rules) {
+  const std::string path = SettingsFilePath();
+  if (path.empty()) return;
+  SaveSetting(path, "mode", rules.on ? "versus" : "co-op");
+  SaveSetting(path, "robots", rules.robots ? "on" : "off");
+  SaveSetting(path, "score-limit", std::to_string(rules.scoreLimit));
+  SaveSetting(path, "time-limit", std::to_string(rules.timeLimit));
+}
+
+}  // namespace
+
+void PlayTogether::Keyboard(Game& game, unsigned char key) {
+  if (view == TogetherView::Lobby && ChangeRulesFromLobby(*network, game, key)) {
+    SaveRules(game.settings.versus);
+    return;
+  }
+  Perform(game, Key(key, game.settings.port));
+}
 
 void PlayTogether::Special(Game&, int key) { Move(key); }
 
@@ -294,6 +317,7 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::s
       lines.push_back({"Players:", ScreenLineStyle::Note});
       for (const LobbyPlayer& player : lobby.players) lines.push_back({PlayerLine(player), ScreenLineStyle::Entry});
       if (lobby.host) lines.push_back({JoinHelp(lobby.port, hostAddresses), ScreenLineStyle::Note});
+      if (lobby.host) lines.push_back({RulesKeysText(lobby.rules), ScreenLineStyle::Note});
       if (!news.empty()) lines.push_back({news, ScreenLineStyle::Note});
       if (lobby.download >= 0) lines.push_back({"", ScreenLineStyle::Note, lobby.download});
       lines.push_back({lobby.host ? "Enter starts the match for all, Escape closes the game"

@@ -208,6 +208,20 @@ void WriteNothing(ByteWriter&, const Packet&) {}
 bool ReadReady(ByteReader& in, uint32_t, Packet* packet) { return in.U64(&packet->readyFingerprint); }
 void WriteReady(ByteWriter& out, const Packet& packet) { out.U64(packet.readyFingerprint); }
 
+bool ReadRules(ByteReader& in, uint32_t, Packet* packet) { return ReadVersusRules(in, &packet->rules); }
+void WriteRules(ByteWriter& out, const Packet& packet) { WriteVersusRules(out, packet.rules); }
+
+bool ReadPings(ByteReader& in, uint32_t, Packet* packet) {
+  for (uint16_t& ping : packet->pingMs) {
+    if (!in.U16(&ping) || ping > kMaxShownPingMs) return false;
+  }
+  return true;
+}
+
+void WritePings(ByteWriter& out, const Packet& packet) {
+  for (uint16_t ping : packet.pingMs) out.U16(ping);
+}
+
 // A hello of another protocol version, which may have another length: only the leading fields
 // every version shares are read, as far as they are there and well formed, for the host to refuse
 // it by its version and name the guest. False when the bytes are no such hello.
@@ -252,6 +266,8 @@ const PacketRow kPacketRows[] = {
     {{PacketKind::ArenaChunk, "arena chunk", 1 + 4, 2, 1, 1, kArenaChunkBytes}, ReadArenaChunk, WriteArenaChunk},
     {{PacketKind::ArenaEnd, "arena end", 1 + 4, 0, 0, 0, 0}, ReadArenaEnd, WriteArenaEnd},
     {{PacketKind::Ready, "ready", 1 + 8, 0, 0, 0, 0}, ReadReady, WriteReady},
+    {{PacketKind::Rules, "rules", 1 + kVersusRulesSize, 0, 0, 0, 0}, ReadRules, WriteRules},
+    {{PacketKind::Pings, "pings", 1 + 2 * kMaxPlayers, 0, 0, 0, 0}, ReadPings, WritePings},
 };
 
 const PacketRow* FindRow(uint8_t kind) {

@@ -18,7 +18,7 @@
 // Raised whenever a packet's layout or meaning changes. The hello packet keeps its leading fields
 // (up to the name) in every version and only grows at its end, and the parser reads those fields
 // first, so that a peer of another version is told so rather than dropped.
-constexpr uint16_t kProtocolVersion = 6;
+constexpr uint16_t kProtocolVersion = 7;
 
 constexpr size_t kNameFieldSize = 16;        // a player's name: at most 15 characters
 constexpr size_t kVersionFieldSize = 16;     // the program's version text
@@ -45,7 +45,11 @@ enum class PacketKind : uint8_t {
   ArenaChunk = 11,   // host to guest: the next kArenaChunkBytes (or fewer, last) of the level, then the arena
   ArenaEnd = 12,     // host to guest: every chunk went out (or, before any offer, the host has none to send)
   Ready = 13,        // guest to host: it holds the host's arena, and its build's fingerprint on it
+  Rules = 14,        // host to guest: the mode and limits chosen in its lobby, on joining and at each change
+  Pings = 15,        // host to each guest, now and then: every player's round trip to the host, for show
 };
+
+constexpr uint16_t kMaxShownPingMs = 9999;  // a round trip beyond this is sent and shown as this
 
 // Why the host refused a guest, in the order the host checks.
 enum class RefuseReason : uint8_t {
@@ -158,6 +162,8 @@ struct Packet {
   ArenaChunkPacket chunk;
   uint32_t endBytes = 0;      // ArenaEnd: the bytes sent in all; 0: none will be
   uint64_t readyFingerprint = 0;  // Ready: the guest's BuildFingerprint on the host's arena
+  VersusRules rules;          // Rules: the host's choice as it stands
+  uint16_t pingMs[kMaxPlayers] = {};  // Pings: by player, 0..kMaxShownPingMs; the host's own 0
 };
 
 // The packet's bytes. The packet must hold values the parser accepts (texts that fit, runs of

@@ -303,6 +303,12 @@ TEST_F(Lockstep, HandlersGatherTheLocalInput) {
   EXPECT_EQ(local->weapon, 0);
   EXPECT_EQ(local->hoverHeight, 15.0f);
   EXPECT_EQ(local->bombsThrown[0], 0);
+  // In versus, p is the player's own end, taken at the next tick like any action.
+  game.versus.Begin(VersusRules{true, false, kDefaultScoreLimit, kDefaultTimeLimit}, 2);
+  game.Keyboard('p');
+  EXPECT_EQ(game.TakeLocalInput().actions, kActionSelfKill);
+  EXPECT_EQ(local->health, 100);
+  game.versus.Begin(VersusRules(), 2);
 
   game.Keyboard('w');
   game.Keyboard('d');
@@ -315,6 +321,36 @@ TEST_F(Lockstep, HandlersGatherTheLocalInput) {
 
   game.Keyboard(27);
   EXPECT_EQ(game.state, GameState::Menu);
+}
+
+// The self-kill action ends its player on the tick it comes with, scoring -1, on every machine as
+// its input reaches them; in co-op the same bit does nothing, and the match runs as without it.
+TEST_F(Lockstep, TheSelfKillActionScoresMinusOneInVersusAndNothingInCoop) {
+  LoadArena();
+  uint64_t coopHashes[2] = {};
+  for (const bool versus : {true, false}) {
+    for (const bool withBit : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "versus " << versus << ", bit " << withBit);
+      game.versus.Begin(VersusRules{versus, false, kDefaultScoreLimit, kDefaultTimeLimit}, 2);
+      Start(2, 0);
+      PlayerInput inputs[kMaxPlayers];
+      testing::internal::CaptureStdout();
+      for (uint32_t tick = 0; tick < 20; ++tick) {
+        inputs[1].actions = withBit && tick == 10 ? kActionSelfKill : 0;
+        game.RunTick(tick, inputs);
+      }
+      const std::string said = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(game.state, GameState::Playing);
+      const bool killed = versus && withBit;
+      EXPECT_EQ(game.players[1]->dead, killed);
+      EXPECT_EQ(game.versus.scores[1].score, killed ? -1 : 0);
+      EXPECT_EQ(game.versus.scores[1].deaths, killed ? 1 : 0);
+      EXPECT_EQ(game.versus.scores[0].score, 0);
+      EXPECT_EQ(said.find("Versus: Guest got themselves\n") != std::string::npos, killed) << said;
+      if (!versus) coopHashes[withBit ? 1 : 0] = MatchHash(game);
+    }
+  }
+  EXPECT_EQ(coopHashes[0], coopHashes[1]);
 }
 
 // A lockstep match of one player is the single-player match given the same clock and input.

@@ -193,6 +193,7 @@ struct EndCase {
   bool over;
   int winner;
   bool suddenDeath;
+  std::vector<int> left = {};  // players gone from the match
 };
 
 TEST_F(VersusTest, TheMatchEndsAtTheScoreLimitOrAtTheTimeUnlessTheLeadIsShared) {
@@ -203,6 +204,11 @@ TEST_F(VersusTest, TheMatchEndsAtTheScoreLimitOrAtTheTimeUnlessTheLeadIsShared) 
       {"time up, lead shared", {3, 3, 1}, 300, false, kNoPlayer, true},
       {"sudden death's kill", {3, 4, 1}, 320, true, 1, false},
       {"shared at the bottom only", {5, 3, 3}, 300, true, 0, false},
+      // Who left stands last and wins nothing; the last one in the match wins by it.
+      {"the leader left, time up", {5, 3, 1}, 300, true, 1, false, {0}},
+      {"the leader left, the rest tied at time", {5, 3, 3}, 300, false, kNoPlayer, true, {0}},
+      {"one left, the others play on", {1, 2, 0}, 100, false, kNoPlayer, false, {2}},
+      {"alone in the match", {0, 4, 0}, 10, true, 2, false, {0, 1}},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,6 +217,7 @@ TEST_F(VersusTest, TheMatchEndsAtTheScoreLimitOrAtTheTimeUnlessTheLeadIsShared) 
     rules.on = true;
     versus.Begin(rules, 3);
     for (int i = 0; i < 3; ++i) versus.scores[i].score = c.score[size_t(i)];
+    for (int gone : c.left) versus.Leave(gone);
     EXPECT_EQ(versus.CheckEnd(c.clock), c.over);
     EXPECT_EQ(versus.winner, c.winner);
     EXPECT_EQ(versus.SuddenDeath(c.clock), c.suddenDeath);
@@ -230,6 +237,59 @@ TEST_F(VersusTest, LimitsEndAPlayedMatchOnItsFrame) {
                                          "BEN - 1 - 1 - 0 - 0 ms", "ANNA - 0 - 0 - 1 - 0 ms",
                                          "Press Enter to continue"};
   EXPECT_EQ(VersusEndLines(game), want);
+}
+
+// A player gone from the match (the lockstep's mark on its input) leaves it on the tick the mark
+// comes: no death scored, its body in nobody's way, no opponent to respawn away from, its row kept
+// last and marked; the match goes on for the others until one alone is left, who wins. In co-op the
+// mark does nothing.
+TEST_F(VersusTest, AGonePlayerLeavesTheMatchAndTheLastOneLeftWins) {
+  game.level.otherStarts = {{200, 15, 0}, {30, 15, 200}, {-200, 15, 0}};
+  StartVersus(3);
+  PlayerInput inputs[kMaxPlayers];
+  game.RunTick(0, inputs);
+  game.versus.scores[1].score = 2;
+  inputs[1].actions = kActionGone;
+  testing::internal::CaptureStdout();
+  game.RunTick(1, inputs);
+  Player* ben = game.players[1];
+  EXPECT_TRUE(ben->dead);
+  EXPECT_TRUE(game.versus.scores[1].left);
+  EXPECT_EQ(game.versus.scores[1].deaths, 0);
+  EXPECT_FALSE(dGeomIsEnabled(ben->geom));
+  EXPECT_EQ(game.state, GameState::Playing);
+  EXPECT_EQ(game.versus.Standings(), (std::vector<int>{0, 2, 1}));
+  const std::string names[kMaxPlayers] = {"ANNA", "BEN", "CORA", "DAN"};
+  EXPECT_EQ(ScoreboardLines(game.versus, names).back(), "BEN - 2 - 0 - 0 - left");
+  // BEN, gone, beside the fourth start: CORA comes back there all the same, farthest from ANNA.
+  dBodySetPosition(game.players[0]->body, 190, 15, 0);
+  dBodySetPosition(ben->body, -200, 15, 0);
+  game.players[2]->dead = true;
+  float at[3];
+  RespawnPoint(game, 2, at);
+  EXPECT_EQ(std::vector<float>(at, at + 3), (std::vector<float>{-200, 15, 0}));
+  game.players[2]->dead = false;
+  // CORA goes too: ANNA, alone, wins.
+  inputs[1].actions = 0;
+  inputs[2].actions = kActionGone;
+  game.RunTick(2, inputs);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(game.state, GameState::End);
+  EXPECT_EQ(game.versus.winner, 0);
+  EXPECT_NE(said.find("Versus: BEN left the match\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("Versus: ANNA wins\n"), std::string::npos) << said;
+  EXPECT_EQ(VersusEndLines(game)[0], "ANNA wins");
+
+  // Co-op: the gone player plays on without input, in the match.
+  Reset();
+  StartVersus(2);
+  game.versus.on = false;
+  inputs[1].actions = 0;
+  game.RunTick(0, inputs);
+  inputs[1].actions = kActionGone;
+  game.RunTick(1, inputs);
+  EXPECT_FALSE(game.players[1]->dead);
+  EXPECT_TRUE(dGeomIsEnabled(game.players[1]->geom));
 }
 
 TEST_F(VersusTest, StandingsGoByScoreThenFewerDeathsThenPlayersOrder) {

@@ -253,6 +253,10 @@ const BadDatagram kBadDatagrams[] = {
     {"host name without its zero", DiscoveryKind::Answer,
      [](std::vector<uint8_t>& b) { std::fill(b.begin() + 15, b.begin() + 31, 'a'); }},
     {"byte after the arena name's zero", DiscoveryKind::Answer, [](std::vector<uint8_t>& b) { b[b.size() - 2] = 'z'; }},
+    // The mode closes the answer: 0 co-op, 1 versus.
+    {"a third mode", DiscoveryKind::Answer, [](std::vector<uint8_t>& b) { b.back() = 2; }},
+    {"an older version naming a mode", DiscoveryKind::Answer, [](std::vector<uint8_t>& b) {
+       b[5] = kFirstVersionWithMode - 1; b.back() = 1; }},
 };
 
 std::vector<uint8_t> Spoiled(const BadDatagram& bad) {
@@ -286,6 +290,36 @@ TEST(DiscoveryDatagrams, TextsThatDoNotFitAreCutAndCleaned) {
   ASSERT_TRUE(ParseDiscoveryDatagram(bytes.data(), bytes.size(), &read));
   EXPECT_EQ(read.game.hostName, "Ad?a" + std::string(kNameFieldSize - 5, 'x'));
   EXPECT_EQ(read.game.arenaName, std::string(kArenaNameFieldSize - 1, 'p'));
+}
+
+// The mode travels in the answer; an older version's answer, of the same length with its arena
+// name's closing zero where the mode now sits, is read with no mode to name.
+TEST(DiscoveryDatagrams, TheAnswerCarriesTheModeAndAnOlderOneNamesNone) {
+  struct Case {
+    uint16_t version;
+    bool versus;
+    const char* shown;
+  } cases[] = {
+      {kProtocolVersion, true, "versus"},
+      {kProtocolVersion, false, "co-op"},
+      {kFirstVersionWithMode - 1, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    DiscoveryDatagram answer;
+    answer.kind = DiscoveryKind::Answer;
+    answer.protocolVersion = c.version;
+    answer.game = Announcement();
+    answer.game.versus = c.versus;
+    const std::vector<uint8_t> bytes = WriteDiscoveryDatagram(answer);
+    EXPECT_EQ(bytes.size(), 63u) << "every version's answer has one length";
+    DiscoveryDatagram read;
+    ASSERT_TRUE(ParseDiscoveryDatagram(bytes.data(), bytes.size(), &read));
+    EXPECT_EQ(read.game.versus, c.versus);
+    EXPECT_EQ(AnnouncedMode(read.game), c.shown);
+    EXPECT_EQ(read.game.players, answer.game.players);
+    EXPECT_EQ(read.game.arenaName, answer.game.arenaName);
+  }
 }
 
 // Over the sockets: every bad datagram is dropped and counted, none answered or listed; so is a

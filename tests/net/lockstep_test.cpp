@@ -250,6 +250,7 @@ TEST(Lockstep, ALinkBringsOnlyThePlayersItSpeaksFor) {
   EXPECT_EQ(guest.inputs[2].size(), kInputDelayTicks + 1) << "past the named end nothing counts";
 }
 
+// Each tick past a dropped player's last input carries the mark that it is gone, and nothing else.
 TEST(Lockstep, ADroppedPlayerPlaysOnWithEmptyInput) {
   Pair pair;
   pair.RunFor(0, 300, AllArrive);
@@ -263,9 +264,9 @@ TEST(Lockstep, ADroppedPlayerPlaysOnWithEmptyInput) {
       if (action == TickAction::Run) {
         PlayerInput inputs[kMaxPlayers];
         const uint32_t tick = host.TakeTick(inputs);
-        if (tick >= held) {
-          EXPECT_TRUE(SameInput(inputs[1], PlayerInput()));
-        }
+        PlayerInput gone;
+        gone.actions = kActionGone;
+        EXPECT_TRUE(tick < held ? (inputs[1].actions & kActionGone) == 0 : SameInput(inputs[1], gone)) << tick;
       }
     }
   }
@@ -623,14 +624,16 @@ class Sim {
 };
 
 // Every input a side ran is the one its player took for that tick, or, once that player is gone on
-// this side, empty in its place.
+// this side, empty in its place but for the mark that it is gone.
 void ExpectTrueInputs(const Sim& sim, int i) {
   const Side& side = sim.sides[i];
+  PlayerInput gone;
+  gone.actions = kActionGone;
   for (uint32_t tick = 0; tick < side.ran.size(); ++tick) {
     for (int player = 0; player < sim.count; ++player) {
       const PlayerInput& input = side.ran[tick][size_t(player)];
       if (SameInput(input, TrueInput(player, tick))) continue;
-      const bool emptyOfDropped = side.lockstep.dropped[player] && SameInput(input, PlayerInput());
+      const bool emptyOfDropped = side.lockstep.dropped[player] && SameInput(input, gone);
       ASSERT_TRUE(emptyOfDropped) << "side " << i << " tick " << tick << " player " << player;
     }
   }

@@ -168,7 +168,7 @@ TEST(Lobby, KeysAndLines) {
   std::string text;
   for (const ScreenLine& line : screen.Lines(lobby, "Gina joined")) text += line.text + "\n";
   for (const char* want : {"Gina   192.168.1.21   12 ms\n", "Gus   192.168.1.22   9 ms   downloading the arena\n",
-                           "port 29517, addresses 192.168.1.20 10.0.0.2\n", "Enter starts the match for all"}) {
+                           "port 29517, addresses 192.168.1.20 10.0.0.2\n", "M: versus\n", "Enter starts the match for all"}) {
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   }
   // A guest's lobby: a bar while the host's arena downloads, none before or after.
@@ -183,6 +183,7 @@ TEST(Lobby, KeysAndLines) {
     }
     EXPECT_NE(text.find("Waiting for the host"), std::string::npos) << text;
     EXPECT_EQ(text.find("How to join"), std::string::npos) << text;
+    EXPECT_EQ(text.find("M: versus"), std::string::npos) << "only the host chooses the mode:\n" << text;
     EXPECT_EQ(bars, download < 0 ? std::vector<float>() : std::vector<float>{download});
   }
 }
@@ -194,7 +195,7 @@ TEST_F(Choices, AnotherVersionIsGreyedAndTheChoiceMarked) {
   for (const ScreenLine& line : lines) {
     if (line.style == ScreenLineStyle::Chosen) {
       ++chosen;
-      EXPECT_EQ(line.text.rfind("Anna", 0), 0u) << line.text;
+      EXPECT_EQ(line.text, "Anna   sample   co-op   1/2 players   3 ms");
     }
     if (line.style == ScreenLineStyle::Greyed) {
       ++greyed;

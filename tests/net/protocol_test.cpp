@@ -48,7 +48,7 @@ void PutBits(float value, uint8_t* at) {
 
 // One good packet of every kind.
 std::vector<Packet> GoodPackets() {
-  std::vector<Packet> packets(14);
+  std::vector<Packet> packets(16);
   packets[0].kind = PacketKind::Hello;
   packets[0].hello.programVersion = "1.0.0";
   packets[0].hello.levelFile = "sample.level";
@@ -103,6 +103,11 @@ std::vector<Packet> GoodPackets() {
   packets[12].endBytes = 70040;
   packets[13].kind = PacketKind::Ready;
   packets[13].readyFingerprint = 0x1122334455667788ULL;
+  packets[14].kind = PacketKind::Rules;
+  packets[14].rules = VersusRules{true, false, 3, 90};
+  packets[15].kind = PacketKind::Pings;
+  packets[15].pingMs[1] = 25;
+  packets[15].pingMs[3] = kMaxShownPingMs;
   return packets;
 }
 
@@ -165,7 +170,7 @@ TEST(Protocol, DropsBadPackets) {
       {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 4; }, 100},
       {"input count byte lies short", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 2; }, 100},
       {"input run of none", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 0; b.resize(kRunInputsAt + 1); }, 100},
-      {"unknown kind past the last", good[6], [](std::vector<uint8_t>& b) { b[0] = uint8_t(PacketKind::Ready) + 1; }, 100},
+      {"unknown kind past the last", good[6], [](std::vector<uint8_t>& b) { b[0] = uint8_t(PacketKind::Pings) + 1; }, 100},
       {"input run too long", InputAt(100, kMaxInputRun), [](std::vector<uint8_t>& b) {
          b[kRunInputsAt] = kMaxInputRun + 1; b.resize(b.size() + kPlayerInputSize, 0); }, 100},
       {"input without runs", input, [](std::vector<uint8_t>& b) { b[kRunCountAt] = 0; b.resize(kRunCountAt + 1); }, 100},
@@ -177,7 +182,7 @@ TEST(Protocol, DropsBadPackets) {
       {"input run past the last tick", InputAt(UINT32_MAX - 1, 3), keep, UINT32_MAX - 1},
       {"stale second run", input, [=](std::vector<uint8_t>& b) { b[secondRunAt + 1] = b[secondRunAt + 2] = 0; }, 200},
       {"unknown held bit", input, [](std::vector<uint8_t>& b) { b[kHeldAt] |= 0x10; }, 100},
-      {"unknown action bit", input, [](std::vector<uint8_t>& b) { b[kActionsAt] |= 0x20; }, 100},
+      {"unknown action bit", input, [](std::vector<uint8_t>& b) { b[kActionsAt] |= 0x80; }, 100},
       {"yaw past a half turn", input, [](std::vector<uint8_t>& b) { PutBits(3.2f, &b[kYawAt]); }, 100},
       {"yaw many turns out", input, [](std::vector<uint8_t>& b) { PutBits(-20.0f, &b[kYawAt]); }, 100},
       {"look not a number", input, [](std::vector<uint8_t>& b) {
@@ -217,6 +222,14 @@ TEST(Protocol, DropsBadPackets) {
       {"start with no time", start, [](std::vector<uint8_t>& b) { std::fill(b.end() - 4, b.end(), 0); }, 100},
       {"start with a time limit past a day", start, [](std::vector<uint8_t>& b) { b[b.size() - 1] = 0x80; }, 100},
       {"start without its rules", start, [](std::vector<uint8_t>& b) { b.resize(b.size() - 8); }, 100},
+      // The lobby's rules are the start's eight bytes alone.
+      {"rules of a third mode", good[14], [](std::vector<uint8_t>& b) { b[1] = 2; }, 100},
+      {"rules with score limit 0", good[14], [](std::vector<uint8_t>& b) { b[3] = b[4] = 0; }, 100},
+      {"rules with a time limit past a day", good[14], [](std::vector<uint8_t>& b) { b[8] = 0x80; }, 100},
+      // Pings: four u16 by player.
+      {"ping past the most shown", good[15], [](std::vector<uint8_t>& b) {
+         b[7] = uint8_t(kMaxShownPingMs + 1); b[8] = uint8_t((kMaxShownPingMs + 1) >> 8); }, 100},
+      {"ping of 65535 ms", good[15], [](std::vector<uint8_t>& b) { b[1] = b[2] = 0xff; }, 100},
   };
   for (const BadCase& bad : cases) {
     SCOPED_TRACE(bad.what);

@@ -477,7 +477,7 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
       {"tick repeated", netWith(secondTick + 1, {0}), "tick out of order at byte " + std::to_string(secondTick)},
       {"tick skipped", netWith(secondTick + 1, {2}), "tick out of order at byte " + std::to_string(secondTick)},
       {"unknown held bit", netWith(hostInput, {0x10}), "bad player input " + atFirstTick},
-      {"unknown action bit", netWith(hostInput + 1, {0x20}), "bad player input " + atFirstTick},
+      {"unknown action bit", netWith(hostInput + 1, {0x80}), "bad player input " + atFirstTick},
       {"yaw not a number", netWith(hostInput + 2, {0, 0, 0xc0, 0x7f}), "bad player input " + atFirstTick},
       {"guest's pitch past the limit", netWith(hostInput + kPlayerInputSize + 6, {0, 0, 0, 0x40}),
        "bad player input " + atFirstTick},
