@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "net/bytes.h"
@@ -205,6 +206,15 @@ bool ParseDiscoveryDatagram(const uint8_t* data, size_t size, DiscoveryDatagram*
 size_t DiscoveryDatagramSize(DiscoveryKind kind) {
   const DatagramRow* row = FindRow(uint8_t(kind));
   return row != nullptr ? row->length : 0;
+}
+
+uint16_t DiscoveryPort() {
+  static const uint16_t port = [] {
+    const char* value = std::getenv(kDiscoveryPortOverride);
+    const long parsed = value == nullptr ? 0 : std::strtol(value, nullptr, 10);
+    return parsed > 0 && parsed <= 65535 ? uint16_t(parsed) : kDiscoveryPort;
+  }();
+  return port;
 }
 
 DiscoveryListener::~DiscoveryListener() { Close(); }

@@ -16,6 +16,11 @@
 #include "net/protocol.h"
 
 constexpr uint16_t kDiscoveryPort = 29518;       // queries go here; the game's own port is 29517
+// Tests only: a discovery port of their own, so that tests running side by side never list (or
+// take the port from) each other's games.
+constexpr const char* kDiscoveryPortOverride = "VEXBOLT_TEST_DISCOVERY_PORT";
+// kDiscoveryPort, or the tests' override.
+uint16_t DiscoveryPort();
 // A listener asks this often: a host that starts just after a query is listed by the next one,
 // well within a second.
 constexpr uint32_t kDiscoveryIntervalMs = 500;
@@ -88,7 +93,7 @@ class DiscoveryListener {
 
   std::vector<FoundGame> games;  // ordered by address, then game port
   int socket = -1;
-  uint16_t port = kDiscoveryPort;  // where queries go (tests ask a port of their own)
+  uint16_t port = DiscoveryPort();  // where queries go (tests ask a port of their own)
   uint32_t dropped = 0;            // datagrams that were no answer to this listener's last query
 
  private:

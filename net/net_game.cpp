@@ -810,7 +810,7 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
     WaitingLobby(net, game);
     PrintLine("hosting " + arena.levelName + " on port " + std::to_string(net.session.port));
     // A second host on this machine finds the discovery port taken: it plays on, unlisted.
-    net.responder.Open();
+    net.responder.Open(DiscoveryPort());
   } else {
     SetLobbyLine(net, game, "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings)));
   }
