@@ -11,6 +11,7 @@
 #include "app/match_state.h"
 #include "model/model.h"
 #include "net/fingerprint.h"
+#include "replay/sync_test.h"
 #include "sound/audio.h"
 #include "tests/app/game_fixture.h"
 #include "tests/render/gl_context.h"
@@ -214,6 +215,70 @@ TEST_F(MatchStateTest, RepeatedRestoresLeakNothingAndOtherMatchesAreRefused) {
   EXPECT_FALSE(RestoreMatchState(game, saved));
   const std::string line = testing::internal::GetCapturedStderr();
   EXPECT_NE(line.find("another match"), std::string::npos) << line;
+}
+
+// The sync test over ticks played one by one: a true restore finds every tick alike, and the
+// ticks played again print nothing (each robot's damage line comes once, from the real run). A
+// restore that leaves the robots' health out is caught at the first tick whose run it changes,
+// the one where the test kills a robot, with that robot's health named.
+TEST_F(MatchStateTest, SyncTestPassesATrueRestoreAndNamesTheFrameAndPartOfABrokenOne) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  uint32_t tick = 0;
+  const auto step = [this, &tick] {
+    ++tick;
+    Happen(tick);
+    const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+    game.RunTick(tick, inputs);
+    return true;
+  };
+  const auto damageLines = [this] {
+    const std::string printed = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    size_t lines = 0;
+    for (size_t at = printed.find("robot damaged"); at != std::string::npos; at = printed.find("robot damaged", at + 1)) {
+      ++lines;
+    }
+    return lines;
+  };
+  constexpr uint64_t kFrames = 30;
+  for (uint64_t frame = 1; frame <= kFrames; ++frame) step();
+  const size_t linesAlone = damageLines();
+  EXPECT_GT(linesAlone, 0u);
+
+  StartFingerprintMatch(game);
+  tick = 0;
+  SyncTest sync;
+  sync.frames = 4;
+  const auto rewind = [&tick](const SyncPlace& place) { tick = uint32_t(place.next); };
+  for (uint64_t frame = 1; frame <= kFrames; ++frame) {
+    step();
+    ASSERT_TRUE(sync.Check(game, frame, SyncPlace{tick, 0}, step, rewind)) << sync.report;
+  }
+  // Every frame played again once for each of the K states before it (fewer at the start).
+  EXPECT_EQ(sync.checks, 0u + 1 + 2 + 3 + 4 * (kFrames - 4));
+  EXPECT_EQ(damageLines(), linesAlone) << "a tick played twice printed its lines again";
+
+  StartFingerprintMatch(game);
+  tick = 0;
+  SyncTest broken;
+  broken.restore = [](Game& g, const MatchState& state) {
+    std::vector<int32_t> health;
+    for (const Robot* robot : g.robots) health.push_back(robot->health);
+    const bool restored = RestoreMatchState(g, state);
+    for (size_t i = 0; i < health.size() && i < g.robots.size(); ++i) g.robots[i]->health = health[i];
+    return restored;
+  };
+  bool caught = false;
+  for (uint64_t frame = 1; frame <= 10 && !caught; ++frame) {
+    step();
+    caught = !broken.Check(game, frame, SyncPlace{tick, 0}, step, rewind);
+  }
+  ASSERT_TRUE(caught);
+  EXPECT_NE(broken.report.find("sync test: frame 3 (saved after frame 2, K = 1)"), std::string::npos) << broken.report;
+  EXPECT_NE(broken.report.find("- robot 0: position"), std::string::npos) << broken.report;
+  EXPECT_NE(broken.report.find("+ robot 0: position"), std::string::npos) << broken.report;
+  EXPECT_NE(broken.report.find("health 0"), std::string::npos) << broken.report;
 }
 
 }  // namespace
