@@ -477,17 +477,21 @@ void Playback::KeepPace(int32_t clockMs) {
 // A playing frame, or a network match's tick: the game steps once at its recorded clock reading.
 void Playback::PlayFrame(Game& game, const Record& frame) {
   KeepPace(ClockOf(frame));
-  session.clockMs = ClockOf(frame);
   session.frameTimes.FrameStarts(NowMs());
+  StepGame(game, frame);
+  ++framesPlayed;
+  session.frameTimes.FrameUpdated(game.state == GameState::Playing);
+}
+
+// The game steps once at the frame's or tick's recorded clock reading.
+void Playback::StepGame(Game& game, const Record& frame) {
+  session.clockMs = ClockOf(frame);
   if (frame.kind == RecordKind::LockstepTick) {
     FeedLockstep(game, session.recording, frame);
   } else {
     game.Update();
   }
-  ++framesPlayed;
-  session.frameTimes.FrameUpdated(game.state == GameState::Playing);
 }
-
 
 // --synctest: the next frame or tick of the match being played, with the input events before it,
 // played as PlayFrame does but without pace, timing or count. Anything else of the recording (a
@@ -498,12 +502,7 @@ bool Playback::PlayQuietFrame(Game& game) {
     const Record& record = records[session.next];
     if (record.kind == RecordKind::Frame || record.kind == RecordKind::LockstepTick) {
       ++session.next;
-      session.clockMs = ClockOf(record);
-      if (record.kind == RecordKind::LockstepTick) {
-        FeedLockstep(game, session.recording, record);
-      } else {
-        game.Update();
-      }
+      StepGame(game, record);
       return true;
     }
     const bool startsMatch = session.next + 1 < records.size() && records[session.next + 1].kind == RecordKind::Match;

@@ -157,6 +157,7 @@ class Playback : public Replaying {
   bool FrameIsDue(int32_t clockMs);
   void KeepPace(int32_t clockMs);
   void PlayFrame(Game& game, const Record& frame);
+  void StepGame(Game& game, const Record& frame);
   void CheckSync(Game& game, bool played);
   bool PlayQuietFrame(Game& game);
 
