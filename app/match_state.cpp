@@ -200,7 +200,9 @@ void SaveFields(const Game& game, MatchState& state) {
 }
 
 void RestoreFields(Game& game, const MatchState& state) {
+  const float aspect = game.camera.aspect;  // the live window's, not the match's
   game.camera = state.camera;
+  game.camera.aspect = aspect;
   game.hud.targetHealth = state.hudTargetHealth;
   game.hud.displayedHealth = state.hudDisplayedHealth;
   game.hud.healthStepCarry = state.hudHealthStepCarry;

@@ -53,7 +53,7 @@ struct MatchState {
   std::vector<int32_t> geomOrder;
 
   // The game's own fields the frame update and the input handlers read or write.
-  Camera camera;
+  Camera camera;  // its aspect aside: that is the live window's
   int32_t hudTargetHealth = 0;
   int32_t hudDisplayedHealth = 0;
   double hudHealthStepCarry = 0;
