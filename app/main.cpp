@@ -18,10 +18,11 @@ int main(int argc, char** argv) {
   Settings settings;
   int status = LoadSettings(argc, argv, settings);
   if (status >= 0) return status;
-  const bool playBack = replay.mode == ReplayMode::Play || replay.mode == ReplayMode::Timedemo;
+  const bool playBack = replay.mode == ReplayMode::Play || replay.mode == ReplayMode::Timedemo ||
+                        replay.mode == ReplayMode::SyncTest;
   const bool network = WantsNetworkGame(settings);
   if (network && playBack) {
-    std::cerr << "vexbolt: a recording plays on one machine: --play and --timedemo go without --host and --join"
+    std::cerr << "vexbolt: a recording plays on one machine: --play, --timedemo and --synctest go without --host and --join"
               << std::endl;
     return 2;
   }

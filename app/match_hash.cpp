@@ -1,6 +1,8 @@
 #include "app/match_hash.h"
 
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "app/game.h"
 #include "replay/recording.h"
@@ -194,4 +196,28 @@ std::vector<std::string> MatchParts(const Game& game) {
   PartWriter writer;
   WalkMatch(game, writer);
   return writer.lines;
+}
+
+namespace {
+
+std::string LabelOf(const std::string& line) { return line.substr(0, line.find(':')); }
+
+}  // namespace
+
+std::vector<std::string> DiffMatchParts(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  std::map<std::string, const std::string*> afterByLabel;
+  for (const std::string& line : after) afterByLabel[LabelOf(line)] = &line;
+  std::vector<std::string> diff;
+  for (const std::string& line : before) {
+    const auto found = afterByLabel.find(LabelOf(line));
+    if (found != afterByLabel.end() && *found->second == line) continue;
+    diff.push_back("- " + line);
+    if (found != afterByLabel.end()) diff.push_back("+ " + *found->second);
+  }
+  std::set<std::string> beforeLabels;
+  for (const std::string& line : before) beforeLabels.insert(LabelOf(line));
+  for (const std::string& line : after) {
+    if (beforeLabels.count(LabelOf(line)) == 0) diff.push_back("+ " + line);
+  }
+  return diff;
 }

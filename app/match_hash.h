@@ -23,3 +23,8 @@ uint64_t MatchHash(const Game& game);
 // slot 0 bomb 0: ...", and so on to "clock: gameClock 12.5" and "generator: next 1234". Numbers are
 // written in full, so that two states whose hashes differ give lines that differ.
 std::vector<std::string> MatchParts(const Game& game);
+
+// The parts of two listings that differ, matched by their labels (the text before the colon): "- "
+// and a line of `before` whose part differs or is missing from `after`, then "+ " and the part as
+// `after` has it; parts only `after` has come last. Empty when the listings are equal.
+std::vector<std::string> DiffMatchParts(const std::vector<std::string>& before, const std::vector<std::string>& after);

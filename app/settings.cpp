@@ -423,6 +423,9 @@ std::string UsageText() {
   line("  --play FILE", "replay FILE in the window at its recorded pace");
   line("  --timedemo FILE", "replay FILE as fast as frames can be drawn and print the frame times");
   line("  --timedemo-json", "with --timedemo: print the frame times as a JSON object");
+  line("  --synctest FILE", "replay FILE at full speed; after each frame, play the next K twice from a saved");
+  line("", "match and report the first frame that differs (status 1)");
+  line("  --synctest-frames K", "with --synctest: frames played twice after each, 1 to 64 (default 1)");
   text +=
       "\nTwo players on a network: both choose Play together in the menu, or one runs vexbolt --host,\n"
       "the other vexbolt --join ADDRESS; the host's UDP port (default 29517) must be open to the\n"

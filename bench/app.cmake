@@ -1,6 +1,8 @@
 # Frames per second of the real game in its window (menu and match), frame update time in the
 # match and peak memory. Run by tools/bench.sh in the run folder under an X display.
 vexbolt_bench(frame_rate_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/frame_rate_bench.cpp)
+# The cost of saving the match's state, putting it back and one tick, on the sample arena.
+vexbolt_bench(match_state_bench ${CMAKE_CURRENT_SOURCE_DIR}/app/match_state_bench.cpp)
 
 # Preloaded into the game by tools/bench.sh to time its first shown frame.
 add_library(first_frame_probe MODULE EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/app/first_frame_probe.cpp)

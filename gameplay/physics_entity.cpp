@@ -2,9 +2,18 @@
 
 #include "app/game.h"
 
+namespace {
+uint64_t bodiesMade = 0;  // every entity body made so far
+}  // namespace
+
+void PhysicsEntity::CreateBody() {
+  body = dBodyCreate(Game::Instance().world);
+  bodyRank = ++bodiesMade;
+}
+
 void PhysicsEntity::CreateBoxBody(const float position[3], dReal totalMass, dReal lx, dReal ly, dReal lz) {
   Game& game = Game::Instance();
-  body = dBodyCreate(game.world);
+  CreateBody();
   dBodySetPosition(body, position[0], position[1], position[2]);
   dMass boxMass;
   dMassSetBoxTotal(&boxMass, totalMass, lx, ly, lz);

@@ -19,6 +19,12 @@ struct PhysicsEntity {
   dGeomID geom = nullptr;                 // collision geometry attached to `body`
   EntityKind kind = EntityKind::Pickup;   // set when the record is allocated
   dMass mass{};                           // filled by dBodyGetMass (Player, Robot); zero otherwise
+  // When `body` was made, counted over the process: ODE steps a world's bodies newest first, so a
+  // match state put back makes its bodies again in this order.
+  uint64_t bodyRank = 0;
+
+  // Makes `body` in the game's world and gives it the next rank; nothing else of it is set.
+  void CreateBody();
 
   // Makes a box body of `totalMass` with sides (lx, ly, lz) at `position`, its geometry in the
   // game's space and this block as its user data. The `mass` record is not touched.

@@ -41,7 +41,7 @@ void Player::Init(int startHealth, int ammoPerSlot, const float position[3], boo
   for (BombList& list : bombs) list.clear();
   Refill(startHealth, ammoPerSlot);
 
-  body = dBodyCreate(game.world);
+  CreateBody();
   dBodySetPosition(body, position[0], position[1], position[2]);
   dMass sphereMass;
   dMassSetSphereTotal(&sphereMass, kPlayerMass, kPlayerRadius);

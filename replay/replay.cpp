@@ -34,6 +34,7 @@ constexpr unsigned char kSnapshotKey = 'c';
 // that stalled while recording, a garbled file) is shortened to it.
 constexpr int64_t kLongestPausedMs = 1000;
 constexpr int32_t kTickMs = ReplaySession::kTickMs;
+constexpr double kSyncDrawMs = 250;  // the sync test's picture is drawn at most this often
 
 // The look settings a Look record carries (sensitivity as float bits, invert 0 or 1).
 void ApplyLook(Game& game, int32_t sensitivityBits, int32_t invert) {
@@ -46,12 +47,26 @@ int32_t ClockOf(const Record& frame) {
   return frame.kind == RecordKind::LockstepTick ? int32_t(TickClockMs(uint32_t(frame.a))) : frame.a;
 }
 
+// The records a match's frames may have between them that only hand input to the game.
+bool IsInputEvent(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::KeyDown:
+    case RecordKind::KeyUp:
+    case RecordKind::Special:
+    case RecordKind::Motion:
+    case RecordKind::Button:
+    case RecordKind::Reshape:
+    case RecordKind::Look: return true;
+    default: return false;
+  }
+}
+
 double NowMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
 
 bool TakeFile(int* i, int argc, char** argv, ReplayMode mode, ReplayOptions* options) {
   const char* flag = argv[*i];
   if (options->mode != ReplayMode::None) {
-    std::cerr << flag << ": only one of --record, --play and --timedemo at a time" << std::endl;
+    std::cerr << flag << ": only one of --record, --play, --timedemo and --synctest at a time" << std::endl;
     return false;
   }
   if (*i + 1 >= argc) {
@@ -65,6 +80,18 @@ bool TakeFile(int* i, int argc, char** argv, ReplayMode mode, ReplayOptions* opt
   if (options->file[0] != '/' && getcwd(here, sizeof(here)) != nullptr) {
     options->path = std::string(here) + "/" + options->file;
   }
+  return true;
+}
+
+bool TakeSyncFrames(int* i, int argc, char** argv, ReplayOptions* options) {
+  const char* text = *i + 1 < argc ? argv[++*i] : "";
+  char* end = nullptr;
+  const long k = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || k < 1 || k > kMaxSyncFrames) {
+    std::cerr << "--synctest-frames needs a whole number of frames from 1 to " << kMaxSyncFrames << std::endl;
+    return false;
+  }
+  options->syncFrames = int(k);
   return true;
 }
 
@@ -95,6 +122,10 @@ bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options) {
       ok = TakeFile(&i, *argc, argv, ReplayMode::Timedemo, options);
     } else if (std::strcmp(arg, "--timedemo-json") == 0) {
       options->json = true;
+    } else if (std::strcmp(arg, "--synctest") == 0) {
+      ok = TakeFile(&i, *argc, argv, ReplayMode::SyncTest, options);
+    } else if (std::strcmp(arg, "--synctest-frames") == 0) {
+      ok = TakeSyncFrames(&i, *argc, argv, options);
     } else {
       argv[kept++] = argv[i];
     }
@@ -102,6 +133,10 @@ bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options) {
   }
   if (options->json && options->mode != ReplayMode::Timedemo) {
     std::cerr << "--timedemo-json goes with --timedemo FILE" << std::endl;
+    return false;
+  }
+  if (options->syncFrames != 0 && options->mode != ReplayMode::SyncTest) {
+    std::cerr << "--synctest-frames goes with --synctest FILE" << std::endl;
     return false;
   }
   *argc = kept;
@@ -350,6 +385,7 @@ void Playback::Start(Game& game) {
   game.settings.invertMouse = plain.invertMouse;
   game.host.exitProcess = [this, &game](int status) { Finish(game, status); };
   game.host.warpPointer = [](int, int) {};
+  sync.frames = std::max(session.options.syncFrames, 1);
   game.SetMode(this);
 }
 
@@ -358,6 +394,9 @@ void Playback::Finish(Game& game, int status) {
   if (game.state == GameState::Playing) EndOfMatch(game);
   if (session.options.mode == ReplayMode::Timedemo) {
     std::fputs(TimedemoSummary(session.frameTimes.samplesMs, session.options.json).c_str(), stdout);
+  }
+  if (session.options.mode == ReplayMode::SyncTest && status == 0) {
+    std::fputs(SyncTestSummary(framesPlayed, sync.frames).c_str(), stdout);
   }
   std::fflush(stdout);
   std::exit(session.diverged ? 1 : status);
@@ -438,14 +477,58 @@ void Playback::KeepPace(int32_t clockMs) {
 // A playing frame, or a network match's tick: the game steps once at its recorded clock reading.
 void Playback::PlayFrame(Game& game, const Record& frame) {
   KeepPace(ClockOf(frame));
-  session.clockMs = ClockOf(frame);
   session.frameTimes.FrameStarts(NowMs());
+  StepGame(game, frame);
+  ++framesPlayed;
+  session.frameTimes.FrameUpdated(game.state == GameState::Playing);
+}
+
+// The game steps once at the frame's or tick's recorded clock reading.
+void Playback::StepGame(Game& game, const Record& frame) {
+  session.clockMs = ClockOf(frame);
   if (frame.kind == RecordKind::LockstepTick) {
     FeedLockstep(game, session.recording, frame);
   } else {
     game.Update();
   }
-  session.frameTimes.FrameUpdated(game.state == GameState::Playing);
+}
+
+// --synctest: the next frame or tick of the match being played, with the input events before it,
+// played as PlayFrame does but without pace, timing or count. Anything else of the recording (a
+// match's start or end, an arena, a pause outside a match) ends the match's run: false.
+bool Playback::PlayQuietFrame(Game& game) {
+  const std::vector<Record>& records = session.recording.records;
+  while (game.state == GameState::Playing && session.next < records.size()) {
+    const Record& record = records[session.next];
+    if (record.kind == RecordKind::Frame || record.kind == RecordKind::LockstepTick) {
+      ++session.next;
+      StepGame(game, record);
+      return true;
+    }
+    const bool startsMatch = session.next + 1 < records.size() && records[session.next + 1].kind == RecordKind::Match;
+    if (!IsInputEvent(record.kind) || startsMatch) return false;
+    ++session.next;
+    FeedEvent(game, record);
+  }
+  return false;
+}
+
+// After each frame of a match (`played`: the frame ran in one): the frames since the state K
+// frames back played again. A match's end, or anything between two frames but input, starts anew.
+void Playback::CheckSync(Game& game, bool played) {
+  if (!played || syncBroken) sync.Reset();
+  syncBroken = false;
+  if (!played) return;
+  const bool same = sync.Check(
+      game, framesPlayed, SyncPlace{session.next, session.clockMs}, [this, &game] { return PlayQuietFrame(game); },
+      [this](const SyncPlace& place) {
+        session.next = size_t(place.next);
+        session.clockMs = place.clockMs;
+      });
+  if (game.state != GameState::Playing) sync.Reset();
+  if (same) return;
+  std::fputs(sync.report.c_str(), stderr);
+  Finish(game, 1);
 }
 
 // One idle call: the recorded events up to the next frame or tick, then that one. The previous
@@ -459,7 +542,14 @@ void Playback::Idle(Game& game) {
     if (record.kind == RecordKind::Frame || record.kind == RecordKind::LockstepTick) {
       if (play && !FrameIsDue(ClockOf(record))) return;
       ++session.next;
+      const bool inMatch = game.state == GameState::Playing;
       PlayFrame(game, record);
+      if (session.options.mode != ReplayMode::SyncTest) return;
+      CheckSync(game, inMatch);
+      // The sync test draws now and then, to show it goes on, not every frame: drawing takes
+      // longer than the checks.
+      if (NowMs() - syncDrawnMs < kSyncDrawMs) continue;
+      syncDrawnMs = NowMs();
       return;
     }
     // A pause outside a match: --play shows it for as long as it lasted, the timedemo skips it.
@@ -471,6 +561,8 @@ void Playback::Idle(Game& game) {
       return;
     }
     ++session.next;
+    syncBroken = syncBroken || !IsInputEvent(record.kind) ||
+                 (session.next < records.size() && records[session.next].kind == RecordKind::Match);
     ReplayEvent(game, record);
   }
   Finish(game, 0);

@@ -11,12 +11,13 @@
 #include "app/settings.h"
 #include "gameplay/random.h"
 #include "replay/recording.h"
+#include "replay/sync_test.h"
 #include "replay/timedemo.h"
 #include "gameplay/versus.h"
 
 class Game;
 
-enum class ReplayMode { None, Record, Play, Timedemo };
+enum class ReplayMode { None, Record, Play, Timedemo, SyncTest };
 
 struct ReplayOptions {
   ReplayMode mode = ReplayMode::None;
@@ -24,11 +25,16 @@ struct ReplayOptions {
   std::string path;            // the same file from where the player started (the game may change
                                // into its data folder before opening it)
   bool json = false;           // --timedemo-json: the timedemo line as a JSON object
+  int syncFrames = 0;          // --synctest-frames K: frames played twice after each; 0 when not given (1)
 };
 
-// Takes --record FILE, --play FILE, --timedemo FILE and --timedemo-json out of the arguments and
-// leaves the others in their order. False after one line on the standard error stream when a flag
-// lacks its file, two modes are given, or --timedemo-json comes without --timedemo.
+constexpr int kMaxSyncFrames = 64;  // the most --synctest-frames takes
+
+// Takes --record FILE, --play FILE, --timedemo FILE, --timedemo-json, --synctest FILE and
+// --synctest-frames K out of the arguments and leaves the others in their order. False after one
+// line on the standard error stream when a flag lacks its file, two modes are given, K is not a
+// whole number from 1 to kMaxSyncFrames, or --timedemo-json or --synctest-frames comes without its
+// mode.
 bool TakeReplayOptions(int* argc, char** argv, ReplayOptions* options);
 
 // Hands one recorded event (key, special key, pointer, button, window size, look settings) to the
@@ -117,8 +123,9 @@ class Recorder : public Replaying {
   void Exit(int status);
 };
 
-// --play and --timedemo: the recorded events and frames go to the game; of the live ones only
-// Escape counts, and the window's size is drawn in.
+// --play, --timedemo and --synctest: the recorded events and frames go to the game; of the live
+// ones only Escape counts, and the window's size is drawn in. The sync test checks the match after
+// each frame or tick it plays (SyncTest), and ends at the first difference with status 1.
 class Playback : public Replaying {
  public:
   // Before the window: reads the whole recording and checks it against its level, arena and bomb
@@ -150,4 +157,12 @@ class Playback : public Replaying {
   bool FrameIsDue(int32_t clockMs);
   void KeepPace(int32_t clockMs);
   void PlayFrame(Game& game, const Record& frame);
+  void StepGame(Game& game, const Record& frame);
+  void CheckSync(Game& game, bool played);
+  bool PlayQuietFrame(Game& game);
+
+  SyncTest sync;
+  uint64_t framesPlayed = 0;  // frames and ticks of the recording played so far
+  double syncDrawnMs = 0;     // the sync test's last picture asked for, steady clock
+  bool syncBroken = false;    // since the last frame, the recording had more than input
 };

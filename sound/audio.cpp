@@ -52,6 +52,7 @@ struct AudioState {
   float unitsPerMetre = 1.0f;
   std::vector<Channel> channels;
   std::vector<FSOUND_SAMPLE*> samples;  // every sample ever loaded; they live until the process ends
+  bool muted = false;                // SetSoundMuted
 };
 
 AudioState& State() {
@@ -60,6 +61,8 @@ AudioState& State() {
 }
 
 bool Running() { return State().context != nullptr; }
+// What the game plays, stops and places is heard: the device runs and nothing mutes it.
+bool Audible() { return Running() && !State().muted; }
 
 void ApplyDistanceFactor() {
   AudioState& s = State();
@@ -89,7 +92,7 @@ bool UploadBuffer(FSOUND_SAMPLE* sample) {
 
 // The channel a handle names, or null for -1, out-of-range and stale handles.
 Channel* ChannelOf(int handle) {
-  if (!Running() || handle < 0) return nullptr;
+  if (!Audible() || handle < 0) return nullptr;
   AudioState& s = State();
   int index = handle & kChannelMask;
   if (index >= int(s.channels.size())) return nullptr;
@@ -277,7 +280,7 @@ bool FSOUND_Sample_SetMinMaxDistance(FSOUND_SAMPLE* sample, float minDistance, f
 }
 
 int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
-  if (!Running() || !sample || !sample->buffer) return -1;
+  if (!Audible() || !sample || !sample->buffer) return -1;
   AudioState& s = State();
   int index = channel == FSOUND_FREE ? PickFreeChannel() : channel;
   if (index < 0 || index >= int(s.channels.size())) return -1;
@@ -306,7 +309,7 @@ int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
 }
 
 bool FSOUND_StopSound(int channel) {
-  if (!Running()) return false;
+  if (!Audible()) return false;
   if (channel == FSOUND_ALL) {
     for (Channel& each : State().channels) Stop(each);
     return true;
@@ -328,7 +331,7 @@ bool FSOUND_3D_SetAttributes(int channel, const float* position, const float* ve
 
 void FSOUND_3D_Listener_SetAttributes(const float* position, const float* velocity, float fx, float fy, float fz,
                                       float tx, float ty, float tz) {
-  if (!Running()) return;
+  if (!Audible()) return;
   if (position) alListenerfv(AL_POSITION, position);
   if (velocity) alListenerfv(AL_VELOCITY, velocity);
   const float orientation[6] = {fx, fy, fz, tx, ty, tz};
@@ -336,9 +339,11 @@ void FSOUND_3D_Listener_SetAttributes(const float* position, const float* veloci
 }
 
 void FSOUND_Update() {
-  if (!Running()) return;
+  if (!Audible()) return;
   // Placed sounds that were never positioned start where they are rather than never.
   for (Channel& channel : State().channels) {
     if (channel.pending) StartPlaying(channel);
   }
 }
+
+void SetSoundMuted(bool muted) { State().muted = muted; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the game's figures on the sample arena beside their targets: start-up time and match memory
 # against two floors (a bare window; the menu floor: audio device, a full-window picture and a lit,
-# textured model, nothing of the game), simulation time per frame, frames drawn per second, the
+# textured model, nothing of the game), simulation time per frame, the cost of saving and restoring
+# the match's state beside a tick's, frames drawn per second, the
 # timedemo of the recorded long fight, the 3DS reader's speed beside its peers, the peak memory of a
 # match, and peers on loopback (traffic, latency, what the build's fingerprint adds to hosting and
 # joining, through a blackout of the link the time to the next tick and to the drop, and each game's
@@ -163,6 +164,26 @@ if [ -x "$BUILD/bench/gameplay_bench" ]; then
   echo "target: under 8 ms with 128 robots -> $(judge "${many_ms:-999}" 8 below)"
 else
   echo "bench/gameplay is not built here (target gameplay_bench)"
+fi
+
+echo
+echo "== Match state: save, restore and one tick on the sample arena with its robots"
+if [ -x "$BUILD/bench/match_state_bench" ]; then
+  state_out=$("$BUILD/bench/match_state_bench" 2>/dev/null | grep -E "^(bodies|save|restore|tick):")
+  echo "$state_out"
+  state_ms() { echo "$state_out" | sed -nE "s/^$1: ([0-9.]+) ms.*/\1/p"; }
+  save_ms=$(state_ms save)
+  restore_ms=$(state_ms restore)
+  tick_ms=$(state_ms tick)
+  for figure in save restore tick; do
+    ms=$(state_ms "$figure")
+    echo "$figure ${ms:-?} ms: $(ratio_of "${ms:-0}" "${tick_ms:-0}") of a tick, $(ratio_of "${ms:-0}" 16.7) of the 16.7 ms frame budget"
+  done
+  # Going back 8 ticks within one frame: a restore and the 8 ticks again (a save each tick aside).
+  rollback_ms=$(awk -v r="${restore_ms:-999}" -v t="${tick_ms:-999}" -v s="${save_ms:-999}" 'BEGIN { printf "%.3f", r + 8 * (t + s) }')
+  echo "restore + 8 ticks (each saved) $rollback_ms ms vs the 16.7 ms frame budget: ratio $(ratio_of "$rollback_ms" 16.7) -> $(judge "$rollback_ms" 16.7 below)"
+else
+  echo "bench/app is not built here (target match_state_bench)"
 fi
 
 echo

@@ -351,7 +351,8 @@ TEST(SettingsUsage, ListsEveryOption) {
   std::string usage = UsageText();
   for (const char* option : {"--fullscreen", "--mute", "--volume 0..100", "--mouse-sensitivity X",
                              "--invert-mouse", "--data DIR", "--help", "--version", "settings.conf",
-                             "--record FILE", "--play FILE", "--timedemo FILE", "--timedemo-json", "--host",
+                             "--record FILE", "--play FILE", "--timedemo FILE", "--timedemo-json", "--synctest FILE",
+                             "--synctest-frames K", "--host",
                              "--join ADDRESS[:PORT]", "--port N", "--name NAME", "29517"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }

@@ -39,7 +39,8 @@ grep -rq "$(cd "$BUILD_DIR" && pwd)" "$PREFIX/bin/vexbolt" && e2e_fail "the laun
 # The recording flags are documented where a player looks: --help, and the man page's roff.
 help=$("$PREFIX/bin/vexbolt" --help)
 for row in '--record FILE|.BI \-\-record " FILE"' '--play FILE|.BI \-\-play " FILE"' \
-           '--timedemo FILE|.BI \-\-timedemo " FILE"' '--timedemo-json|.B \-\-timedemo\-json'; do
+           '--timedemo FILE|.BI \-\-timedemo " FILE"' '--timedemo-json|.B \-\-timedemo\-json' \
+           '--synctest FILE|.BI \-\-synctest " FILE"' '--synctest-frames K|.BI \-\-synctest\-frames " K"'; do
   grep -qF -- "${row%%|*}" <<<"$help" || e2e_fail "--help does not list ${row%%|*}"
   grep -qxF -- "${row#*|}" "$PREFIX/share/man/man6/vexbolt.6" || e2e_fail "the man page does not list ${row%%|*}"
 done

@@ -123,7 +123,8 @@ net_expect_one_hash() {
 
 # net_expect_replay ROLE [ARGS...]: the role's recording, $E2E_DIR/ROLE.vxr, played as a timedemo
 # with ARGS from NET_REPLAY_DIR (the run folder unless set), ends with the hash in NET_HASH; its
-# output is $E2E_DIR/ROLE-replay.out. Each tick is drawn: on a busy machine it takes a while.
+# output is $E2E_DIR/ROLE-replay.out. Each tick is drawn: on a busy machine it takes a while. The
+# sync test then plays it with every tick checked eight ticks ahead, to the same hash.
 net_expect_replay() {
   local role=$1
   shift
@@ -131,6 +132,12 @@ net_expect_replay() {
     >"$E2E_DIR/$role-replay.out" 2>&1) ||
     e2e_fail "the $role's recording does not replay: $(tail -n 3 "$E2E_DIR/$role-replay.out")"
   grep -qxF "$NET_HASH" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's recording replays to another hash"
+  (cd "${NET_REPLAY_DIR:-$WORK}" && timeout 240 "$GAME" "$@" --synctest "$E2E_DIR/$role.vxr" --synctest-frames 8 \
+    >"$E2E_DIR/$role-synctest.out" 2>&1) ||
+    e2e_fail "the $role's recording fails the sync test: $(tail -n 12 "$E2E_DIR/$role-synctest.out")"
+  grep -qxF "$NET_HASH" "$E2E_DIR/$role-synctest.out" || e2e_fail "the $role's recording's sync test ends with another hash"
+  grep -q "^sync test: .* every frame the same$" "$E2E_DIR/$role-synctest.out" ||
+    e2e_fail "the $role's recording's sync test printed no summary"
 }
 
 # net_end_and_replay SECONDS WHAT: the host and the guest end their match within SECONDS with one

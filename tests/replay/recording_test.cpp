@@ -505,6 +505,7 @@ TEST(ReplayOptions, FlagsAreTakenOutAndTheRestKept) {
     const char* file;
     bool json;
     std::vector<std::string> rest;
+    int syncFrames = 0;
   };
   const Case cases[] = {
       {{"vexbolt", "arena.level"}, true, ReplayMode::None, nullptr, false, {"vexbolt", "arena.level"}},
@@ -516,6 +517,18 @@ TEST(ReplayOptions, FlagsAreTakenOutAndTheRestKept) {
       {{"vexbolt", "--play"}, false, ReplayMode::None, nullptr, false, {}},
       {{"vexbolt", "--play", "a.vxr", "--record", "b.vxr"}, false, ReplayMode::None, nullptr, false, {}},
       {{"vexbolt", "--record", "b.vxr", "--timedemo-json"}, false, ReplayMode::None, nullptr, false, {}},
+      {{"vexbolt", "--synctest", "a.vxr", "arena.level"}, true, ReplayMode::SyncTest, "a.vxr", false,
+       {"vexbolt", "arena.level"}},
+      {{"vexbolt", "--synctest-frames", "8", "--synctest", "a.vxr"}, true, ReplayMode::SyncTest, "a.vxr", false,
+       {"vexbolt"}, 8},
+      {{"vexbolt", "--synctest", "a.vxr", "--synctest-frames", "64"}, true, ReplayMode::SyncTest, "a.vxr", false,
+       {"vexbolt"}, 64},
+      {{"vexbolt", "--synctest", "a.vxr", "--synctest-frames", "0"}, false, ReplayMode::None, nullptr, false, {}},
+      {{"vexbolt", "--synctest", "a.vxr", "--synctest-frames", "65"}, false, ReplayMode::None, nullptr, false, {}},
+      {{"vexbolt", "--synctest", "a.vxr", "--synctest-frames", "8x"}, false, ReplayMode::None, nullptr, false, {}},
+      {{"vexbolt", "--synctest", "a.vxr", "--synctest-frames"}, false, ReplayMode::None, nullptr, false, {}},
+      {{"vexbolt", "--timedemo", "a.vxr", "--synctest-frames", "8"}, false, ReplayMode::None, nullptr, false, {}},
+      {{"vexbolt", "--synctest", "a.vxr", "--play", "b.vxr"}, false, ReplayMode::None, nullptr, false, {}},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv;
@@ -533,6 +546,7 @@ TEST(ReplayOptions, FlagsAreTakenOutAndTheRestKept) {
     }
     EXPECT_EQ(options.mode, c.mode) << c.args[1];
     EXPECT_EQ(options.json, c.json) << c.args[1];
+    EXPECT_EQ(options.syncFrames, c.syncFrames) << c.args[1];
     if (c.file != nullptr) {
       EXPECT_STREQ(options.file, c.file);
     }

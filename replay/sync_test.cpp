@@ -1,0 +1,125 @@
+#include "replay/sync_test.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "app/game.h"
+#include "app/match_hash.h"
+#include "sound/audio.h"
+
+namespace {
+
+// While frames are played a second time, and the first: the match is played again later for real,
+// so nothing of these runs may be heard, written out (snapshots, console lines), told to the mode
+// or asked of the window. Undone when it goes.
+class Quiet {
+ public:
+  explicit Quiet(Game& game) : game_(game), host_(game.host), mode_(game.mode) {
+    SetSoundMuted(true);
+    game.host.postRedisplay = [] {};
+    game.host.warpPointer = [](int, int) {};
+    game.host.fullScreen = [] {};
+    game.host.reshapeWindow = [](int, int) {};
+    game.mode = &silent_;
+    std::fflush(stdout);
+    std::cout.flush();
+    std::cerr.flush();
+    const int nowhere = open("/dev/null", O_WRONLY);
+    out_ = dup(STDOUT_FILENO);
+    err_ = dup(STDERR_FILENO);
+    if (nowhere >= 0) {
+      dup2(nowhere, STDOUT_FILENO);
+      dup2(nowhere, STDERR_FILENO);
+      close(nowhere);
+    }
+  }
+  ~Quiet() {
+    std::fflush(stdout);
+    std::cout.flush();
+    std::cerr.flush();
+    if (out_ >= 0) dup2(out_, STDOUT_FILENO), close(out_);
+    if (err_ >= 0) dup2(err_, STDERR_FILENO), close(err_);
+    game_.mode = mode_;
+    game_.host = host_;
+    SetSoundMuted(false);
+  }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+ private:
+  Game& game_;
+  Host host_;
+  Mode* mode_;
+  Mode silent_;  // the match's announcements go nowhere; its other calls are never made here
+  int out_ = -1;
+  int err_ = -1;
+};
+
+}  // namespace
+
+void SyncTest::Reset() { first = 0; }
+
+SyncTest::Kept& SyncTest::KeptFor(uint64_t frame) {
+  kept.resize(size_t(frames) + 1);
+  return kept[size_t(frame % kept.size())];
+}
+
+bool SyncTest::Check(Game& game, uint64_t frame, const SyncPlace& place, const Step& step, const Rewind& rewind) {
+  Kept& now = KeptFor(frame);
+  now.frame = frame;
+  now.place = place;
+  now.hash = MatchHash(game);
+  now.parts = MatchParts(game);
+  if (!SaveMatchState(game, now.state)) return Fail(frame, frame, "the match could not be saved", {});
+  if (first == 0) first = frame;
+  const uint64_t from = frame - std::min<uint64_t>(frame - first, uint64_t(frames));
+  if (from == frame) return true;
+  const bool same = PlayAgain(game, from, frame, step, rewind);
+  rewind(place);
+  return same;
+}
+
+// Frames from + 1 to `to` played again from the state after `from`, then the real one after `to`
+// put back.
+bool SyncTest::PlayAgain(Game& game, uint64_t from, uint64_t to, const Step& step, const Rewind& rewind) {
+  std::vector<std::string> differ;
+  std::string what;
+  uint64_t at = from + 1;
+  {
+    const Quiet quiet(game);
+    const Kept& saved = KeptFor(from);
+    if (!restore(game, saved.state)) what = "the saved match could not be put back";
+    rewind(saved.place);
+    for (; what.empty() && at <= to; ++at) {
+      ++checks;
+      if (!step()) {
+        what = "the match stopped where it went on the first time";
+        break;
+      }
+      const Kept& real = KeptFor(at);
+      if (MatchHash(game) != real.hash) {
+        differ = DiffMatchParts(real.parts, MatchParts(game));
+        what = "played again, it differs in:";
+        break;
+      }
+    }
+    if (!restore(game, KeptFor(to).state) && what.empty()) what = "the real match could not be put back";
+  }
+  if (what.empty()) return true;
+  return Fail(at, from, what, differ);
+}
+
+bool SyncTest::Fail(uint64_t frame, uint64_t savedAfter, const std::string& what, const std::vector<std::string>& diff) {
+  report = "sync test: frame " + std::to_string(frame) + " (saved after frame " + std::to_string(savedAfter) +
+           ", K = " + std::to_string(frames) + "): " + what + "\n";
+  for (const std::string& line : diff) report += "  " + line + "\n";
+  return false;
+}
+
+std::string SyncTestSummary(uint64_t frames, int k) {
+  return "sync test: " + std::to_string(frames) + " frames, K = " + std::to_string(k) + ", every frame the same\n";
+}

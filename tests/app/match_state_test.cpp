@@ -1,0 +1,284 @@
+// The match state saved and put back: the restored match runs the same ticks to the same hashes,
+// bit for bit, with the bombs, robots and pickups made or destroyed in between coming and going.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/match_hash.h"
+#include "app/match_state.h"
+#include "model/model.h"
+#include "net/fingerprint.h"
+#include "replay/sync_test.h"
+#include "sound/audio.h"
+#include "tests/app/game_fixture.h"
+#include "tests/render/gl_context.h"
+
+namespace {
+
+class MatchStateTest : public GameTest {
+ protected:
+  // The fingerprint's match on the sample arena with the game's models: throws, bounces, a blast
+  // flinging a crate, robots at work, from its first ticks.
+  void StartOnSampleArena() {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
+    ASSERT_EQ(chdir(VEXBOLT_RUN_DIR), 0);
+    game.LoadLevel("sample.level");
+    ModelLibrary::Instance().LoadAll();
+    ASSERT_EQ(chdir(here), 0);
+    testing::internal::CaptureStdout();
+    capturing = true;
+    StartFingerprintMatch(game);
+    ASSERT_FALSE(game.robots.empty());
+  }
+  void TearDown() override {
+    if (capturing) testing::internal::GetCapturedStdout();
+    for (Model& model : ModelLibrary::Instance().models) model.Clear();
+    GameTest::TearDown();
+  }
+
+  // What the test itself does at some ticks, alike in both runs: a robot killed (its replacement
+  // spawns in the next step), a pickup dropped, the last one taken away as if collected.
+  void Happen(uint32_t tick) {
+    if (tick % 7 == 3) {
+      for (Robot* robot : game.robots) {
+        if (robot->state != RobotState::Dead && robot->Damage(100)) break;
+      }
+    }
+    if (tick % 5 == 1) game.SpawnPickup();
+    if (tick % 5 == 4 && game.pickups.size() > 1) {
+      DestroyPickup(game.pickups.back());
+      game.pickups.pop_back();
+    }
+  }
+
+  // Ticks first..last with the fingerprint's inputs and the test's events: each tick's hash.
+  std::vector<uint64_t> Run(uint32_t first, uint32_t last) {
+    std::vector<uint64_t> hashes;
+    for (uint32_t tick = first; tick <= last; ++tick) {
+      Happen(tick);
+      const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+      game.RunTick(tick, inputs);
+      hashes.push_back(MatchHash(game));
+    }
+    return hashes;
+  }
+
+  // Every geometry of the space is the arena's or one of the match's entities, and each of those
+  // has its own: nothing dangles, nothing is left over.
+  void ExpectSpaceHoldsTheMatch() {
+    size_t entities = game.players.size() + game.robots.size() + game.pickups.size() + game.level.crates.size();
+    for (const Player* each : game.players) {
+      for (const BombList& list : each->bombs) entities += list.size();
+    }
+    for (const Robot* each : game.robots) {
+      for (const BombList& list : each->bombs) entities += list.size();
+    }
+    EXPECT_EQ(size_t(dSpaceGetNumGeoms(game.space)), entities + 1);
+    for (int i = 0; i < dSpaceGetNumGeoms(game.space); ++i) {
+      const dGeomID geom = dSpaceGetGeom(game.space, i);
+      if (geom == game.level.triMeshGeom) continue;
+      const PhysicsEntity* entity = EntityOf(dGeomGetBody(geom));
+      ASSERT_NE(entity, nullptr) << "geometry " << i;
+      EXPECT_EQ(entity->geom, geom) << "geometry " << i;
+    }
+  }
+
+  bool capturing = false;  // the match's lines (robot damage) are kept off the test's output
+};
+
+// The order of the space's geometries as the entities they belong to, by kind and rank.
+std::vector<std::string> GeomOwners(const Game& game) {
+  std::vector<std::string> owners;
+  for (int i = 0; i < dSpaceGetNumGeoms(game.space); ++i) {
+    const dGeomID geom = dSpaceGetGeom(game.space, i);
+    const PhysicsEntity* entity = EntityOf(dGeomGetBody(geom));
+    owners.push_back(entity == nullptr ? "arena"
+                                       : std::to_string(int(entity->kind)) + "/" + std::to_string(entity->bodyRank));
+  }
+  return owners;
+}
+
+// Saved at several points of an eventful match, run on, put back and run again: every tick's
+// hash the same, the state's parts the same at the end, and the space holding the match alone.
+TEST_F(MatchStateTest, RestoredMatchRunsTheSameTicksBitForBit) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  // A pickup resting on a crate: the two bodies touch, so the step solves them together, and the
+  // order the world lists them in (the pickup newer, ahead) changes the last bits of the outcome.
+  ASSERT_GE(game.level.crates.size(), 2u);
+  game.SpawnPickup();
+  const dReal* crate = dBodyGetPosition(game.level.crates[1]->body);
+  dBodySetPosition(game.pickups[0]->body, crate[0], crate[1] + kCrateSideY / 2 + 2.5, crate[2]);
+  constexpr uint32_t kWindow = 20;
+  uint32_t tick = 0;
+  int robotsSpawned = 0;
+  MatchState saved;  // one state reused at every save point
+  for (uint32_t gap : {0u, 3u, 10u}) {
+    Run(tick + 1, tick + gap);
+    tick += gap;
+    SCOPED_TRACE("saved after tick " + std::to_string(tick));
+    ASSERT_TRUE(SaveMatchState(game, saved));
+    const size_t robotsBefore = game.robots.size();
+    const std::vector<std::string> geomsBefore = GeomOwners(game);
+    const std::vector<uint64_t> first = Run(tick + 1, tick + kWindow);
+    const std::vector<std::string> partsFirst = MatchParts(game);
+    robotsSpawned += int(game.robots.size() - robotsBefore);
+
+    ASSERT_TRUE(RestoreMatchState(game, saved));
+    EXPECT_EQ(game.robots.size(), robotsBefore);
+    EXPECT_EQ(GeomOwners(game), geomsBefore) << "the space's list as saved";
+    ExpectSpaceHoldsTheMatch();
+    const std::vector<uint64_t> again = Run(tick + 1, tick + kWindow);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(MatchParts(game), partsFirst);
+    ExpectSpaceHoldsTheMatch();
+    tick += kWindow;
+  }
+  EXPECT_GT(robotsSpawned, 0) << "no robot spawned in a window";
+  int thrown = 0;
+  for (const Player* each : game.players) thrown += each->bombsThrown[0] + each->bombsThrown[1];
+  EXPECT_GE(thrown, 2);
+  EXPECT_EQ(game.state, GameState::Playing);
+}
+
+// Put back straight after the save, the match is what it was: its parts, the space's order, every
+// body's pose, motion and pending force, and the generator's next draw.
+TEST_F(MatchStateTest, RestoreRightAfterSaveChangesNothing) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  Run(1, 20);
+  // The forces the frame update added after its step, for the next one.
+  bool pendingForce = false;
+  for (const Robot* robot : game.robots) {
+    const dReal* f = dBodyGetForce(robot->body);
+    pendingForce = pendingForce || f[0] != 0 || f[1] != 0 || f[2] != 0;
+  }
+  EXPECT_TRUE(pendingForce) << "the test sees no force between ticks";
+  MatchState saved;
+  ASSERT_TRUE(SaveMatchState(game, saved));
+  const std::vector<std::string> parts = MatchParts(game);
+  const std::vector<std::string> geoms = GeomOwners(game);
+  ASSERT_TRUE(RestoreMatchState(game, saved));
+  EXPECT_EQ(MatchParts(game), parts);
+  EXPECT_EQ(GeomOwners(game), geoms);
+  MatchState again;
+  ASSERT_TRUE(SaveMatchState(game, again));
+  ASSERT_EQ(again.bodies.size(), saved.bodies.size());
+  for (size_t i = 0; i < saved.bodies.size(); ++i) {
+    const BodyState& a = saved.bodies[i];
+    const BodyState& b = again.bodies[i];
+    SCOPED_TRACE("body " + std::to_string(i));
+    EXPECT_EQ(std::memcmp(a.quaternion, b.quaternion, sizeof(a.quaternion)), 0);
+    EXPECT_EQ(std::memcmp(a.rotation, b.rotation, sizeof(a.rotation)), 0);
+    EXPECT_EQ(std::memcmp(a.force, b.force, sizeof(a.force)), 0);
+    EXPECT_EQ(std::memcmp(a.torque, b.torque, sizeof(a.torque)), 0);
+    EXPECT_EQ(a.enabled, b.enabled);
+    EXPECT_EQ(a.gravityMode, b.gravityMode);
+  }
+}
+
+// What the restore counts on of ODE: the arena's mesh keeps no contact history and no body
+// disables itself, so nothing outside what the state holds carries over between steps.
+TEST_F(MatchStateTest, TheWorldKeepsNoHiddenState) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  for (int geomClass : {dSphereClass, dBoxClass, dCapsuleClass}) {
+    EXPECT_EQ(dGeomTriMeshIsTCEnabled(game.level.triMeshGeom, geomClass), 0) << "class " << geomClass;
+  }
+  EXPECT_EQ(dWorldGetAutoDisableFlag(game.world), 0);
+  for (const Robot* robot : game.robots) EXPECT_EQ(dBodyGetAutoDisableFlag(robot->body), 0);
+}
+
+// Restored again and again, across bombs and robots made and gone: nothing leaks (the sanitizer
+// build's leak check), and the match still runs as the first time. A state of another match is
+// refused.
+TEST_F(MatchStateTest, RepeatedRestoresLeakNothingAndOtherMatchesAreRefused) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  Run(1, 5);
+  MatchState saved;
+  ASSERT_TRUE(SaveMatchState(game, saved));
+  const std::vector<uint64_t> first = Run(6, 20);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(RestoreMatchState(game, saved));
+    Run(6, 6 + uint32_t(i % 15));
+  }
+  ASSERT_TRUE(RestoreMatchState(game, saved));
+  EXPECT_EQ(Run(6, 20), first);
+
+  testing::internal::CaptureStderr();
+  StartFingerprintMatch(game);
+  EXPECT_FALSE(RestoreMatchState(game, saved));
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_NE(line.find("another match"), std::string::npos) << line;
+}
+
+// The sync test over ticks played one by one: a true restore finds every tick alike, and the
+// ticks played again print nothing (each robot's damage line comes once, from the real run). A
+// restore that leaves the robots' health out is caught at the first tick whose run it changes,
+// the one where the test kills a robot, with that robot's health named.
+TEST_F(MatchStateTest, SyncTestPassesATrueRestoreAndNamesTheFrameAndPartOfABrokenOne) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  uint32_t tick = 0;
+  const auto step = [this, &tick] {
+    ++tick;
+    Happen(tick);
+    const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+    game.RunTick(tick, inputs);
+    return true;
+  };
+  const auto damageLines = [this] {
+    const std::string printed = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    size_t lines = 0;
+    for (size_t at = printed.find("robot damaged"); at != std::string::npos; at = printed.find("robot damaged", at + 1)) {
+      ++lines;
+    }
+    return lines;
+  };
+  constexpr uint64_t kFrames = 30;
+  for (uint64_t frame = 1; frame <= kFrames; ++frame) step();
+  const size_t linesAlone = damageLines();
+  EXPECT_GT(linesAlone, 0u);
+
+  StartFingerprintMatch(game);
+  tick = 0;
+  SyncTest sync;
+  sync.frames = 4;
+  const auto rewind = [&tick](const SyncPlace& place) { tick = uint32_t(place.next); };
+  for (uint64_t frame = 1; frame <= kFrames; ++frame) {
+    step();
+    ASSERT_TRUE(sync.Check(game, frame, SyncPlace{tick, 0}, step, rewind)) << sync.report;
+  }
+  // Every frame played again once for each of the K states before it (fewer at the start).
+  EXPECT_EQ(sync.checks, 0u + 1 + 2 + 3 + 4 * (kFrames - 4));
+  EXPECT_EQ(damageLines(), linesAlone) << "a tick played twice printed its lines again";
+
+  StartFingerprintMatch(game);
+  tick = 0;
+  SyncTest broken;
+  broken.restore = [](Game& g, const MatchState& state) {
+    std::vector<int32_t> health;
+    for (const Robot* robot : g.robots) health.push_back(robot->health);
+    const bool restored = RestoreMatchState(g, state);
+    for (size_t i = 0; i < health.size() && i < g.robots.size(); ++i) g.robots[i]->health = health[i];
+    return restored;
+  };
+  bool caught = false;
+  for (uint64_t frame = 1; frame <= 10 && !caught; ++frame) {
+    step();
+    caught = !broken.Check(game, frame, SyncPlace{tick, 0}, step, rewind);
+  }
+  ASSERT_TRUE(caught);
+  EXPECT_NE(broken.report.find("sync test: frame 3 (saved after frame 2, K = 1)"), std::string::npos) << broken.report;
+  EXPECT_NE(broken.report.find("- robot 0: position"), std::string::npos) << broken.report;
+  EXPECT_NE(broken.report.find("+ robot 0: position"), std::string::npos) << broken.report;
+  EXPECT_NE(broken.report.find("health 0"), std::string::npos) << broken.report;
+}
+
+}  // namespace
