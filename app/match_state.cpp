@@ -168,66 +168,49 @@ bool SaveGeomOrder(const Game& game, MatchState& state) {
   return true;
 }
 
+// The game's plain fields kept, each beside its place in the state: the save copies every pair one
+// way and the restore the other, so that no field is saved and then forgotten, or the reverse.
+template <class GameRef, class StateRef, class Copy>
+void EachField(GameRef& game, StateRef& state, Copy copy) {
+  copy(game.camera, state.camera);
+  copy(game.hud.targetHealth, state.hudTargetHealth);
+  copy(game.hud.displayedHealth, state.hudDisplayedHealth);
+  copy(game.hud.healthStepCarry, state.hudHealthStepCarry);
+  copy(game.hud.displayedAmmo, state.hudDisplayedAmmo);
+  copy(game.hud.displayedWeapon, state.hudDisplayedWeapon);
+  copy(game.hud.spinAngle, state.hudSpinAngle);
+  copy(game.leftButtonDown, state.leftButtonDown);
+  copy(game.middleButtonDown, state.middleButtonDown);
+  copy(game.rightButtonDown, state.rightButtonDown);
+  copy(game.windowWidth, state.windowWidth);
+  copy(game.windowHeight, state.windowHeight);
+  copy(game.settings.mouseSensitivity, state.mouseSensitivity);
+  copy(game.settings.invertMouse, state.invertMouse);
+  copy(game.frameTime, state.frameTime);
+  copy(game.lastFrameTime, state.lastFrameTime);
+  copy(game.gameClock, state.gameClock);
+  copy(game.state, state.state);
+  copy(game.robotsKilled, state.robotsKilled);
+  copy(game.pickupsCollected, state.pickupsCollected);
+  copy(game.timeSurvived, state.timeSurvived);
+  copy(game.lastTickMs, state.lastTickMs);
+  copy(game.pendingRobotSpawns, state.pendingRobotSpawns);
+  copy(game.localActions, state.localActions);
+  copy(game.versus, state.versus);
+}
+
 void SaveFields(const Game& game, MatchState& state) {
-  state.camera = game.camera;
-  state.hudTargetHealth = game.hud.targetHealth;
-  state.hudDisplayedHealth = game.hud.displayedHealth;
-  state.hudHealthStepCarry = game.hud.healthStepCarry;
-  state.hudDisplayedAmmo = game.hud.displayedAmmo;
-  state.hudDisplayedWeapon = game.hud.displayedWeapon;
-  state.hudSpinAngle = game.hud.spinAngle;
+  EachField(game, state, [](const auto& from, auto& to) { to = from; });
   std::memcpy(state.keyDown, game.keyDown, sizeof(state.keyDown));
-  state.leftButtonDown = game.leftButtonDown;
-  state.middleButtonDown = game.middleButtonDown;
-  state.rightButtonDown = game.rightButtonDown;
-  state.windowWidth = game.windowWidth;
-  state.windowHeight = game.windowHeight;
-  state.mouseSensitivity = game.settings.mouseSensitivity;
-  state.invertMouse = game.settings.invertMouse;
-  state.frameTime = game.frameTime;
-  state.lastFrameTime = game.lastFrameTime;
-  state.gameClock = game.gameClock;
-  state.state = game.state;
-  state.robotsKilled = game.robotsKilled;
-  state.pickupsCollected = game.pickupsCollected;
-  state.timeSurvived = game.timeSurvived;
-  state.lastTickMs = game.lastTickMs;
-  state.pendingRobotSpawns = game.pendingRobotSpawns;
-  state.localActions = game.localActions;
-  state.versus = game.versus;
   state.random = SaveRandom();
   state.odeSeed = dRandGetSeed();
 }
 
 void RestoreFields(Game& game, const MatchState& state) {
   const float aspect = game.camera.aspect;  // the live window's, not the match's
-  game.camera = state.camera;
+  EachField(game, state, [](auto& to, const auto& from) { to = from; });
   game.camera.aspect = aspect;
-  game.hud.targetHealth = state.hudTargetHealth;
-  game.hud.displayedHealth = state.hudDisplayedHealth;
-  game.hud.healthStepCarry = state.hudHealthStepCarry;
-  game.hud.displayedAmmo = state.hudDisplayedAmmo;
-  game.hud.displayedWeapon = state.hudDisplayedWeapon;
-  game.hud.spinAngle = state.hudSpinAngle;
   std::memcpy(game.keyDown, state.keyDown, sizeof(game.keyDown));
-  game.leftButtonDown = state.leftButtonDown;
-  game.middleButtonDown = state.middleButtonDown;
-  game.rightButtonDown = state.rightButtonDown;
-  game.windowWidth = state.windowWidth;
-  game.windowHeight = state.windowHeight;
-  game.settings.mouseSensitivity = state.mouseSensitivity;
-  game.settings.invertMouse = state.invertMouse;
-  game.frameTime = state.frameTime;
-  game.lastFrameTime = state.lastFrameTime;
-  game.gameClock = state.gameClock;
-  game.state = state.state;
-  game.robotsKilled = state.robotsKilled;
-  game.pickupsCollected = state.pickupsCollected;
-  game.timeSurvived = state.timeSurvived;
-  game.lastTickMs = state.lastTickMs;
-  game.pendingRobotSpawns = state.pendingRobotSpawns;
-  game.localActions = state.localActions;
-  game.versus = state.versus;
   RestoreRandom(state.random);
   dRandSetSeed(state.odeSeed);
 }
