@@ -677,9 +677,11 @@ void NetIdle(NetworkMode& net, Game& game) {
   if (!net.over && net.receiver.progress == ArenaProgress::Going) CheckArenaStall(net, game);
   if (net.inMatch) RunMatch(net, game, nowMs);
   CheckDesync(net, game);
-  if (net.inMatch) UpdateNotice(net, game, nowMs);
-  if (net.inMatch) SharePings(net, nowMs);
-  if (net.inMatch) NoteVersusPings(net.session, net.heardPings, &game.versus);
+  if (net.inMatch) {
+    UpdateNotice(net, game, nowMs);
+    SharePings(net, nowMs);
+    NoteVersusPings(net.session, net.heardPings, &game.versus);
+  }
   // The game's own frame: a redisplay, or, once the session is over, a one-player match's frame.
   game.Update();
 }
