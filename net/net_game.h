@@ -1,9 +1,10 @@
 #pragma once
-// The two-player game over the network: the session opened from the command line or from the menu's
-// Play together screens (net/play_together.h), what their lobby shows, the lockstep match and the
-// session's end. It is one of the game's modes, as playback is: its idle call services the session
-// and runs the ticks that are due; the game itself only sees StartLockstepMatch, RunTick and
-// TakeLocalInput.
+// The game of up to four players over the network: the session opened from the command line or from
+// the menu's Play together screens (net/play_together.h), what their lobby shows, the match (its
+// confirmed ticks by the lockstep, the ticks past them guessed by rollback unless the settings ask
+// for an input delay) and the session's end. It is one of the game's modes, as playback is: its idle
+// call services the session and runs the ticks that are due; the game itself only sees
+// StartLockstepMatch, RunTick and TakeLocalInput.
 #include <cstdint>
 #include <map>
 #include <string>
