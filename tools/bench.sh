@@ -7,8 +7,10 @@
 # match, and peers on loopback (traffic, latency, what the build's fingerprint adds to hosting and
 # joining, through a blackout of the link the time to the next tick and to the drop, and each game's
 # frame rate while two and while four draw, and while four play versus on the versus arena beside the
-# sample's single-player match), and how soon a host is listed by a menu looking for games. Builds what it needs in the build folder (VEXBOLT_BUILD_DIR, default build) and starts a
-# virtual X display when there is none.
+# sample's single-player match), two games through the test relay at 50, 100 and 150 ms round trips
+# (rollback beside lockstep on the same link: waits, input delay, rollbacks, worst frame, traffic),
+# and how soon a host is listed by a menu looking for games. Builds what it needs in the build folder
+# (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
 #   LINK_SECONDS=60 tools/bench.sh links   only the matches across a late, lossy link, longer
