@@ -115,6 +115,8 @@ bool SetRobots(Settings& s, const char* value) { return ParseSwitch(value, s.ver
 bool SetScoreLimit(Settings& s, const char* value) { return ParseCount(value, 1, kMaxScoreLimit, s.versus.scoreLimit); }
 bool SetTimeLimit(Settings& s, const char* value) { return ParseCount(value, 1, kMaxTimeLimit, s.versus.timeLimit); }
 
+bool SetInputDelay(Settings& s, const char* value) { return ParseCount(value, 0, 8, s.inputDelay); }
+
 bool SetHelp(Settings& s, const char* value) { return ParseSwitch(value, s.help); }
 bool SetVersion(Settings& s, const char* value) { return ParseSwitch(value, s.version); }
 
@@ -134,6 +136,8 @@ const SettingOption kOptions[] = {
     {"score-limit", "1..999", true, SetScoreLimit, "versus: the score that wins (default 10)"},
     {"time-limit", "SECONDS", true, SetTimeLimit, "versus: the match's length, 1..86400 (default 300)"},
     {"robots", "on|off", true, SetRobots, "versus: robots hunt everyone, or none spawn (default on)"},
+    {"input-delay", "0..8", true, SetInputDelay,
+     "network matches wait for every input, this many ticks late (default: guess and correct)"},
     {"port", "N", true, SetPort, "UDP port to host on or join (default 29517)"},
     {"name", "NAME", true, SetPlayerName, "your name as the other player sees it (1..15 characters)"},
     {"help", nullptr, false, SetHelp, "print this help and exit"},

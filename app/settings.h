@@ -27,6 +27,8 @@ struct Settings {
   std::string playerName;         // shown to the other players; empty: "Host" or "Guest"
   int maxPlayers = kMaxPlayers;   // the most players a hosted match takes, the host included; 2..kMaxPlayers
   VersusRules versus;             // a hosted match's mode and limits; a match alone is never versus
+  int32_t inputDelay = -1;        // network matches: lockstep with this many ticks of input delay
+                                  // (0..8); -1: rollback, with a delay chosen from the round trip
   bool help = false;              // print the usage and end
   bool version = false;           // print the version and end
 };

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cassert>
 
-void Lockstep::Start(uint32_t number, int count, int local, int32_t nowMs) {
-  assert(count >= 1 && count <= kMaxPlayers && local >= 0 && local < count);
+void Lockstep::Start(uint32_t number, int count, int local, int32_t nowMs, uint32_t delay) {
+  assert(count >= 1 && count <= kMaxPlayers && local >= 0 && local < count && delay <= kMaxInputDelayTicks);
   *this = Lockstep();
   match = number;
+  inputDelay = delay;
   playerCount = count;
   localIndex = local;
   startMs = nowMs;
@@ -64,15 +65,41 @@ TickAction Lockstep::NextAction(int32_t nowMs) {
     waitingSinceMs = -1;
     return TickAction::None;
   }
-  if (inputs[localIndex].size() < nextTick + 1 + kInputDelayTicks) return TickAction::TakeLocalInput;
+  if (inputs[localIndex].size() < nextTick + 1 + inputDelay) return TickAction::TakeLocalInput;
   if (MissingPlayer() >= 0) {
-    if (waitingSinceMs < 0) waitingSinceMs = nowMs;
+    BeginWait(nowMs);
     return TickAction::Wait;
   }
-  // Time spent waiting for the other peer is not made up by a burst of ticks: the schedule moves on.
-  if (waitingSinceMs >= 0) startMs += nowMs - waitingSinceMs;
-  waitingSinceMs = -1;
+  EndWait(nowMs);
   return TickAction::Run;
+}
+
+void Lockstep::BeginWait(int32_t nowMs) {
+  if (waitingSinceMs < 0) waitingSinceMs = nowMs;
+}
+
+void Lockstep::EndWait(int32_t nowMs) {
+  if (waitingSinceMs < 0) return;
+  startMs += nowMs - waitingSinceMs;
+  waitedMs += nowMs - waitingSinceMs;
+  waitingSinceMs = -1;
+}
+
+uint32_t Lockstep::DueTicks(int32_t nowMs) const {
+  const int64_t since = int64_t(nowMs) - startMs;
+  if (since < 0) return 0;
+  return uint32_t(since * kTicksPerSecond / 1000 + 1);
+}
+
+bool Lockstep::InputOrGuess(int player, uint32_t tick, PlayerInput* input) const {
+  if (HasInput(player, tick)) {
+    *input = tick < inputs[player].size() ? inputs[player][tick] : PlayerInput();
+    if (tick >= inputs[player].size()) input->actions = kActionGone;
+    return true;
+  }
+  *input = inputs[player].empty() ? PlayerInput() : inputs[player].back();
+  input->actions = 0;
+  return false;
 }
 
 void Lockstep::AddLocalInput(const PlayerInput& input) {
@@ -82,10 +109,9 @@ void Lockstep::AddLocalInput(const PlayerInput& input) {
 
 uint32_t Lockstep::TakeTick(PlayerInput tickInputs[kMaxPlayers]) {
   for (int player = 0; player < kMaxPlayers; ++player) {
-    const bool held = player < playerCount && nextTick < inputs[player].size();
-    tickInputs[player] = held ? inputs[player][nextTick] : PlayerInput();
+    tickInputs[player] = PlayerInput();
     // Past a gone player's last input every machine marks the same ticks, and the recording keeps them.
-    if (!held && player < playerCount && dropped[player]) tickInputs[player].actions = kActionGone;
+    if (player < playerCount) InputOrGuess(player, nextTick, &tickInputs[player]);
   }
   return nextTick++;
 }

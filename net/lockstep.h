@@ -16,7 +16,10 @@
 #include "app/player_input.h"
 #include "net/protocol.h"
 
-constexpr uint32_t kInputDelayTicks = 3;    // a local input is for the tick this many after the one due
+// Every player's inputs begin with this many empty ones, and a lockstep match takes each local
+// input for the tick this many after the one due, unless told another delay.
+constexpr uint32_t kInputDelayTicks = 3;
+constexpr uint32_t kMaxInputDelayTicks = 8;
 constexpr uint32_t kHashIntervalTicks = 30; // each peer sends the match hash after every such tick
 constexpr int32_t kWaitNoticeMs = 750;      // waiting this long puts the notice on the screen
 // The unacknowledged inputs go out at least this often: a little over a tick, so that a peer that
@@ -43,12 +46,23 @@ class Lockstep {
  public:
   // Match number `match` (the start packet's) of `playerCount` players, the local one at
   // `localIndex`, whose tick 0 is due at `startMs`. Ticks 0..kInputDelayTicks-1 run with empty
-  // input for every player.
-  void Start(uint32_t match, int playerCount, int localIndex, int32_t startMs);
+  // input for every player; each local input is for the tick `delay` after the one due.
+  void Start(uint32_t match, int playerCount, int localIndex, int32_t startMs, uint32_t delay = kInputDelayTicks);
 
   TickAction NextAction(int32_t nowMs);
   // The local player's input for the first tick that has none.
   void AddLocalInput(const PlayerInput& input);
+  // The due tick waits from `nowMs` on (while it did not already); EndWait: it waits no more, and the
+  // schedule moves on by the wait, so that the time lost is not made up by a burst of ticks.
+  void BeginWait(int32_t nowMs);
+  void EndWait(int32_t nowMs);
+  // The ticks due by the clock at `nowMs`: those whose tick clock time has come.
+  uint32_t DueTicks(int32_t nowMs) const;
+  // True when every player's input for the next tick is here.
+  bool NextTickComplete() const { return MissingPlayer() < 0; }
+  // `player`'s input for `tick` as TakeTick gives it, when it is here (true); else a guess: its
+  // last input with its movement and look held and no actions taken (false).
+  bool InputOrGuess(int player, uint32_t tick, PlayerInput* input) const;
   // The inputs of the next tick, in players order, into `inputs`; returns the tick and moves on. A
   // dropped player's past its last counted input are empty but for kActionGone.
   uint32_t TakeTick(PlayerInput inputs[kMaxPlayers]);
@@ -104,6 +118,8 @@ class Lockstep {
   int localIndex = 0;
   int32_t startMs = 0;             // host clock at which tick 0 was due; moved on by waits
   uint32_t nextTick = 0;           // the tick that runs next
+  uint32_t inputDelay = kInputDelayTicks;  // ticks between the one due and the one a local input is for
+  int32_t waitedMs = 0;            // the schedule held back so long by waits, all told
   std::vector<PlayerInput> inputs[kMaxPlayers];  // each player's inputs from tick 0, in order
   bool dropped[kMaxPlayers] = {};  // the player left: nobody waits for its input
   uint32_t inputEnd[kMaxPlayers] = {};  // a dropped player's inputs that count

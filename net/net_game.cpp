@@ -80,6 +80,27 @@ void WaitingLobby(NetworkMode& net, Game& game) {
   SetLobbyLine(net, game, "Waiting for a player on port " + std::to_string(net.session.port));
 }
 
+// How the match kept up with the link: its input delay, the ticks it waited for others' inputs and,
+// with rollback, how often and how far a wrong guess took it back.
+void PrintPlayFigures(NetworkMode& net, double seconds) {
+  const Lockstep& lockstep = net.lockstep;
+  const RollbackFigures& figures = net.rollback.figures;
+  const long waited = std::lround(lockstep.waitedMs * double(kTicksPerSecond) / 1000.0);
+  char line[240];
+  if (net.rollback.on) {
+    const double meanDepth = figures.rollbacks == 0 ? 0.0 : double(figures.depthSum) / figures.rollbacks;
+    std::snprintf(line, sizeof(line),
+                  "rollback: input delay %u ticks, %ld ticks waited, %u rollbacks (%.1f a second), depth mean %.1f "
+                  "worst %u, worst frame %.1f ms, %u slow-downs",
+                  lockstep.inputDelay, waited, figures.rollbacks, figures.rollbacks / seconds, meanDepth,
+                  figures.worstDepth, figures.worstFrameMs, figures.slowDowns);
+  } else {
+    std::snprintf(line, sizeof(line), "lockstep: input delay %u ticks, %ld ticks waited, worst frame %.1f ms",
+                  lockstep.inputDelay, waited, figures.worstFrameMs);
+  }
+  PrintLine(line);
+}
+
 // The match's length, frame rate and traffic each way (ENet's counts, its own headers included).
 void PrintMatchFigures(NetworkMode& net, Game& game) {
   const double seconds = (game.host.elapsedMs() - net.matchStartMs) / 1000.0;
@@ -91,6 +112,7 @@ void PrintMatchFigures(NetworkMode& net, Game& game) {
                 (net.session.host->totalReceivedData - net.receivedAtStart) / seconds,
                 net.session.droppedPackets - net.droppedAtStart);
   PrintLine(line);
+  PrintPlayFigures(net, seconds);
 }
 
 // The match ends on this side: its hash for the console and the recording.
@@ -109,6 +131,7 @@ void StopMatch(NetworkMode& net, Game& game) {
   net.inMatch = false;
   game.notice.clear();
   if (game.state != GameState::Playing) return;  // ended already, its hash printed
+  net.rollback.Settle(game, net.lockstep);  // the hash and the recording end at the last confirmed tick
   EndMatch(net, game);
   game.LeaveMatch();
 }
@@ -152,6 +175,15 @@ void Tell(NetworkMode& net, Game& game, SessionNews news, const SessionFacts& fa
   SetLobbyLine(net, game, lines.lobby);
 }
 
+// The longest round trip of this side's links, in ms (ENet's smoothed figure).
+uint32_t LongestRoundTrip(const Session& session) {
+  uint32_t longest = 0;
+  for (const ENetPeer* peer : session.peers) {
+    if (peer != nullptr) longest = std::max<uint32_t>(longest, peer->roundTripTime);
+  }
+  return longest;
+}
+
 void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket& start) {
   const int count = start.playerCount;
   RestoreRandom(start.random);
@@ -163,7 +195,10 @@ void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket&
   net.rulesKnown = true;
   game.versus.Begin(start.versus, count);
   game.StartLockstepMatch(count, localIndex, net.names);
-  net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs());
+  const bool rollback = game.settings.inputDelay < 0;
+  const uint32_t delay = rollback ? RollbackDelay(LongestRoundTrip(net.session)) : uint32_t(game.settings.inputDelay);
+  net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs(), delay);
+  net.rollback.Start(rollback);
   net.inMatch = true;
   net.dropNotice.clear();
   net.hashedParts.clear();
@@ -407,7 +442,13 @@ void ReceivePacket(NetworkMode& net, Game& game, int from, const Packet& packet)
       BeginMatch(net, game, packet.start.localIndex, packet.start);
       return;
     case PacketKind::Input:
-      if (net.inMatch) net.lockstep.Receive(from, packet.input, game.host.elapsedMs());
+      if (!net.inMatch) return;
+      net.lockstep.Receive(from, packet.input, game.host.elapsedMs());
+      if (net.rollback.on && packet.input.match == net.lockstep.match && net.lockstep.IsLink(from)) {
+        const ENetPeer* peer = net.session.peers[from];
+        const uint32_t oneWayMs = peer != nullptr ? peer->roundTripTime / 2 : 0;
+        net.rollback.NotePace(from, packet.input.dueTick, oneWayMs, net.lockstep.DueTicks(game.host.elapsedMs()));
+      }
       return;
     case PacketKind::Hash:
       if (!net.inMatch) return;
@@ -563,8 +604,25 @@ void SendHash(NetworkMode& net, Game& game, uint32_t tick) {
   net.session.Send(hash);
 }
 
-// Runs the ticks that are due and have every input, taking the local input as each falls due.
-void RunDueTicks(NetworkMode& net, Game& game, int32_t nowMs) {
+// Runs the lockstep's next tick, its inputs all here, for real: recorded, hashed, and the match's
+// end taken where it comes.
+void RunNextTick(NetworkMode& net, Game& game, int32_t nowMs) {
+  PlayerInput inputs[kMaxPlayers];
+  const uint32_t tick = net.lockstep.TakeTick(inputs);
+  if (net.recorder != nullptr) net.recorder->RecordLockstepTick(tick, inputs, net.lockstep.playerCount);
+  game.RunTick(tick, inputs);
+  EndForTest(game, tick);
+  if (Lockstep::HashTick(tick)) SendHash(net, game, tick);
+  if (net.matchEnded) {
+    net.matchEnded = false;
+    net.lockstep.End(nowMs);
+    EndMatch(net, game);
+  }
+}
+
+// Lockstep: runs the ticks that are due and have every input, taking the local input as each falls
+// due.
+void RunLockstepTicks(NetworkMode& net, Game& game, int32_t nowMs) {
   int ran = 0;
   while (ran < kMaxTicksPerFrame && game.state == GameState::Playing) {
     const TickAction action = net.lockstep.NextAction(nowMs);
@@ -573,19 +631,24 @@ void RunDueTicks(NetworkMode& net, Game& game, int32_t nowMs) {
       continue;
     }
     if (action != TickAction::Run) break;
-    PlayerInput inputs[kMaxPlayers];
-    const uint32_t tick = net.lockstep.TakeTick(inputs);
-    if (net.recorder != nullptr) net.recorder->RecordLockstepTick(tick, inputs, net.lockstep.playerCount);
-    game.RunTick(tick, inputs);
-    EndForTest(game, tick);
+    RunNextTick(net, game, nowMs);
     ++ran;
-    if (Lockstep::HashTick(tick)) SendHash(net, game, tick);
-    if (net.matchEnded) {
-      net.matchEnded = false;
-      net.lockstep.End(nowMs);
-      EndMatch(net, game);
-    }
   }
+}
+
+// The ticks due now, by lockstep or rollback; the time the simulation took goes to the figures.
+void RunDueTicks(NetworkMode& net, Game& game, int32_t nowMs) {
+  // Timed for the closing line alone: nothing of the match reads it.
+  const auto began = std::chrono::steady_clock::now();
+  if (net.rollback.on) {
+    net.rollback.Frame(game, net.lockstep, nowMs, [&] { RunNextTick(net, game, nowMs); });
+    net.rollback.KeepPace(net.lockstep, nowMs);
+  } else {
+    RunLockstepTicks(net, game, nowMs);
+  }
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+  double& worst = net.rollback.figures.worstFrameMs;
+  worst = std::max(worst, took.count());
 }
 
 // The inputs travel on each link during the match and after its end (on the end screen, in the
@@ -596,6 +659,7 @@ void SendInputs(NetworkMode& net, int32_t nowMs) {
     Packet input;
     input.kind = PacketKind::Input;
     input.input = net.lockstep.Outgoing(to);
+    input.input.dueTick = net.lockstep.DueTicks(nowMs);
     net.session.SendTo(to, input);
     net.lockstep.MarkSent(to, nowMs);
   }
@@ -786,6 +850,7 @@ void ForgetLastSession(NetworkMode& net, Game& game) {
   net.session.Close();
   net.responder.Close();
   net.lockstep = Lockstep();
+  net.rollback = Rollback();
   net.inMatch = false;
   net.over = false;
   net.matchesStarted = 0;

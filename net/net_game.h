@@ -14,6 +14,7 @@
 #include "net/arena_transfer.h"
 #include "net/discovery.h"
 #include "net/lockstep.h"
+#include "net/rollback.h"
 #include "net/session.h"
 
 class Game;
@@ -31,6 +32,7 @@ class NetworkMode : public Mode {
 
   Session session;
   Lockstep lockstep;
+  Rollback rollback;          // on unless the settings ask for lockstep (an input delay)
   bool inMatch = false;       // a lockstep match started and not stopped (it may be at its end screen)
   bool over = false;          // the session ended for good: the game plays alone from here on
   uint32_t matchesStarted = 0;  // host: the session's matches so far, the last one's number

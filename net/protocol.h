@@ -18,7 +18,7 @@
 // Raised whenever a packet's layout or meaning changes. The hello packet keeps its leading fields
 // (up to the name) in every version and only grows at its end, and the parser reads those fields
 // first, so that a peer of another version is told so rather than dropped.
-constexpr uint16_t kProtocolVersion = 7;
+constexpr uint16_t kProtocolVersion = 8;
 
 constexpr size_t kNameFieldSize = 16;        // a player's name: at most 15 characters
 constexpr size_t kVersionFieldSize = 16;     // the program's version text
@@ -124,6 +124,7 @@ struct InputPacket {
   uint32_t match = 0;        // the start packet's match number
   uint32_t acks[kMaxPlayers] = {};  // ticks of each player's inputs the sender holds in order
   std::vector<InputRun> runs;       // 1..kMaxPlayers-1 runs, each of another player
+  uint32_t dueTick = 0;      // the sender's tick due by its clock as it sent: the pace, never the match's
   uint64_t token = 0;        // the session's token (the session stamps and checks it)
 };
 

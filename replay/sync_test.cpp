@@ -1,65 +1,12 @@
 #include "replay/sync_test.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
 
 #include "app/game.h"
 #include "app/match_hash.h"
-#include "sound/audio.h"
-
-namespace {
-
-// While frames are played a second time, and the first: the match is played again later for real,
-// so nothing of these runs may be heard, written out (snapshots, console lines), told to the mode
-// or asked of the window. Undone when it goes.
-class Quiet {
- public:
-  explicit Quiet(Game& game) : game_(game), host_(game.host), mode_(game.mode) {
-    SetSoundMuted(true);
-    game.host.postRedisplay = [] {};
-    game.host.warpPointer = [](int, int) {};
-    game.host.fullScreen = [] {};
-    game.host.reshapeWindow = [](int, int) {};
-    game.mode = &silent_;
-    std::fflush(stdout);
-    std::cout.flush();
-    std::cerr.flush();
-    const int nowhere = open("/dev/null", O_WRONLY);
-    out_ = dup(STDOUT_FILENO);
-    err_ = dup(STDERR_FILENO);
-    if (nowhere >= 0) {
-      dup2(nowhere, STDOUT_FILENO);
-      dup2(nowhere, STDERR_FILENO);
-      close(nowhere);
-    }
-  }
-  ~Quiet() {
-    std::fflush(stdout);
-    std::cout.flush();
-    std::cerr.flush();
-    if (out_ >= 0) dup2(out_, STDOUT_FILENO), close(out_);
-    if (err_ >= 0) dup2(err_, STDERR_FILENO), close(err_);
-    game_.mode = mode_;
-    game_.host = host_;
-    SetSoundMuted(false);
-  }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-
- private:
-  Game& game_;
-  Host host_;
-  Mode* mode_;
-  Mode silent_;  // the match's announcements go nowhere; its other calls are never made here
-  int out_ = -1;
-  int err_ = -1;
-};
-
-}  // namespace
+#include "app/quiet_frames.h"
 
 void SyncTest::Reset() { first = 0; }
 
@@ -90,7 +37,7 @@ bool SyncTest::PlayAgain(Game& game, uint64_t from, uint64_t to, const Step& ste
   std::string what;
   uint64_t at = from + 1;
   {
-    const Quiet quiet(game);
+    const QuietFrames quiet(game);
     const Kept& saved = KeptFor(from);
     if (!restore(game, saved.state)) what = "the saved match could not be put back";
     rewind(saved.place);

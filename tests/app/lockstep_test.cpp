@@ -18,47 +18,16 @@
 #include "model/model.h"
 #include "net/fingerprint.h"
 #include "tests/app/game_fixture.h"
+#include "tests/app/lockstep_arena.h"
 #include "tests/level/level_fixture.h"
 #include "tests/render/gl_context.h"
 
 namespace {
 
-const std::string kNames[kMaxPlayers] = {"Host", "Guest", "Third", "Fourth"};
 constexpr double kCrateMoved = 5.0;  // world units; a crate settling on the floor moves far less
 constexpr double kRobotMoved = 1.0;
 
-class Lockstep : public GameTest {
- protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    game.state = GameState::Menu;
-  }
-
-  // A floor with a crate, six waypoints around the start (two robots, close enough to see the
-  // players and to throw at them), and the generator at a fixed state.
-  void LoadArena() {
-    SceneDesc scene;
-    scene.meshes.push_back(Floor(3000));
-    for (int i = 0; i < 6; ++i) {
-      // File axes: world (x, y, z) is the file's (-x, z, y).
-      const float x = 60.0f + 25.0f * float(i % 3), z = i < 3 ? -40.0f : 40.0f;
-      scene.lights.push_back(Light("WP" + std::to_string(i + 1), -x, z, 15));
-    }
-    scene.lights.push_back(Light("Box1", -70, 0, 8.5f));
-    ForgetArena();
-    ASSERT_TRUE(::LoadArena(game.level, folder, scene));
-    game.maxPickups = uint32_t(game.level.GetWayPoints().size() / 3);
-  }
-
-  void Start(int playerCount, int localIndex) {
-    SeedRandom(11);
-    testing::internal::CaptureStdout();
-    game.StartLockstepMatch(playerCount, localIndex, kNames);
-    testing::internal::GetCapturedStdout();
-  }
-
-  TempFolder folder;
-};
+class Lockstep : public LockstepArenaTest {};
 
 // A wall across world x 0..60, y 0..40 at world z, seen from both sides.
 MeshDesc WallAt(float z) {

@@ -1,0 +1,150 @@
+#include "net/rollback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/game.h"
+#include "app/quiet_frames.h"
+#include "net/net_game.h"
+
+namespace {
+
+constexpr int32_t kHoldBackMs = 1000 / int32_t(kTicksPerSecond) + 1;  // a tick's worth, rounded up
+
+bool SameInput(const PlayerInput& a, const PlayerInput& b) {
+  return a.held == b.held && a.actions == b.actions && std::memcmp(&a.yaw, &b.yaw, sizeof(a.yaw)) == 0 &&
+         std::memcmp(&a.pitch, &b.pitch, sizeof(a.pitch)) == 0;
+}
+
+}  // namespace
+
+LiveInput TakeLiveInput(const Game& game) {
+  LiveInput live;
+  live.yaw = game.camera.yaw;
+  live.pitch = game.camera.pitch;
+  std::memcpy(live.keyDown, game.keyDown, sizeof(live.keyDown));
+  live.leftButtonDown = game.leftButtonDown;
+  live.middleButtonDown = game.middleButtonDown;
+  live.rightButtonDown = game.rightButtonDown;
+  live.localActions = game.localActions;
+  live.windowWidth = game.windowWidth;
+  live.windowHeight = game.windowHeight;
+  return live;
+}
+
+void PutLiveInput(Game& game, const LiveInput& live) {
+  game.camera.yaw = live.yaw;
+  game.camera.pitch = live.pitch;
+  std::memcpy(game.keyDown, live.keyDown, sizeof(live.keyDown));
+  game.leftButtonDown = live.leftButtonDown;
+  game.middleButtonDown = live.middleButtonDown;
+  game.rightButtonDown = live.rightButtonDown;
+  game.localActions = live.localActions;
+  game.windowWidth = live.windowWidth;
+  game.windowHeight = live.windowHeight;
+}
+
+uint32_t RollbackDelay(uint32_t roundTripMs) {
+  // Inputs take half the round trip to come; three ticks of that are guessed, the rest delayed.
+  const double oneWayTicks = roundTripMs / 2.0 * kTicksPerSecond / 1000.0;
+  const double delay = std::ceil(oneWayTicks) - 3;
+  return uint32_t(std::clamp(delay, 0.0, double(kMaxRollbackDelay)));
+}
+
+void Rollback::Start(bool rollbackOn) {
+  on = rollbackOn;
+  shownTicks = 0;
+  figures = RollbackFigures();
+  std::fill(leadSum, leadSum + kMaxPlayers, 0.0);
+  std::fill(leadCount, leadCount + kMaxPlayers, 0u);
+  paceCheckedMs = 0;
+}
+
+// The tick the game should show: the clock's, at most kMaxRollbackTicks past the last confirmed.
+// Held there with the next tick's input missing, the schedule waits, as a lockstep one does.
+uint32_t Rollback::PresentTick(Lockstep& lockstep, int32_t nowMs) {
+  const uint32_t limit = lockstep.nextTick + kMaxRollbackTicks;
+  if (lockstep.DueTicks(nowMs) > limit && !lockstep.NextTickComplete()) {
+    lockstep.BeginWait(nowMs);
+  } else {
+    lockstep.EndWait(nowMs);
+  }
+  return std::min(lockstep.DueTicks(nowMs), limit);
+}
+
+// True when an input that came for a shown guessed tick is not the one guessed.
+bool Rollback::GuessWentWrong(const Lockstep& lockstep) const {
+  for (uint32_t tick = lockstep.nextTick; tick < shownTicks; ++tick) {
+    for (int player = 0; player < lockstep.playerCount; ++player) {
+      PlayerInput input;
+      if (lockstep.InputOrGuess(player, tick, &input) && !SameInput(input, guesses[tick % kMaxRollbackTicks][player])) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The guessed ticks shown are undone: the match is back at its last confirmed tick.
+void Rollback::Undo(Game& game, const Lockstep& lockstep, bool wrong) {
+  if (shownTicks <= lockstep.nextTick) return;
+  const uint32_t depth = shownTicks - lockstep.nextTick;
+  if (wrong) {
+    ++figures.rollbacks;
+    figures.depthSum += depth;
+    figures.worstDepth = std::max(figures.worstDepth, depth);
+  }
+  RestoreMatchState(game, confirmed);
+  shownTicks = lockstep.nextTick;
+}
+
+// The ticks past the shown ones up to `present`, played on guessed input where none came, quietly.
+// A guess never ends the match: the confirmed tick that does ends it for real.
+void Rollback::Guess(Game& game, const Lockstep& lockstep, uint32_t present) {
+  if (game.state != GameState::Playing || lockstep.ended || shownTicks >= present) return;
+  if (shownTicks == lockstep.nextTick && !SaveMatchState(game, confirmed)) return;
+  {
+    const QuietFrames quiet(game);
+    for (; shownTicks < present && game.state == GameState::Playing; ++shownTicks) {
+      PlayerInput* inputs = guesses[shownTicks % kMaxRollbackTicks];
+      for (int player = 0; player < kMaxPlayers; ++player) {
+        inputs[player] = PlayerInput();
+        if (player < lockstep.playerCount) lockstep.InputOrGuess(player, shownTicks, &inputs[player]);
+      }
+      game.RunTick(shownTicks, inputs);
+      EndForTest(game, shownTicks);
+    }
+  }
+  if (game.state != GameState::Playing) {
+    RestoreMatchState(game, confirmed);
+    shownTicks = lockstep.nextTick;
+  } else {
+    // The eye shakes from the blasts of confirmed ticks, as their sounds come: a guessed blast that
+    // never was does not shake it. Only the local view reads the shake.
+    game.camera.shake = confirmed.camera.shake;
+    std::memcpy(game.camera.jitter, confirmed.camera.jitter, sizeof(game.camera.jitter));
+  }
+  game.host.postRedisplay();
+}
+
+void Rollback::NotePace(int player, uint32_t theirDueTick, uint32_t oneWayMs, uint32_t ourDueTick) {
+  if (player < 0 || player >= kMaxPlayers) return;
+  const double theirsNow = theirDueTick + oneWayMs * double(kTicksPerSecond) / 1000.0;
+  leadSum[player] += double(ourDueTick) - theirsNow;
+  ++leadCount[player];
+}
+
+void Rollback::KeepPace(Lockstep& lockstep, int32_t nowMs) {
+  if (nowMs - paceCheckedMs < kPaceCheckMs) return;
+  paceCheckedMs = nowMs;
+  double lead = 0;
+  for (int player = 0; player < kMaxPlayers; ++player) {
+    if (leadCount[player] > 0 && !lockstep.dropped[player]) lead = std::max(lead, leadSum[player] / leadCount[player]);
+    leadSum[player] = 0;
+    leadCount[player] = 0;
+  }
+  if (lead <= 1.0) return;
+  lockstep.startMs += kHoldBackMs;
+  ++figures.slowDowns;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// Rollback over the lockstep schedule, for links with a long round trip. The lockstep still decides
+// which ticks are confirmed (every player's input here) and runs them for real: their sounds, lines,
+// hashes and recording are the match's. Past the last confirmed tick the game plays on to the
+// clock's tick on guessed input (each other player's last input held, no actions), quietly, so that
+// the local player's own moves show at once. When more ticks are confirmed, or an input comes that
+// differs from its guess, the match goes back to its last confirmed state and plays the ticks again
+// within the same frame. It guesses at most kMaxRollbackTicks ahead; past that it waits, as the
+// lockstep does.
+#include <cstdint>
+
+#include "app/match_state.h"
+#include "app/player_input.h"
+#include "net/lockstep.h"
+
+class Game;
+
+constexpr uint32_t kMaxRollbackTicks = 8;   // the most ticks guessed past the last confirmed one
+constexpr uint32_t kMaxRollbackDelay = 2;   // the most input delay a rollback match chooses
+constexpr int32_t kPaceCheckMs = 500;       // how often the pace against the other players is judged
+
+// What a rollback match did, for its closing line and the bench.
+struct RollbackFigures {
+  uint32_t rollbacks = 0;    // times a guess came in wrong and the guessed ticks were undone
+  uint64_t depthSum = 0;     // guessed ticks undone by them, all told
+  uint32_t worstDepth = 0;
+  uint32_t slowDowns = 0;    // ticks this side held back to let the others catch up
+  double worstFrameMs = 0;   // the longest simulation of one idle call (confirmed and guessed ticks)
+};
+
+// The local player's hands on the keyboard and mouse, and the window: live, not of the match, so a
+// restore of the match leaves them as they are.
+struct LiveInput {
+  float yaw = 0;
+  float pitch = 0;
+  uint8_t keyDown[256] = {};
+  bool leftButtonDown = false;
+  bool middleButtonDown = false;
+  bool rightButtonDown = false;
+  uint8_t localActions = 0;
+  uint16_t windowWidth = 0;
+  uint16_t windowHeight = 0;
+};
+LiveInput TakeLiveInput(const Game& game);
+void PutLiveInput(Game& game, const LiveInput& live);
+
+// The input delay a rollback match plays with over a link of `roundTripMs`: enough to keep the
+// guessed ticks to about three, at most kMaxRollbackDelay.
+uint32_t RollbackDelay(uint32_t roundTripMs);
+
+class Rollback {
+ public:
+  // A match begins; `on` false leaves the lockstep to run it alone.
+  void Start(bool rollbackOn);
+
+  // Runs the confirmed ticks through `confirm` (which takes the lockstep's next tick and runs it for
+  // real), then guesses ahead to the clock's tick; the game shows the newest tick it ran.
+  template <typename Confirm>
+  void Frame(Game& game, Lockstep& lockstep, int32_t nowMs, Confirm confirm);
+
+  // The match goes back to its last confirmed tick, where guessed ones are shown.
+  void Settle(Game& game, const Lockstep& lockstep) { Undo(game, lockstep, false); }
+
+  // `player`'s input packet said that its tick `theirDueTick` was due as it went, `oneWayMs` ago,
+  // and this side's is `ourDueTick`.
+  void NotePace(int player, uint32_t theirDueTick, uint32_t oneWayMs, uint32_t ourDueTick);
+  // Every kPaceCheckMs: when this side has been more than a tick ahead of another player on
+  // average, it holds its schedule back one tick, so that neither keeps rolling the other back.
+  void KeepPace(Lockstep& lockstep, int32_t nowMs);
+
+  bool on = false;
+  MatchState confirmed;        // the match after its last confirmed tick, while guessed ticks are shown
+  uint32_t shownTicks = 0;     // ticks the game has run, guessed ones included
+  PlayerInput guesses[kMaxRollbackTicks][kMaxPlayers] = {};  // the shown guessed ticks' inputs, by tick % 8
+  RollbackFigures figures;
+  // The pace: the sum and count of this side's lead over each player since the last check, in ticks.
+  double leadSum[kMaxPlayers] = {};
+  uint32_t leadCount[kMaxPlayers] = {};
+  int32_t paceCheckedMs = 0;
+
+ private:
+  uint32_t PresentTick(Lockstep& lockstep, int32_t nowMs);
+  bool GuessWentWrong(const Lockstep& lockstep) const;
+  void Undo(Game& game, const Lockstep& lockstep, bool wrong);
+  void Guess(Game& game, const Lockstep& lockstep, uint32_t present);
+};
+
+// Runs the lockstep's confirmed ticks that are due, up to the last one with every input.
+template <typename Confirm>
+void RunConfirmed(Game& game, Lockstep& lockstep, uint32_t present, Confirm confirm) {
+  while (lockstep.nextTick < present && !lockstep.ended && lockstep.NextTickComplete() &&
+         game.state == GameState::Playing) {
+    confirm();
+  }
+}
+
+template <typename Confirm>
+void Rollback::Frame(Game& game, Lockstep& lockstep, int32_t nowMs, Confirm confirm) {
+  const LiveInput live = TakeLiveInput(game);
+  const uint32_t present = PresentTick(lockstep, nowMs);
+  while (lockstep.inputs[lockstep.localIndex].size() < present + lockstep.inputDelay) {
+    lockstep.AddLocalInput(game.TakeLocalInput());
+  }
+  const bool wrong = GuessWentWrong(lockstep);
+  const bool confirmable = lockstep.nextTick < present && lockstep.NextTickComplete();
+  if (wrong || confirmable) {
+    Undo(game, lockstep, wrong);
+    RunConfirmed(game, lockstep, present, confirm);
+    shownTicks = lockstep.nextTick;
+  }
+  Guess(game, lockstep, present);
+  PutLiveInput(game, live);
+}
