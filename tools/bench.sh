@@ -200,7 +200,7 @@ link_figure() {
     rollbacks) pattern='^Network: rollback: .* rollbacks \(([0-9.]+) a second\).*' ;;
     mean) pattern='^Network: rollback: .* depth mean ([0-9.]+) worst.*' ;;
     worst) pattern='^Network: rollback: .* depth mean [0-9.]+ worst ([0-9]+),.*' ;;
-    frame) pattern='^Network: (rollback|lockstep): .* worst frame ([0-9.]+) ms$' group=2 ;;
+    frame) pattern='^Network: (rollback|lockstep): .* worst frame ([0-9.]+) ms(, .*)?$' group=2 ;;
   esac
   sed -nE "s/$pattern/\\$group/p" "$BENCH_TMP/$1-$2.err" 2>/dev/null | head -n 1 || true
 }

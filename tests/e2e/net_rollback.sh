@@ -36,8 +36,9 @@ e2e_click 1
 net_end_and_replay 120 "through a 150 ms link"
 
 # rollback_figure ROLE N: the N-th figure of the role's rollback line (1 input delay, 2 ticks
-# waited, 3 rollbacks, 4 their rate, 5 mean depth, 6 worst depth, 7 worst frame).
-ROLLBACK_LINE='^Network: rollback: input delay ([0-9]+) ticks, ([0-9]+) ticks waited, ([0-9]+) rollbacks \(([0-9.]+) a second\), depth mean ([0-9.]+) worst ([0-9]+), worst frame ([0-9.]+) ms$'
+# waited, 3 rollbacks, 4 their rate, 5 mean depth, 6 worst depth, 7 worst frame); figures after
+# these are the line's own.
+ROLLBACK_LINE='^Network: rollback: input delay ([0-9]+) ticks, ([0-9]+) ticks waited, ([0-9]+) rollbacks \(([0-9.]+) a second\), depth mean ([0-9.]+) worst ([0-9]+), worst frame ([0-9.]+) ms(, .*)?$'
 rollback_figure() { sed -nE "s/$ROLLBACK_LINE/\\$2/p" "$E2E_DIR/$1.err" | head -n 1; }
 
 rolled_back=0
