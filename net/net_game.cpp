@@ -445,9 +445,7 @@ void ReceivePacket(NetworkMode& net, Game& game, int from, const Packet& packet)
       if (!net.inMatch) return;
       net.lockstep.Receive(from, packet.input, game.host.elapsedMs());
       if (net.rollback.on && packet.input.match == net.lockstep.match && net.lockstep.IsLink(from)) {
-        const ENetPeer* peer = net.session.peers[from];
-        const uint32_t oneWayMs = peer != nullptr ? peer->roundTripTime / 2 : 0;
-        net.rollback.NotePace(from, packet.input.dueTick, oneWayMs, net.lockstep.DueTicks(game.host.elapsedMs()));
+        net.rollback.NotePace(from, packet.input.dueTick, packet.input.lead, net.lockstep.DueTicks(game.host.elapsedMs()));
       }
       return;
     case PacketKind::Hash:
@@ -660,6 +658,7 @@ void SendInputs(NetworkMode& net, int32_t nowMs) {
     input.kind = PacketKind::Input;
     input.input = net.lockstep.Outgoing(to);
     input.input.dueTick = net.lockstep.DueTicks(nowMs);
+    input.input.lead = net.rollback.LeadFor(to);
     net.session.SendTo(to, input);
     net.lockstep.MarkSent(to, nowMs);
   }

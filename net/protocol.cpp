@@ -138,7 +138,9 @@ bool ReadRun(ByteReader& in, uint32_t currentTick, bool named[kMaxPlayers], Inpu
 bool ReadInput(ByteReader& in, uint32_t currentTick, Packet* packet) {
   InputPacket& input = packet->input;
   uint8_t runs = 0;
-  if (!in.U64(&input.token) || !in.U32(&input.match) || !in.U32(&input.dueTick)) return false;
+  uint8_t lead = 0;
+  if (!in.U64(&input.token) || !in.U32(&input.match) || !in.U32(&input.dueTick) || !in.U8(&lead)) return false;
+  input.lead = int8_t(lead);
   for (uint32_t& ack : input.acks) {
     // Not held to the window: a gone player's or an absent one's count stays behind, and the
     // lockstep takes no ack for more than it sent.
@@ -159,6 +161,7 @@ void WriteInput(ByteWriter& out, const Packet& packet) {
   out.U64(input.token);
   out.U32(input.match);
   out.U32(input.dueTick);
+  out.U8(uint8_t(input.lead));
   for (uint32_t ack : input.acks) out.U32(ack);
   out.U8(uint8_t(input.runs.size()));
   for (const InputRun& run : input.runs) {
@@ -256,7 +259,7 @@ const PacketRow kPacketRows[] = {
     {{PacketKind::Refuse, "refuse", 1 + 1, 0, 0, 0, 0}, ReadRefuse, WriteRefuse},
     {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + 1 + kMaxPlayers * kNameFieldSize + kVersusRulesSize, 0, 0, 0, 0},
      ReadStart, WriteStart},
-    {{PacketKind::Input, "input", 1 + 8 + 4 + 4 + 4 * kMaxPlayers + 1, 1 + 4 + 1, kPlayerInputSize, kMaxPlayers - 1,
+    {{PacketKind::Input, "input", 1 + 8 + 4 + 4 + 1 + 4 * kMaxPlayers + 1, 1 + 4 + 1, kPlayerInputSize, kMaxPlayers - 1,
       kMaxInputRun},
      ReadInput, WriteInput},
     {{PacketKind::Hash, "hash", 1 + 8 + 4 + 1 + 4 + 8, 0, 0, 0, 0}, ReadHash, WriteHash},

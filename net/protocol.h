@@ -124,7 +124,10 @@ struct InputPacket {
   uint32_t match = 0;        // the start packet's match number
   uint32_t acks[kMaxPlayers] = {};  // ticks of each player's inputs the sender holds in order
   std::vector<InputRun> runs;       // 1..kMaxPlayers-1 runs, each of another player
-  uint32_t dueTick = 0;      // the sender's tick due by its clock as it sent: the pace, never the match's
+  // The pace of a rollback match, never the match itself: the sender's tick due by its clock as it
+  // sent, and by how many ticks, on average, the sender's due tick led the receiver's last heard.
+  uint32_t dueTick = 0;
+  int8_t lead = 0;
   uint64_t token = 0;        // the session's token (the session stamps and checks it)
 };
 

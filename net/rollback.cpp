@@ -53,12 +53,8 @@ uint32_t RollbackDelay(uint32_t roundTripMs) {
 }
 
 void Rollback::Start(bool rollbackOn) {
+  *this = Rollback();
   on = rollbackOn;
-  shownTicks = 0;
-  figures = RollbackFigures();
-  std::fill(leadSum, leadSum + kMaxPlayers, 0.0);
-  std::fill(leadCount, leadCount + kMaxPlayers, 0u);
-  paceCheckedMs = 0;
 }
 
 // The tick the game should show: the clock's, at most kMaxRollbackTicks past the last confirmed.
@@ -128,23 +124,26 @@ void Rollback::Guess(Game& game, const Lockstep& lockstep, uint32_t present) {
   game.host.postRedisplay();
 }
 
-void Rollback::NotePace(int player, uint32_t theirDueTick, uint32_t oneWayMs, uint32_t ourDueTick) {
+void Rollback::NotePace(int player, uint32_t theirDueTick, int8_t theirLead, uint32_t ourDueTick) {
   if (player < 0 || player >= kMaxPlayers) return;
-  const double theirsNow = theirDueTick + oneWayMs * double(kTicksPerSecond) / 1000.0;
-  leadSum[player] += double(ourDueTick) - theirsNow;
+  leadSum[player] += double(int64_t(ourDueTick) - int64_t(theirDueTick));
   ++leadCount[player];
+  heardLead[player] = theirLead;
 }
 
 void Rollback::KeepPace(Lockstep& lockstep, int32_t nowMs) {
   if (nowMs - paceCheckedMs < kPaceCheckMs) return;
   paceCheckedMs = nowMs;
-  double lead = 0;
+  double ahead = 0;
   for (int player = 0; player < kMaxPlayers; ++player) {
-    if (leadCount[player] > 0 && !lockstep.dropped[player]) lead = std::max(lead, leadSum[player] / leadCount[player]);
+    if (leadCount[player] == 0) continue;
+    const double lead = leadSum[player] / leadCount[player];
+    toldLead[player] = int8_t(std::clamp(std::lround(lead), -127L, 127L));
+    if (!lockstep.dropped[player]) ahead = std::max(ahead, (lead - heardLead[player]) / 2);
     leadSum[player] = 0;
     leadCount[player] = 0;
   }
-  if (lead <= 1.0) return;
+  if (ahead <= 1.0) return;
   lockstep.startMs += kHoldBackMs;
   ++figures.slowDowns;
 }

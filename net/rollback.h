@@ -61,21 +61,28 @@ class Rollback {
   // The match goes back to its last confirmed tick, where guessed ones are shown.
   void Settle(Game& game, const Lockstep& lockstep) { Undo(game, lockstep, false); }
 
-  // `player`'s input packet said that its tick `theirDueTick` was due as it went, `oneWayMs` ago,
-  // and this side's is `ourDueTick`.
-  void NotePace(int player, uint32_t theirDueTick, uint32_t oneWayMs, uint32_t ourDueTick);
-  // Every kPaceCheckMs: when this side has been more than a tick ahead of another player on
-  // average, it holds its schedule back one tick, so that neither keeps rolling the other back.
+  // `player`'s input packet: its tick due as it went, and its own lead over this side. Its lead is
+  // this side's due tick now less that one.
+  void NotePace(int player, uint32_t theirDueTick, int8_t theirLead, uint32_t ourDueTick);
+  // Every kPaceCheckMs: this side's mean lead over each player goes into its packets, and where it
+  // led by more than a tick (half the difference of the two leads, in which the link's delay each
+  // way cancels out), it holds its schedule back one tick, so that neither keeps rolling the other
+  // back.
   void KeepPace(Lockstep& lockstep, int32_t nowMs);
+  // The lead to tell `player`.
+  int8_t LeadFor(int player) const { return player >= 0 && player < kMaxPlayers ? toldLead[player] : 0; }
 
   bool on = false;
   MatchState confirmed;        // the match after its last confirmed tick, while guessed ticks are shown
   uint32_t shownTicks = 0;     // ticks the game has run, guessed ones included
   PlayerInput guesses[kMaxRollbackTicks][kMaxPlayers] = {};  // the shown guessed ticks' inputs, by tick % 8
   RollbackFigures figures;
-  // The pace: the sum and count of this side's lead over each player since the last check, in ticks.
+  // The pace, by player: this side's leads since the last check (sum and count), the mean told in
+  // its packets, and the lead the player last told.
   double leadSum[kMaxPlayers] = {};
   uint32_t leadCount[kMaxPlayers] = {};
+  int8_t toldLead[kMaxPlayers] = {};
+  int8_t heardLead[kMaxPlayers] = {};
   int32_t paceCheckedMs = 0;
 
  private:
@@ -96,11 +103,12 @@ void RunConfirmed(Game& game, Lockstep& lockstep, uint32_t present, Confirm conf
 
 template <typename Confirm>
 void Rollback::Frame(Game& game, Lockstep& lockstep, int32_t nowMs, Confirm confirm) {
-  const LiveInput live = TakeLiveInput(game);
   const uint32_t present = PresentTick(lockstep, nowMs);
   while (lockstep.inputs[lockstep.localIndex].size() < present + lockstep.inputDelay) {
     lockstep.AddLocalInput(game.TakeLocalInput());
   }
+  // Taken after the local inputs: the actions they took are theirs alone.
+  const LiveInput live = TakeLiveInput(game);
   const bool wrong = GuessWentWrong(lockstep);
   const bool confirmable = lockstep.nextTick < present && lockstep.NextTickComplete();
   if (wrong || confirmable) {

@@ -64,8 +64,13 @@ TEST_F(RollbackMatch, ConfirmedTicksHashAsALockstepRunOfTheSameInputsHoweverLate
     while (theirs.size() + LagAt(frame) < schedule.DueTicks(FakeHost::nowMs)) {
       theirs.push_back(ScriptedInput(1, uint32_t(theirs.size())));
     }
+    const size_t takenBefore = schedule.inputs[0].size();
     rollback.Frame(game, schedule, FakeHost::nowMs, confirm);
     SCOPED_TRACE("frame " + std::to_string(frame));
+    // An action goes into the one input taken next, and never again.
+    if (schedule.inputs[0].size() > takenBefore) {
+      ASSERT_EQ(game.localActions, 0);
+    }
     ASSERT_EQ(confirmed.size(), schedule.nextTick);
     ASSERT_LE(rollback.shownTicks, schedule.nextTick + kMaxRollbackTicks);
     ASSERT_GE(rollback.shownTicks, schedule.nextTick);
@@ -95,6 +100,32 @@ TEST(RollbackDelay, GrowsWithTheRoundTripUpToTwoTicks) {
     uint32_t delay;
   } cases[] = {{0, 0}, {50, 0}, {100, 0}, {120, 1}, {150, 2}, {400, 2}};
   for (const auto& c : cases) EXPECT_EQ(RollbackDelay(c.roundTripMs), c.delay) << c.roundTripMs << " ms";
+}
+
+// A side holds back a tick when it leads another by more than one: half the difference of the two
+// sides' leads over each other, so that the link's delay, alike each way, counts for neither.
+TEST(RollbackPace, HoldsBackOnlyTheSideThatRunsAhead) {
+  const struct {
+    uint32_t ourDue, theirDue;  // as each packet found them
+    int8_t theirLead;
+    bool holdsBack;
+  } cases[] = {
+      {100, 97, 3, false},   // three ticks of delay each way, level
+      {100, 93, 1, true},    // four ahead: (7 - 1) / 2 = 3
+      {100, 99, -1, false},  // one ahead
+      {100, 101, 7, false},  // behind
+  };
+  for (const auto& c : cases) {
+    ::Lockstep schedule;
+    schedule.Start(1, 2, 0, 0, 0);
+    Rollback rollback;
+    rollback.Start(true);
+    rollback.NotePace(1, c.theirDue, c.theirLead, c.ourDue);
+    rollback.KeepPace(schedule, kPaceCheckMs);
+    EXPECT_EQ(rollback.figures.slowDowns, c.holdsBack ? 1u : 0u) << c.ourDue << " vs " << c.theirDue;
+    EXPECT_EQ(schedule.startMs, c.holdsBack ? 1000 / int32_t(kTicksPerSecond) + 1 : 0);
+    EXPECT_EQ(rollback.LeadFor(1), int8_t(c.ourDue - c.theirDue));
+  }
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ net_set() { eval "NET_${1}_${2}=\$3"; }
 net_launch() {
   local role=$1
   shift
-  (cd "$WORK" && exec "$GAME" "$@" >"$E2E_DIR/$role.out" 2>"$E2E_DIR/$role.err") &
+  # NET_GAME_ARGS: options every game of the test takes first (say, lockstep's --input-delay 3).
+  (cd "$WORK" && exec "$GAME" ${NET_GAME_ARGS:-} "$@" >"$E2E_DIR/$role.out" 2>"$E2E_DIR/$role.err") &
   net_set "$role" PID $!
   net_set "$role" WID ""
   NET_ROLES="$NET_ROLES $role"

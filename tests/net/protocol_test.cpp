@@ -18,8 +18,8 @@ constexpr uint32_t kMatch = 0x04030201;
 
 // Bytes of an input packet: its run count, then its first run's player, first tick, count and
 // first input's held keys, actions and yaw.
-constexpr size_t kRunCountAt = 33, kRunPlayerAt = 34, kRunTickAt = 35, kRunInputsAt = 39;
-constexpr size_t kHeldAt = 40, kActionsAt = 41, kYawAt = 42;
+constexpr size_t kRunCountAt = 34, kRunPlayerAt = 35, kRunTickAt = 36, kRunInputsAt = 40;
+constexpr size_t kHeldAt = 41, kActionsAt = 42, kYawAt = 43;
 
 // One run of player 1's inputs from `firstTick`, `count` of them.
 Packet InputAt(uint32_t firstTick, size_t count) {
@@ -73,6 +73,7 @@ std::vector<Packet> GoodPackets() {
   packets[4] = InputAt(100, 3);
   packets[4].input.token = 0x0102030405060708ULL;
   packets[4].input.dueTick = 0x11223344;
+  packets[4].input.lead = -5;
   packets[4].input.runs.push_back(InputRun{3, 99, {PlayerInput()}});
   packets[5].kind = PacketKind::Hash;
   packets[5].hash.match = kMatch;
