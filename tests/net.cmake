@@ -27,6 +27,8 @@ vexbolt_e2e(net_four_faults net_four_faults.sh)
 vexbolt_e2e(net_discover net_discover.sh)
 # A versus match ends at its score limit when the host's bomb kills the guest.
 vexbolt_e2e(net_versus net_versus.sh)
+# Two games through a 150 ms link with jitter and loss guess each other's input and roll back to one hash.
+vexbolt_e2e(net_rollback net_rollback.sh)
 # Discovery across two network namespaces joined by a bridge, where the machine allows it.
 add_executable(discovery_probe net/discovery_probe.cpp ${CMAKE_SOURCE_DIR}/net/discovery.cpp)
 target_include_directories(discovery_probe PRIVATE ${CMAKE_SOURCE_DIR})

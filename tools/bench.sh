@@ -7,10 +7,13 @@
 # match, and peers on loopback (traffic, latency, what the build's fingerprint adds to hosting and
 # joining, through a blackout of the link the time to the next tick and to the drop, and each game's
 # frame rate while two and while four draw, and while four play versus on the versus arena beside the
-# sample's single-player match), and how soon a host is listed by a menu looking for games. Builds what it needs in the build folder (VEXBOLT_BUILD_DIR, default build) and starts a
-# virtual X display when there is none.
+# sample's single-player match), two games through the test relay at 50, 100 and 150 ms round trips
+# (rollback beside lockstep on the same link: waits, input delay, rollbacks, worst frame, traffic),
+# and how soon a host is listed by a menu looking for games. Builds what it needs in the build folder
+# (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
+#   LINK_SECONDS=60 tools/bench.sh links   only the matches across a late, lossy link, longer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -21,7 +24,7 @@ FPS_SECONDS=${FPS_SECONDS:-5}
 # The arena made for versus: its match alone, and four games of versus on it.
 VERSUS_ARENA=lattice.level
 cmake -S . -B "$BUILD" -DVEXBOLT_WERROR=ON >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target vexbolt run_folder arenas vexbolt-arena bench >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target vexbolt run_folder arenas vexbolt-arena bench udp_relay >/dev/null
 BUILD=$(cd "$BUILD" && pwd)
 RUN=$BUILD/run
 source tools/xvfb.sh :96
@@ -115,6 +118,156 @@ memory_by_cause() {
     printf "  %-58s %6.1f MB %9.1f MB %+6.1f MB\n", "outside the heap (libraries, compiled shaders, stacks)", og, ob, og - ob
   }'
 }
+
+# Matches of two across a late, lossy link: the test relay between a host and a guest playing
+# LINK_SECONDS of ticks on the sample arena, while each in turn flies, turns and throws.
+LINK_SECONDS=${LINK_SECONDS:-20}
+
+# link_window BEFORE: the game window that is not among BEFORE (sorted ids), once it is mapped.
+link_window() {
+  local wid= _
+  for _ in $(seq 1 100); do
+    wid=$(comm -13 <(echo "$1") <(xdotool search --onlyvisible --name '^Vexbolt$' 2>/dev/null | sort) | head -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  echo "$wid"
+}
+
+# link_errs TAG: the error streams of the run TAG's host and guest.
+link_errs() { echo "$BENCH_TMP/$1-host.err $BENCH_TMP/$1-guest.err"; }
+
+# link_both TAG REGEX: both games of the run TAG have printed a line matching REGEX.
+link_both() {
+  # shellcheck disable=SC2046
+  [ "$(grep -lE -- "$2" $(link_errs "$1") 2>/dev/null | wc -l)" = 2 ]
+}
+
+# link_match MIN_MS MAX_MS TAG [GAME ARGUMENTS...]: a host and a guest, both given the arguments,
+# through the relay holding each datagram MIN_MS..MAX_MS each way and dropping 2 %, until both
+# matches end; the figures are in the games' error streams (link_errs TAG).
+link_match() {
+  local min=$1 max=$2 tag=$3 port=$((32000 + $$ % 1000 * 2)) pids=() wids=() role n=0 wid deadline
+  shift 3
+  "$BUILD/tests/udp_relay" $((port + 1)) "$port" 7 2 "$min" "$max" </dev/null >"$BENCH_TMP/$tag-relay.log" 2>&1 &
+  local relay=$!
+  for role in host guest; do
+    local before where=(--host --port "$port")
+    [ "$role" = host ] || where=(--join "127.0.0.1:$((port + 1))")
+    before=$(xdotool search --onlyvisible --name '^Vexbolt$' 2>/dev/null | sort || true)
+    (cd "$RUN" && VEXBOLT_TEST_MATCH_END_TICK=$((LINK_SECONDS * 60)) LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" \
+      "${where[@]}" "$@" >/dev/null 2>"$BENCH_TMP/$tag-$role.err") &
+    pids+=($!)
+    wids+=("$(link_window "$before")")
+    if [ -z "${wids[-1]}" ]; then
+      echo "$tag: the $role game did not start: $(tail -n 2 "$BENCH_TMP/$tag-$role.err")"
+      kill "${pids[@]}" "$relay" 2>/dev/null || true
+      wait "${pids[@]}" "$relay" 2>/dev/null || true
+      return 0
+    fi
+  done
+  for _ in $(seq 1 100); do grep -q ' joined$' "$BENCH_TMP/$tag-host.err" && break; sleep 0.1; done
+  xdotool windowmove "${wids[0]}" 0 0 windowmove "${wids[1]}" 480 424
+  xdotool windowraise "${wids[0]}" windowfocus "${wids[0]}" key Return
+  # Each in turn: forward, a swing of the view both ways and a throw, so that the other side's guess
+  # of its input keeps being wrong now and then, as in play.
+  deadline=$((SECONDS + 4 * LINK_SECONDS + 20))
+  while ! link_both "$tag" '^Network: match of [0-9.]+ s:' && [ "$SECONDS" -lt "$deadline" ]; do
+    wid=${wids[$((n++ % 2))]}
+    xdotool windowraise "$wid" windowfocus "$wid" keydown w mousemove --window "$wid" 250 200 sleep 0.2 \
+      mousemove --window "$wid" 560 380 click 1 sleep 0.2 keyup w 2>/dev/null || true
+  done
+  # The mode's line follows the match's closing line.
+  for _ in $(seq 1 20); do
+    link_both "$tag" '^Network: (rollback|lockstep):' && break
+    sleep 0.1
+  done
+  kill "${pids[@]}" "$relay" 2>/dev/null || true
+  wait "${pids[@]}" "$relay" 2>/dev/null || true
+}
+
+# link_figure TAG ROLE NAME: one figure of a side's closing lines, empty when not printed: seconds
+# (the match's length), sent and received (bytes a second), delay and waited (ticks), rollbacks (a
+# second), mean and worst (depth, ticks), frame (the worst, ms).
+link_figure() {
+  local pattern group=1
+  case $3 in
+    seconds) pattern='^Network: match of ([0-9.]+) s:.*' ;;
+    sent) pattern='^Network: match of .* ([0-9.]+) bytes a second sent.*' ;;
+    received) pattern='^Network: match of .* ([0-9.]+) received.*' ;;
+    delay) pattern='^Network: (rollback|lockstep): input delay ([0-9]+) ticks.*' group=2 ;;
+    waited) pattern='^Network: (rollback|lockstep): .* ([0-9]+) ticks waited.*' group=2 ;;
+    rollbacks) pattern='^Network: rollback: .* rollbacks \(([0-9.]+) a second\).*' ;;
+    mean) pattern='^Network: rollback: .* depth mean ([0-9.]+) worst.*' ;;
+    worst) pattern='^Network: rollback: .* depth mean [0-9.]+ worst ([0-9]+),.*' ;;
+    frame) pattern='^Network: (rollback|lockstep): .* worst frame ([0-9.]+) ms(, .*)?$' group=2 ;;
+  esac
+  sed -nE "s/$pattern/\\$group/p" "$BENCH_TMP/$1-$2.err" 2>/dev/null | head -n 1 || true
+}
+
+# link_per_minute TAG ROLE: the side's ticks waited a minute of its match, empty when not printed.
+link_per_minute() {
+  awk -v w="$(link_figure "$1" "$2" waited)" -v s="$(link_figure "$1" "$2" seconds)" \
+    'BEGIN { if (w != "" && s > 0) printf "%.1f", w * 60 / s }'
+}
+
+# link_compare LABEL ROLLBACK LOCKSTEP [TARGET DIRECTION TARGET_TEXT]: one figure of the rollback
+# run beside the lockstep run's, their ratio and, when given, the target.
+link_compare() {
+  local line="  $1: rollback ${2:-?}, lockstep ${3:-?}, ratio $(ratio_of "${2:-0}" "${3:-0}")"
+  if [ -z "${4:-}" ]; then
+    echo "$line; not judged"
+  elif [ -z "$2" ]; then
+    echo "$line; target: $6 -> ?"
+  else
+    echo "$line; target: $6 -> $(judge "$2" "$4" "$5")"
+  fi
+}
+
+# link_report RTT MIN MAX: each side's figures of the rollback and the lockstep runs on one link.
+link_report() {
+  local rtt=$1 rb=rollback$1 ls=lockstep$1 role rate mean worst
+  for role in host guest; do
+    grep -hE '^Network: (match of [0-9.]+ s|rollback|lockstep):' "$BENCH_TMP/$rb-$role.err" "$BENCH_TMP/$ls-$role.err" \
+      2>/dev/null | sed "s/^/$rtt ms, $role: /" || true
+    echo "$rtt ms round trip (one way $2-$3 ms, 2 % loss), $role:"
+    # No wait is the aim at 150 ms; the shorter links are shown beside it.
+    if [ "$rtt" = 150 ]; then
+      link_compare "ticks waited a minute" "$(link_per_minute "$rb" "$role")" "$(link_per_minute "$ls" "$role")" \
+        0.001 below "none"
+    else
+      link_compare "ticks waited a minute" "$(link_per_minute "$rb" "$role")" "$(link_per_minute "$ls" "$role")"
+    fi
+    link_compare "input delay, ticks" "$(link_figure "$rb" "$role" delay)" "$(link_figure "$ls" "$role" delay)" \
+      3 below "under lockstep's 3"
+    rate=$(link_figure "$rb" "$role" rollbacks)
+    mean=$(link_figure "$rb" "$role" mean)
+    worst=$(link_figure "$rb" "$role" worst)
+    echo "  rollbacks a second: ${rate:-?} (lockstep: none); depth mean ${mean:-?}, worst ${worst:-?}," \
+      "ratio $(ratio_of "${worst:-0}" 8) to 8; target: at most 8 -> $(judge "${worst:-999}" 8.0001 below)"
+    link_compare "worst frame, ms" "$(link_figure "$rb" "$role" frame)" "$(link_figure "$ls" "$role" frame)" \
+      16.7001 below "at most 16.7"
+    link_compare "bytes a second sent" "$(link_figure "$rb" "$role" sent)" "$(link_figure "$ls" "$role" sent)" \
+      8192.01 below "at most 8 kB/s"
+  done
+}
+
+# link_bench: for round trips of 50, 100 and 150 ms (one way MIN..MAX: +-5 ms of jitter) with 2 %
+# loss, a rollback match and a lockstep one with 3 ticks of input delay on the same link.
+link_bench() {
+  local link rtt min max
+  for link in "50 20 30" "100 45 55" "150 70 80"; do
+    read -r rtt min max <<<"$link"
+    link_match "$min" "$max" "rollback$rtt"
+    link_match "$min" "$max" "lockstep$rtt" --input-delay 3
+    link_report "$rtt" "$min" "$max"
+  done
+}
+
+if [ "${1:-}" = links ]; then
+  link_bench
+  exit 0
+fi
 
 echo "== Start-up (process start to the first frame shown, $STARTUP_RUNS runs of each, interleaved)"
 game_draws=() game_cpus=() bare_draws=() bare_cpus=() menu_draws=() menu_cpus=()
@@ -405,6 +558,14 @@ if command -v xdotool >/dev/null; then
   versus_frame_rates "$match_fps"
 else
   echo "(no frame rates of peers drawing at once: xdotool is not installed)"
+fi
+
+echo
+echo "== Two games across a late, lossy link (the test relay, 2 % loss): rollback beside lockstep with 3 ticks of input delay"
+if command -v xdotool >/dev/null; then
+  link_bench
+else
+  echo "(no matches across the relay: xdotool is not installed)"
 fi
 
 echo
