@@ -678,6 +678,8 @@ void DropOverdue(NetworkMode& net, Game& game, int32_t nowMs) {
 void RunMatch(NetworkMode& net, Game& game, int32_t nowMs) {
   if (game.state == GameState::Playing) RunDueTicks(net, game, nowMs);
   SendInputs(net, nowMs);
+  // Out now, not after the frame is drawn: a frame's time less on every input's way.
+  net.session.Flush();
   DropOverdue(net, game, nowMs);
 }
 

@@ -439,6 +439,10 @@ size_t Session::Backlog(int player) const {
 
 void Session::Leave() { LeaveAndWait(0); }
 
+void Session::Flush() {
+  if (host != nullptr) enet_host_flush(host);
+}
+
 // True while ENet holds something of ours unacknowledged on the way to `peer`.
 static bool Unacknowledged(const ENetPeer* peer) {
   return peer != nullptr && peer->state == ENET_PEER_STATE_CONNECTED &&

@@ -84,6 +84,9 @@ class Session {
   // As Leave, but services the network for up to `limitMs` until the quit is acknowledged (for a
   // process about to end, whose datagrams would otherwise be lost with it).
   void LeaveAndWait(uint32_t limitMs);
+  // Sends what is queued now, rather than at the next Service: an input sent in a frame is on its
+  // way before the frame is drawn.
+  void Flush();
   // Lets go of `player` at once without a word, as its silence does; the caller goes on as for a
   // Dropped event (the lockstep found it past a deadline while it still answers ENet).
   void DropPeer(int player);
