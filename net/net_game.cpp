@@ -34,6 +34,7 @@ constexpr unsigned char kEscape = 27;
 constexpr int kMaxTicksPerFrame = 8;        // after a stall the ticks catch up over a few frames
 constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that a player dropped
 constexpr int32_t kPingsIntervalMs = 1000;  // how often the host tells the guests every round trip
+constexpr int32_t kFirstPictureMs = 1000;   // the longest a match's schedule waits for its first picture
 // Tests only: the protocol version this side claims, to see a host refuse another one.
 constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
 // Tests only: the fingerprint this side claims, to see a host refuse another build.
@@ -199,6 +200,10 @@ void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket&
   const uint32_t delay = rollback ? RollbackDelay(LongestRoundTrip(net.session)) : uint32_t(game.settings.inputDelay);
   net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs(), delay);
   net.rollback.Start(rollback);
+  // A guest hears of the start half a round trip after the host began: its tick 0 was due then, so
+  // that neither side starts ahead of the other by the link's delay.
+  net.startLeadMs = rollback && localIndex != 0 ? int32_t(LongestRoundTrip(net.session) / 2) : 0;
+  net.lockstep.startMs -= net.startLeadMs;
   net.inMatch = true;
   net.dropNotice.clear();
   net.hashedParts.clear();
@@ -636,6 +641,13 @@ void RunLockstepTicks(NetworkMode& net, Game& game, int32_t nowMs) {
 
 // The ticks due now, by lockstep or rollback; the time the simulation took goes to the figures.
 void RunDueTicks(NetworkMode& net, Game& game, int32_t nowMs) {
+  // The match's first picture builds what it draws, which may take a good part of a second on
+  // either side: the schedule starts once it is up (or after a second at most), so that no side
+  // begins with ticks to catch up on or to wait for.
+  if (net.framesDrawn == 0 && nowMs - net.matchStartMs < kFirstPictureMs) {
+    net.lockstep.startMs = nowMs - net.startLeadMs;
+    return;
+  }
   // Timed for the closing line alone: nothing of the match reads it.
   const auto began = std::chrono::steady_clock::now();
   if (net.rollback.on) {

@@ -46,6 +46,7 @@ class NetworkMode : public Mode {
   uint32_t receivedAtStart = 0;
   uint32_t droppedAtStart = 0;  // the session's count of dropped packets when the match began
   uint32_t framesDrawn = 0;     // frames drawn during the match
+  int32_t startLeadMs = 0;      // how long before its start a guest's tick 0 was due (half the round trip)
   // This side's state part by part after each hash tick whose hashes are not compared yet: what a
   // desync report holds.
   std::map<uint32_t, std::vector<std::string>> hashedParts;
