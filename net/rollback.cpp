@@ -17,32 +17,30 @@ bool SameInput(const PlayerInput& a, const PlayerInput& b) {
          std::memcmp(&a.pitch, &b.pitch, sizeof(a.pitch)) == 0;
 }
 
+// Every live field of the game beside its place in `live`, once for taking and putting back alike.
+template <typename GameRef, typename LiveRef, typename Copy>
+void EachLiveField(GameRef& game, LiveRef& live, Copy copy) {
+  copy(game.camera.yaw, live.yaw);
+  copy(game.camera.pitch, live.pitch);
+  copy(game.keyDown, live.keyDown);
+  copy(game.leftButtonDown, live.leftButtonDown);
+  copy(game.middleButtonDown, live.middleButtonDown);
+  copy(game.rightButtonDown, live.rightButtonDown);
+  copy(game.localActions, live.localActions);
+  copy(game.windowWidth, live.windowWidth);
+  copy(game.windowHeight, live.windowHeight);
+}
+
 }  // namespace
 
 LiveInput TakeLiveInput(const Game& game) {
   LiveInput live;
-  live.yaw = game.camera.yaw;
-  live.pitch = game.camera.pitch;
-  std::memcpy(live.keyDown, game.keyDown, sizeof(live.keyDown));
-  live.leftButtonDown = game.leftButtonDown;
-  live.middleButtonDown = game.middleButtonDown;
-  live.rightButtonDown = game.rightButtonDown;
-  live.localActions = game.localActions;
-  live.windowWidth = game.windowWidth;
-  live.windowHeight = game.windowHeight;
+  EachLiveField(game, live, [](const auto& from, auto& to) { std::memcpy(&to, &from, sizeof(to)); });
   return live;
 }
 
 void PutLiveInput(Game& game, const LiveInput& live) {
-  game.camera.yaw = live.yaw;
-  game.camera.pitch = live.pitch;
-  std::memcpy(game.keyDown, live.keyDown, sizeof(live.keyDown));
-  game.leftButtonDown = live.leftButtonDown;
-  game.middleButtonDown = live.middleButtonDown;
-  game.rightButtonDown = live.rightButtonDown;
-  game.localActions = live.localActions;
-  game.windowWidth = live.windowWidth;
-  game.windowHeight = live.windowHeight;
+  EachLiveField(game, live, [](auto& to, const auto& from) { std::memcpy(&to, &from, sizeof(to)); });
 }
 
 uint32_t RollbackDelay(uint32_t roundTripMs) {
