@@ -105,6 +105,18 @@ uint32_t AddressValue(const std::string& dotted) {
 
 bool ByAddress(const std::string& a, const std::string& b) { return AddressValue(a) < AddressValue(b); }
 
+// The list's order: by address, then game port.
+bool ListedBefore(const std::string& address, uint16_t gamePort, const FoundGame& found) {
+  return ByAddress(address, found.address) || (found.address == address && gamePort < found.game.gamePort);
+}
+
+// A round trip of `pingMs` from the game at `address`:`gamePort` is nearer than `found`'s: shorter,
+// or as long and earlier in the list's order.
+bool Nearer(uint32_t pingMs, const std::string& address, uint16_t gamePort, const FoundGame& found) {
+  if (pingMs != found.pingMs) return pingMs < found.pingMs;
+  return ListedBefore(address, gamePort, found);
+}
+
 // Every IPv4 interface that is up, as (address, broadcast address or none) pairs.
 struct Interface {
   in_addr address;
@@ -238,6 +250,7 @@ void DiscoveryListener::Close() {
   CloseSocket(&socket);
   games.clear();
   queried_ = false;
+  unlisted = unlistedNow_ = 0;
 }
 
 void DiscoveryListener::SendQuery(uint32_t nowMs) {
@@ -257,6 +270,8 @@ void DiscoveryListener::SendQuery(uint32_t nowMs) {
   }
   queried_ = true;
   queriedMs_ = nowMs;
+  unlisted = unlistedNow_;
+  unlistedNow_ = 0;
 }
 
 void DiscoveryListener::Receive(uint32_t nowMs) {
@@ -278,19 +293,28 @@ void DiscoveryListener::Receive(uint32_t nowMs) {
 }
 
 void DiscoveryListener::Note(const std::string& address, const GameAnnouncement& game, uint32_t nowMs) {
+  const uint32_t pingMs = nowMs - queriedMs_;
   auto at = std::find_if(games.begin(), games.end(), [&](const FoundGame& found) {
     return found.address == address && found.game.gamePort == game.gamePort;
   });
   if (at == games.end()) {
-    // Its place in the order by address, then port.
-    at = std::find_if(games.begin(), games.end(), [&](const FoundGame& found) {
-      return ByAddress(address, found.address) || (found.address == address && game.gamePort < found.game.gamePort);
-    });
+    if (games.size() >= kMaxListedGames) {
+      // Full: the farthest kept gives its place to a nearer game, or the answer is left out.
+      auto farthest = games.begin();
+      for (auto it = games.begin(); it != games.end(); ++it) {
+        if (Nearer(farthest->pingMs, farthest->address, farthest->game.gamePort, *it)) farthest = it;
+      }
+      ++unlistedNow_;
+      if (!Nearer(pingMs, address, game.gamePort, *farthest)) return;
+      games.erase(farthest);
+    }
+    at = std::find_if(games.begin(), games.end(),
+                      [&](const FoundGame& found) { return ListedBefore(address, game.gamePort, found); });
     at = games.insert(at, FoundGame());
     at->address = address;
   }
   at->game = game;
-  at->pingMs = nowMs - queriedMs_;
+  at->pingMs = pingMs;
   at->lastSeenMs = nowMs;
   at->joinable = game.protocolVersion == kProtocolVersion;
 }

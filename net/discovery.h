@@ -25,6 +25,9 @@ uint16_t DiscoveryPort();
 // well within a second.
 constexpr uint32_t kDiscoveryIntervalMs = 500;
 constexpr uint32_t kDiscoveryForgetMs = 3000;    // a host unheard this long leaves the list
+// A listener keeps at most this many games, the nearest: a neighbour forging a flood of answers
+// fills no more, and a game nearer than the farthest kept takes its place.
+constexpr size_t kMaxListedGames = 32;
 // An announced arena name: at most 30 characters. Older versions had 32 bytes here, the last always
 // the name's closing zero: the mode now sits in that byte, so every answer keeps its length.
 constexpr size_t kArenaNameFieldSize = 31;
@@ -84,6 +87,7 @@ size_t DiscoveryDatagramSize(DiscoveryKind kind);
 
 // The menu's side: asks every kDiscoveryIntervalMs and keeps the list of answers, in a stable order.
 // A game on this machine is listed once, at 127.0.0.1, however many of its addresses answered.
+// Nearer is the shorter round trip, then the lower address, then the lower game port.
 class DiscoveryListener {
  public:
   ~DiscoveryListener();
@@ -91,10 +95,13 @@ class DiscoveryListener {
   void Service(uint32_t nowMs);  // without waiting: sends a query when due, reads answers, forgets
   void Close();
 
-  std::vector<FoundGame> games;  // ordered by address, then game port
+  std::vector<FoundGame> games;  // ordered by address, then game port; at most kMaxListedGames
   int socket = -1;
   uint16_t port = DiscoveryPort();  // where queries go (tests ask a port of their own)
   uint32_t dropped = 0;            // datagrams that were no answer to this listener's last query
+  // Answers to the query before the last that were left out of the full list, or put out of it by
+  // a nearer one: a whole interval's figure, 0 until one has passed.
+  uint32_t unlisted = 0;
 
  private:
   void SendQuery(uint32_t nowMs);
@@ -102,6 +109,7 @@ class DiscoveryListener {
   void Note(const std::string& address, const GameAnnouncement& game, uint32_t nowMs);
 
   bool queried_ = false;      // a query has been sent
+  uint32_t unlistedNow_ = 0;  // `unlisted` of the last query, still counting
   uint32_t query_ = 0;        // the last query's number
   uint32_t queriedMs_ = 0;    // when it was sent
   std::vector<std::string> ownAddresses_;  // this machine's, as of the last query

@@ -43,6 +43,12 @@ std::string GameLine(const FoundGame& found) {
   return line;
 }
 
+// The games a flood of answers left out, in the player's words.
+std::string UnlistedText(uint32_t unlisted) {
+  return std::to_string(unlisted) + " more games answered: only the " + std::to_string(kMaxListedGames) +
+         " nearest are listed";
+}
+
 std::string PlayerLine(const LobbyPlayer& player) {
   if (player.pingMs < 0) return player.name + "   (you)";
   const std::string line = player.name + "   " + player.address + "   " + std::to_string(player.pingMs) + " ms";
@@ -97,6 +103,7 @@ void PlayTogether::ShowLobby(Game& game) {
 void PlayTogether::ShowChoices() {
   view = TogetherView::Choices;
   listening = false;  // the next Idle opens the listener
+  toldUnlisted = false;
 }
 
 PlayTogether::Row PlayTogether::RowAt(int row) const {
@@ -183,6 +190,27 @@ void PlayTogether::Move(int key) {
   if (key == GLUT_KEY_UP) selection = (selection + rows - 1) % rows;
 }
 
+void PlayTogether::Follow(int windowHeight) { firstGame = GamesInView(windowHeight).first; }
+
+ShownGames PlayTogether::GamesInView(int windowHeight) const {
+  std::vector<ScreenLine> others;
+  AddChoices(nullptr, others);
+  const int games = int(listener.games.size());
+  ShownGames shown;
+  // One row at the least, so that the chosen game shows in any window.
+  shown.count = std::min(games, std::max(1, ListRoomLeft(windowHeight, others)));
+  shown.first = std::clamp(firstGame, 0, games - shown.count);
+  const int chosen = selection - 1;
+  if (chosen >= 0 && chosen < games) shown.first = std::clamp(shown.first, chosen - shown.count + 1, chosen);
+  return shown;
+}
+
+void PlayTogether::KeepSelection(Row was, int rowsFromEnd) {
+  if (was == Row::Address || was == Row::Name) selection = RowCount() - rowsFromEnd;
+  // A game's row past the games left: the last game's, or Host's when none is.
+  if (was == Row::Game) selection = std::min(selection, int(listener.games.size()));
+}
+
 void PlayTogether::Perform(Game& game, TogetherAction action) {
   std::string why;
   switch (action) {
@@ -247,7 +275,10 @@ void PlayTogether::Keyboard(Game& game, unsigned char key) {
   Perform(game, Key(key, game.settings.port));
 }
 
-void PlayTogether::Special(Game&, int key) { Move(key); }
+void PlayTogether::Special(Game& game, int key) {
+  Move(key);
+  Follow(game.viewHeight);
+}
 
 void PlayTogether::Idle(Game& game) {
   // The session ended under the lobby (refused, no answer, the host closed it, left): back to the
@@ -261,47 +292,78 @@ void PlayTogether::Idle(Game& game) {
     listening = true;
     listener.Open();
   }
+  const Row was = RowAt(selection);
+  const int rowsFromEnd = RowCount() - selection;
   listener.Service(uint32_t(game.host.elapsedMs()));
+  KeepSelection(was, rowsFromEnd);
   TellListChanges();
-  if (selection >= RowCount()) selection = RowCount() - 1;
+  Follow(game.viewHeight);
 }
 
-// One console line for each game as it comes into the list (again after it left it).
+// One console line for each game as it comes into the list (again after it left it); while more
+// games answer than the list holds, one line for them all, once.
 void PlayTogether::TellListChanges() {
+  if (listener.unlisted > 0 && !toldUnlisted) {
+    toldUnlisted = true;
+    std::cerr << "Network: " << UnlistedText(listener.unlisted) << std::endl;
+  }
   std::vector<std::string> now;
   for (const FoundGame& found : listener.games) {
     const std::string where = found.address + ":" + std::to_string(found.game.gamePort);
     now.push_back(where);
-    if (std::find(listed.begin(), listed.end(), where) != listed.end()) continue;
+    // The nearest of a flood come and go: the line above tells of them.
+    if (listener.unlisted > 0 || std::find(listed.begin(), listed.end(), where) != listed.end()) continue;
     std::cerr << "Network: found " << found.game.hostName << "'s game of " << found.game.arenaName << " at "
               << where << std::endl;
   }
   listed = now;
 }
 
-std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::string& news) const {
+ScreenLine PlayTogether::Entry(int row, const std::string& text, bool greyed) const {
+  const ScreenLineStyle style = row == selection ? ScreenLineStyle::Chosen
+                                : greyed         ? ScreenLineStyle::Greyed
+                                                 : ScreenLineStyle::Entry;
+  return {text, style};
+}
+
+std::string PlayTogether::GamesNote(const ShownGames& shown) const {
+  const int games = int(listener.games.size());
+  if (games == 0) return "   (looking for games on the network)";
+  std::string note = "   ";
+  if (shown.count < games) {
+    return note + "Games " + std::to_string(shown.first + 1) + "-" + std::to_string(shown.first + shown.count) +
+           " of " + std::to_string(games) + ": Up / Down for the rest";
+  }
+  return note + std::to_string(games) + (games == 1 ? " game" : " games") + " found";
+}
+
+void PlayTogether::AddChoices(const ShownGames* shown, std::vector<ScreenLine>& lines) const {
+  const int games = int(listener.games.size());
+  lines.push_back({"Play together", ScreenLineStyle::Title});
+  lines.push_back(Entry(0, "Host a game", false));
+  const ShownGames none;
+  const ShownGames& rows = shown != nullptr ? *shown : none;
+  for (int i = rows.first; i < rows.first + rows.count; ++i) {
+    const FoundGame& found = listener.games[size_t(i)];
+    lines.push_back(Entry(1 + i, GameLine(found), !found.joinable));
+  }
+  lines.push_back({GamesNote(rows), ScreenLineStyle::Note});
+  if (listener.unlisted > 0) lines.push_back({"   " + UnlistedText(listener.unlisted), ScreenLineStyle::Note});
+  lines.push_back(Entry(games + 1, "Join by address...", false));
+  const bool editing = selection == games + 2;
+  lines.push_back(Entry(games + 2, "Name: " + name + (editing ? "_" : ""), false));
+  if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
+  lines.push_back({"Up / Down to choose, Enter to confirm, Escape to go back", ScreenLineStyle::Note});
+}
+
+std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::string& news, int windowHeight) const {
   std::vector<ScreenLine> lines;
-  auto entry = [&](int row, const std::string& text, bool greyed) {
-    const ScreenLineStyle style = row == selection ? ScreenLineStyle::Chosen
-                                  : greyed         ? ScreenLineStyle::Greyed
-                                                   : ScreenLineStyle::Entry;
-    lines.push_back({text, style});
-  };
   switch (view) {
     case TogetherView::Closed:
       break;
     case TogetherView::Choices: {
-      lines.push_back({"Play together", ScreenLineStyle::Title});
-      entry(0, "Host a game", false);
-      const int games = int(listener.games.size());
-      for (int i = 0; i < games; ++i)
-        entry(1 + i, GameLine(listener.games[size_t(i)]), !listener.games[size_t(i)].joinable);
-      if (games == 0) lines.push_back({"   (looking for games on the network)", ScreenLineStyle::Note});
-      entry(games + 1, "Join by address...", false);
-      const bool editing = selection == games + 2;
-      entry(games + 2, "Name: " + name + (editing ? "_" : ""), false);
-      if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
-      lines.push_back({"Up / Down to choose, Enter to confirm, Escape to go back", ScreenLineStyle::Note});
+      const ShownGames shown = GamesInView(windowHeight);
+      AddChoices(&shown, lines);
       break;
     }
     case TogetherView::Address:
@@ -329,5 +391,5 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::s
 }
 
 void PlayTogether::Draw(const Game& game) const {
-  game.hud.DrawList(game.viewWidth, game.viewHeight, Lines(DescribeLobby(*network, game), game.lobbyLine));
+  game.hud.DrawList(game.viewWidth, game.viewHeight, Lines(DescribeLobby(*network, game), game.lobbyLine, game.viewHeight));
 }

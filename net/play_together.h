@@ -38,6 +38,12 @@ enum class TogetherAction {
 bool ParseMenuAddress(const std::string& text, uint16_t defaultPort, std::string* address, uint16_t* port,
                       std::string* error);
 
+// The games the choices show in a window of some height: `count` rows from listener.games[first].
+struct ShownGames {
+  int first = 0;
+  int count = 0;
+};
+
 class PlayTogether : public MenuScreen {
  public:
   bool Showing() const override { return view != TogetherView::Closed; }
@@ -53,11 +59,18 @@ class PlayTogether : public MenuScreen {
   TogetherAction Key(unsigned char key, uint16_t defaultPort);
   // Up and Down through the choices.
   void Move(int key);
-  // The lines of the screen in view, with the session as `lobby` and its news line.
-  std::vector<ScreenLine> Lines(const LobbyView& lobby, const std::string& news) const;
+  // Scrolls the games shown in a window `windowHeight` pixels high just enough to show the chosen one.
+  void Follow(int windowHeight);
+  // The games shown in a window `windowHeight` pixels high: as many as fit beside the other rows,
+  // from firstGame moved just enough to show the chosen game.
+  ShownGames GamesInView(int windowHeight) const;
+  // The lines of the screen in view in a window `windowHeight` pixels high, with the session as
+  // `lobby` and its news line.
+  std::vector<ScreenLine> Lines(const LobbyView& lobby, const std::string& news, int windowHeight) const;
 
   TogetherView view = TogetherView::Closed;
   int selection = 0;         // row of the choices: 0 host, then the games found, then join, name
+  int firstGame = 0;         // index of the first game shown; written by Follow
   std::string typedAddress;  // Address view
   std::string name;          // the name as typed; saved once valid
   std::string reason;        // why the last try failed; shown until the next one
@@ -67,12 +80,19 @@ class PlayTogether : public MenuScreen {
   DiscoveryListener listener;              // open while the choices show
   bool listening = false;                  // the listener was opened (or failed to) for the choices shown
   std::vector<std::string> listed;         // "ADDRESS:PORT" of each game the console was told of
+  bool toldUnlisted = false;               // the console heard of games left out since the choices opened
   NetworkMode* network = nullptr;          // the sessions hosted and joined; set before the screens open
 
  private:
   enum class Row { Host, Game, Address, Name };
   Row RowAt(int row) const;
   int RowCount() const { return 3 + int(listener.games.size()); }
+  ScreenLine Entry(int row, const std::string& text, bool greyed) const;
+  // The choices' lines with `shown` games, or none but their note when null (to measure the room).
+  void AddChoices(const ShownGames* shown, std::vector<ScreenLine>& lines) const;
+  std::string GamesNote(const ShownGames& shown) const;
+  // After the list changed under it: the selection stays on its fixed row, counted from the end.
+  void KeepSelection(Row was, int rowsFromEnd);
   TogetherAction ChoicesKey(unsigned char key);
   TogetherAction AddressKey(unsigned char key, uint16_t defaultPort);
   void Perform(Game& game, TogetherAction action);

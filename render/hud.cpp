@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -120,7 +121,38 @@ void CallModel(const Model& model) {
   glCallList(model.displayList);
 }
 
+constexpr float kListTop = 690;                // the first baseline of a list screen, in layout units
+constexpr float kListBottom = kScreenLineStep;  // no baseline below this
+
+float ListStep(int h) { return std::max(float(kScreenLineStep), float(kListLinePixels) * 768.0f / float(h)); }
+
+// The baseline under `line`'s.
+float NextBaseline(float y, const ScreenLine& line, float step) {
+  return y - (line.style == ScreenLineStyle::Title ? 1.5f * step : step);
+}
+
 }  // namespace
+
+std::vector<float> ListBaselines(int h, const std::vector<ScreenLine>& lines) {
+  std::vector<float> baselines;
+  if (h <= 0) return baselines;
+  const float step = ListStep(h);
+  float y = kListTop;
+  for (const ScreenLine& line : lines) {
+    if (y < kListBottom) break;
+    baselines.push_back(y);
+    y = NextBaseline(y, line, step);
+  }
+  return baselines;
+}
+
+int ListRoomLeft(int h, const std::vector<ScreenLine>& lines) {
+  if (h <= 0) return 0;
+  const float step = ListStep(h);
+  float y = kListTop;
+  for (const ScreenLine& line : lines) y = NextBaseline(y, line, step);
+  return y < kListBottom ? 0 : int((y - kListBottom) / step) + 1;
+}
 
 EndScreenText FormatEndScreen(float seconds, int kills) {
   EndScreenText text;
@@ -279,12 +311,12 @@ void Hud::DrawList(int w, int h, const std::vector<ScreenLine>& lines) const {
   // By ScreenLineStyle.
   const Look looks[] = {{1.0f, 0.7f, 0.15f, ""},  {0.9f, 0.9f, 0.9f, "   "}, {1.0f, 0.8f, 0.3f, "> "},
                         {0.45f, 0.45f, 0.5f, "   "}, {0.6f, 0.9f, 1.0f, ""},   {1.0f, 0.45f, 0.4f, ""}};
-  float y = 690;
-  for (const ScreenLine& line : lines) {
-    if (y < kScreenLineStep) break;
+  const std::vector<float> baselines = ListBaselines(h, lines);
+  for (size_t i = 0; i < baselines.size(); ++i) {
+    const ScreenLine& line = lines[i];
+    const float y = baselines[i];
     if (line.progress >= 0) {
       DrawProgressBar(90, y, 400, 10, line.progress);
-      y -= kScreenLineStep;
       continue;
     }
     const Look& look = looks[int(line.style)];
@@ -295,7 +327,6 @@ void Hud::DrawList(int w, int h, const std::vector<ScreenLine>& lines) const {
     while (text.size() > 3 && TextWidth(text.c_str(), font) > room) text.replace(text.size() - 4, 4, "...");
     glColor3f(look.r, look.g, look.b);
     DrawText(90, y, text.c_str(), font);
-    y -= line.style == ScreenLineStyle::Title ? 1.5f * kScreenLineStep : kScreenLineStep;
   }
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);

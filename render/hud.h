@@ -9,6 +9,7 @@
 constexpr int kEndScreenLineSize = 96;  // room for any float printed with two decimals
 constexpr int kEndScreenLines = 8;      // drawn 50 units apart downward from 400
 constexpr int kScreenLineStep = 34;     // a list screen's line height in the 1024 x 768 layout
+constexpr int kListLinePixels = 20;     // a list screen's least line height in window pixels: the font's, and a gap
 
 // The three lines of the end screen, formatted as they are drawn.
 struct EndScreenText {
@@ -36,6 +37,14 @@ struct ScreenLine {
   float progress = -1;  // 0..1: the line is a bar that full (a download's), its text not drawn
 };
 
+// Where a list screen's lines go in a window `h` pixels high: each line's baseline in the 1024 x
+// 768 layout, from the top down, kScreenLineStep apart (a title's 1.5 steps), or kListLinePixels
+// apart in a window too low for that. Lines past the bottom have none: the result may be shorter.
+std::vector<float> ListBaselines(int h, const std::vector<ScreenLine>& lines);
+// How many more lines of an entry's height fit under `lines` in a window `h` pixels high; 0 when
+// none or `lines` already run past the bottom.
+int ListRoomLeft(int h, const std::vector<ScreenLine>& lines);
+
 // Right end of the health bar in window pixels: 15 at health 0, 323 at 100.
 float HealthBarRight(int displayedHealth);
 
@@ -57,8 +66,8 @@ class Hud {
   void DrawMenu(int w, int h, int selection, const char* arena = nullptr, const char* lobby = nullptr,
                 float progress = -1);
   void DrawEnd(int w, int h, float seconds, int kills);
-  // A list screen: the lines from the top of a dark backdrop, kScreenLineStep layout units apart,
-  // each in a smaller font when too long for the window; lines past the bottom are left out.
+  // A list screen: the lines from the top of a dark backdrop at their ListBaselines, each in a
+  // smaller font when too long for the window; lines past the bottom are left out.
   void DrawList(int w, int h, const std::vector<ScreenLine>& lines) const;
   // The end screen with its lines from the top (at most kEndScreenLines; the prompt is the last).
   void DrawEndLines(int w, int h, const char* const lines[], int count);

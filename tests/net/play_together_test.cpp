@@ -166,7 +166,7 @@ TEST(Lobby, KeysAndLines) {
   lobby.players = {{"Hosta", "", -1, false}, {"Gina", "192.168.1.21", 12, false}, {"Gus", "192.168.1.22", 9, true}};
   screen.hostAddresses = {"192.168.1.20", "10.0.0.2"};
   std::string text;
-  for (const ScreenLine& line : screen.Lines(lobby, "Gina joined")) text += line.text + "\n";
+  for (const ScreenLine& line : screen.Lines(lobby, "Gina joined", 768)) text += line.text + "\n";
   for (const char* want : {"Gina   192.168.1.21   12 ms\n", "Gus   192.168.1.22   9 ms   downloading the arena\n",
                            "port 29517, addresses 192.168.1.20 10.0.0.2\n", "M: versus\n", "Enter starts the match for all"}) {
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
@@ -177,7 +177,7 @@ TEST(Lobby, KeysAndLines) {
     lobby.download = download;
     text.clear();
     std::vector<float> bars;
-    for (const ScreenLine& line : screen.Lines(lobby, "")) {
+    for (const ScreenLine& line : screen.Lines(lobby, "", 768)) {
       text += line.text + "\n";
       if (line.progress >= 0) bars.push_back(line.progress);
     }
@@ -190,7 +190,7 @@ TEST(Lobby, KeysAndLines) {
 
 TEST_F(Choices, AnotherVersionIsGreyedAndTheChoiceMarked) {
   Select(1);
-  const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "");
+  const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "", 768);
   int chosen = 0, greyed = 0;
   for (const ScreenLine& line : lines) {
     if (line.style == ScreenLineStyle::Chosen) {
