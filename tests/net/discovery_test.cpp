@@ -225,6 +225,67 @@ TEST_F(DiscoveryTest, AFloodFromManyAddressesIsBoundedOverall) {
   EXPECT_EQ(responder.limited, 48 * 3 - kAnswersPerSecond);
 }
 
+// A neighbour answers the listener's query with `count` forged games of one address, game ports
+// 40000 + 0..count-1 sent highest first, 50 a frame: each frame's later, so each frame's games
+// answer farther than the last's.
+void ForgeAnswers(DiscoveryListener& listener, int count, uint32_t query) {
+  RawSocket forger;
+  DiscoveryDatagram answer;
+  answer.kind = DiscoveryKind::Answer;
+  answer.query = query;
+  answer.game = Announcement();
+  const uint16_t listenerPort = PortOf(listener.socket);
+  for (int frame = 0, i = count - 1; i >= 0; ++frame) {
+    for (int sent = 0; sent < 50 && i >= 0; ++sent, --i) {
+      answer.game.gamePort = uint16_t(40000 + i);
+      forger.SendTo(listenerPort, WriteDiscoveryDatagram(answer));
+    }
+    listener.Service(10 + uint32_t(frame));
+  }
+}
+
+// The list holds the nearest kMaxListedGames, nearer being the shorter round trip and then the
+// lower port; every other answer is counted, as a whole interval's figure once the next query goes.
+TEST_F(DiscoveryTest, AFloodOfForgedAnswersKeepsTheNearestGamesAndCountsTheRest) {
+  for (int count : {0, 3, int(kMaxListedGames), int(kMaxListedGames) + 1, 1000}) {
+    SCOPED_TRACE(count);
+    DiscoveryListener flooded;
+    flooded.port = TestPort();
+    ASSERT_TRUE(flooded.Open());
+    flooded.Service(0);  // query 1
+    ForgeAnswers(flooded, count, 1);
+    flooded.Service(kDiscoveryIntervalMs);  // query 2: the first interval's figure is whole
+    const int kept = std::min(count, int(kMaxListedGames));
+    ASSERT_EQ(int(flooded.games.size()), kept);
+    EXPECT_EQ(int(flooded.unlisted), count - kept);
+    // The first frame's 50 answered nearest; of them, the lowest ports, in the list's port order.
+    const int lowest = std::max(0, count - 50);
+    for (int k = 0; k < kept; ++k) {
+      EXPECT_EQ(flooded.games[size_t(k)].game.gamePort, 40000 + lowest + k) << k;
+      EXPECT_EQ(flooded.games[size_t(k)].pingMs, 10u) << k;
+    }
+  }
+  listener.Service(0);
+  ForgeAnswers(listener, 1000, 1);
+  listener.Service(kDiscoveryIntervalMs);
+  // A nearer game answering the next query takes the farthest one's place at once.
+  RawSocket neighbour;
+  DiscoveryDatagram near;
+  near.kind = DiscoveryKind::Answer;
+  near.query = 2;
+  near.game = Announcement(30000);
+  neighbour.SendTo(PortOf(listener.socket), WriteDiscoveryDatagram(near));
+  listener.Service(kDiscoveryIntervalMs + 1);
+  ASSERT_EQ(listener.games.size(), kMaxListedGames);
+  EXPECT_EQ(listener.games.front().game.gamePort, 30000);
+  EXPECT_EQ(listener.games.front().pingMs, 1u);
+  EXPECT_EQ(listener.games.back().game.gamePort, 40950 + kMaxListedGames - 2) << "the farthest stayed";
+  // Closing forgets the figure with the list.
+  listener.Close();
+  EXPECT_EQ(listener.unlisted, 0u);
+  EXPECT_TRUE(listener.games.empty());
+}
+
 // Datagrams either side must drop: the query or answer as written, changed by `spoil`.
 struct BadDatagram {
   const char* what;

@@ -147,6 +147,66 @@ TEST_F(Choices, TypedAddressJoinsOrSaysWhyNot) {
   EXPECT_EQ(screen.view, TogetherView::Choices);
 }
 
+// The choices in a window: whatever the list holds, every line fits and none overlaps another,
+// Join by address and the name show, and so does the chosen row as Up and Down go through a list
+// longer than the window (1,000 games past any bound the listener keeps).
+TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
+  const struct {
+    int width, height;
+  } windows[] = {{640, 480}, {800, 600}, {320, 240}};
+  for (const auto& window : windows) {
+    for (int count : {0, 3, int(kMaxListedGames), 1000}) {
+      SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height) + ", " +
+                   std::to_string(count) + " games");
+      PlayTogether screen;
+      screen.view = TogetherView::Choices;
+      for (int i = 0; i < count; ++i)
+        screen.listener.games.push_back(Found(("G" + std::to_string(i)).c_str(), "10.0.0.7", uint16_t(30000 + i), true));
+      screen.listener.unlisted = count > int(kMaxListedGames) ? 968 : 0;
+      const int rows = count + 3;
+      int expected = 0;
+      for (int press = 0; press < 60; ++press) {
+        const bool down = press < 30;
+        screen.Move(down ? GLUT_KEY_DOWN : GLUT_KEY_UP);
+        screen.Follow(window.height);
+        expected = (expected + (down ? 1 : rows - 1)) % rows;
+        ASSERT_EQ(screen.selection, expected);
+        const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "", window.height);
+        const std::vector<float> baselines = ListBaselines(window.height, lines);
+        ASSERT_EQ(baselines.size(), lines.size()) << "a line past the bottom after press " << press;
+        for (size_t i = 1; i < baselines.size(); ++i) {
+          // In window pixels (the layout is 768 units high), with a float's rounding to spare.
+          EXPECT_GE((baselines[i - 1] - baselines[i]) * float(window.height) / 768, kListLinePixels - 0.01f) << i;
+        }
+        EXPECT_GE(baselines.back(), 0.0f);
+        std::string chosen, text;
+        for (const ScreenLine& line : lines) {
+          text += line.text + "\n";
+          if (line.style == ScreenLineStyle::Chosen) chosen += line.text;
+        }
+        const std::string want = expected == 0           ? "Host a game"
+                                 : expected <= count     ? "G" + std::to_string(expected - 1) + "   "
+                                 : expected == count + 1 ? "Join by address..."
+                                                         : "Name: ";
+        EXPECT_EQ(chosen.rfind(want, 0), 0u) << "press " << press << ": chosen '" << chosen << "', not " << want;
+        EXPECT_NE(text.find("\nJoin by address...\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nName: "), std::string::npos) << text;
+      }
+      EXPECT_EQ(screen.firstGame, 0) << "back up at Host a game, the list shows from its top";
+      const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "", window.height);
+      std::string text;
+      for (const ScreenLine& line : lines) text += line.text + "\n";
+      if (count == 0) {
+        EXPECT_NE(text.find("(looking for games"), std::string::npos) << text;
+      }
+      if (count > int(kMaxListedGames)) {
+        EXPECT_NE(text.find("Games 1-"), std::string::npos) << text;
+        EXPECT_NE(text.find("968 more games answered: only the 32 nearest are listed"), std::string::npos) << text;
+      }
+    }
+  }
+}
+
 TEST(Lobby, KeysAndLines) {
   PlayTogether screen;
   screen.view = TogetherView::Lobby;
