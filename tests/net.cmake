@@ -25,6 +25,8 @@ vexbolt_e2e(net_four net_four.sh)
 vexbolt_e2e(net_four_faults net_four_faults.sh)
 # Three players find a host in their menus' lists and join it with Down and Enter.
 vexbolt_e2e(net_discover net_discover.sh)
+# A neighbour's 1,000 forged games: the list keeps its bound and its fixed rows are reached with keys.
+vexbolt_e2e(net_discover_flood net_discover_flood.sh)
 # A versus match ends at its score limit when the host's bomb kills the guest.
 vexbolt_e2e(net_versus net_versus.sh)
 # Two games through a 150 ms link with jitter and loss guess each other's input and roll back to one hash.

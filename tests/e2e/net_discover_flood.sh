@@ -1,0 +1,48 @@
+#!/bin/bash
+# A neighbour answers every query of the Play together screen with 1,000 forged games. The list
+# keeps its bound and says once how many it left out; Down 30 times through it and Up 30 times
+# come back to Host a game, and from there the name and Join by address are reached with keys:
+# the name typed is saved, and the address typed joins the real host.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/net_lib.sh"
+
+CHOSEN='rgb(255,204,77)'  # the colour of the row Enter acts on
+# expect_chosen_showing WHERE: the chosen row is drawn in the window.
+expect_chosen_showing() {
+  sleep 0.3
+  [ "$(pixels_of "$CHOSEN")" -gt 50 ] || e2e_fail "the chosen row is off the screen $1"
+}
+
+export VEXBOLT_TEST_DISCOVERY_PORT=$((NET_PORT + 4000))
+"$BUILD_DIR/tests/discovery_probe" forge "$VEXBOLT_TEST_DISCOVERY_PORT" 120 1000 >"$E2E_DIR/forger.log" 2>&1 &
+net_set forger PID $!
+NET_ROLES="$NET_ROLES forger"
+
+net_start host --host --port "$NET_PORT" --name Hosta
+e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+
+XDG_CONFIG_HOME=$E2E_DIR/guest-config net_start guest --port "$((NET_PORT + 1))" --name Gina
+e2e_key Down Return
+e2e_wait_line "$ERR" "^Network: [0-9]+ more games answered: only the 32 nearest are listed$" 10
+xdotool key --delay 30 $(printf 'Down %.0s' $(seq 30))
+expect_chosen_showing "after 30 presses of Down"
+xdotool key --delay 30 $(printf 'Up %.0s' $(seq 30))
+# Up from Host a game is the name; Up again Join by address.
+e2e_key Up
+expect_chosen_showing "on the name"
+e2e_key BackSpace BackSpace BackSpace BackSpace
+type_text Flood
+e2e_wait_line "$E2E_DIR/guest-config/vexbolt/settings.conf" "^name = Flood$" 5
+e2e_key Up
+expect_chosen_showing "on Join by address"
+e2e_key Return
+type_text "127.0.0.1:$NET_PORT"
+e2e_key Return
+e2e_wait_line "$E2E_DIR/host.err" "^Network: Flood joined$" 15
+
+told=$(net_count guest "more games answered")
+[ "$told" = 1 ] || e2e_fail "the console told of the games left out $told times, not once"
+found=$(net_count guest "^Network: found ")
+[ "$found" -le 33 ] || e2e_fail "$found games found were told one by one: more than the list holds"
+kill -0 "$(net_var forger PID)" 2>/dev/null || e2e_fail "the forger ended early: $(cat "$E2E_DIR/forger.log")"
+echo "PASS ($found games told one by one; $(grep -m1 'more games answered' "$E2E_DIR/guest.err"))"
