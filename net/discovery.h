@@ -99,8 +99,8 @@ class DiscoveryListener {
   int socket = -1;
   uint16_t port = DiscoveryPort();  // where queries go (tests ask a port of their own)
   uint32_t dropped = 0;            // datagrams that were no answer to this listener's last query
-  // Answers to the query before the last that were left out of the full list, or put out of it by
-  // a nearer one: a whole interval's figure, 0 until one has passed.
+  // Answers of the last whole interval between queries that found no place in the full list, or
+  // lost theirs to a nearer game; 0 until an interval has passed.
   uint32_t unlisted = 0;
 
  private:
@@ -109,7 +109,7 @@ class DiscoveryListener {
   void Note(const std::string& address, const GameAnnouncement& game, uint32_t nowMs);
 
   bool queried_ = false;      // a query has been sent
-  uint32_t unlistedNow_ = 0;  // `unlisted` of the last query, still counting
+  uint32_t unlistedNow_ = 0;  // `unlisted` of the interval since the last query, still counting
   uint32_t query_ = 0;        // the last query's number
   uint32_t queriedMs_ = 0;    // when it was sent
   std::vector<std::string> ownAddresses_;  // this machine's, as of the last query

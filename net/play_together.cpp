@@ -329,12 +329,11 @@ ScreenLine PlayTogether::Entry(int row, const std::string& text, bool greyed) co
 std::string PlayTogether::GamesNote(const ShownGames& shown) const {
   const int games = int(listener.games.size());
   if (games == 0) return "   (looking for games on the network)";
-  std::string note = "   ";
   if (shown.count < games) {
-    return note + "Games " + std::to_string(shown.first + 1) + "-" + std::to_string(shown.first + shown.count) +
-           " of " + std::to_string(games) + ": Up / Down for the rest";
+    return "   Games " + std::to_string(shown.first + 1) + "-" + std::to_string(shown.first + shown.count) + " of " +
+           std::to_string(games) + ": Up / Down for the rest";
   }
-  return note + std::to_string(games) + (games == 1 ? " game" : " games") + " found";
+  return "   " + std::to_string(games) + (games == 1 ? " game" : " games") + " found";
 }
 
 void PlayTogether::AddChoices(const ShownGames* shown, std::vector<ScreenLine>& lines) const {
@@ -391,5 +390,6 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::s
 }
 
 void PlayTogether::Draw(const Game& game) const {
-  game.hud.DrawList(game.viewWidth, game.viewHeight, Lines(DescribeLobby(*network, game), game.lobbyLine, game.viewHeight));
+  game.hud.DrawList(game.viewWidth, game.viewHeight,
+                    Lines(DescribeLobby(*network, game), game.lobbyLine, game.viewHeight));
 }

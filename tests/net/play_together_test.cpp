@@ -161,7 +161,8 @@ TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
       PlayTogether screen;
       screen.view = TogetherView::Choices;
       for (int i = 0; i < count; ++i)
-        screen.listener.games.push_back(Found(("G" + std::to_string(i)).c_str(), "10.0.0.7", uint16_t(30000 + i), true));
+        screen.listener.games.push_back(
+            Found(("G" + std::to_string(i)).c_str(), "10.0.0.7", uint16_t(30000 + i), true));
       screen.listener.unlisted = count > int(kMaxListedGames) ? 968 : 0;
       const int rows = count + 3;
       int expected = 0;
