@@ -27,7 +27,7 @@ constexpr size_t kPeersPerAddress = kMaxPlayers;  // one machine may run every g
 // A host's refusals of one address for one reason get a console line at most this often; the
 // attempts in between are counted, and the count is told when the time is over.
 constexpr uint32_t kRefusalLineMs = 5000;
-constexpr size_t kMaxRefusalCounts = 64;  // addresses and reasons counted at once; the oldest goes first
+constexpr size_t kMaxRefusalCounts = 64;  // addresses and reasons counted at once; the first counted goes first
 
 enum class SessionEventKind {
   Joined,   // the handshake passed: `player` and this side know each other's name (names)
@@ -81,7 +81,7 @@ class RefusalLines {
   };
   void Tell(const Count& count, uint32_t nowMs, std::vector<std::string>* out) const;
 
-  std::vector<Count> counts;  // oldest first, at most kMaxRefusalCounts
+  std::vector<Count> counts;  // in the order first counted, at most kMaxRefusalCounts
 };
 
 class Session {
