@@ -194,6 +194,7 @@ void ApplyInput(Game& game, int index, const PlayerInput& input) {
 void Game::RunTick(uint32_t tick, const PlayerInput inputs[]) {
   if (state != GameState::Playing || !lockstep) return;
   for (size_t i = 0; i < players.size(); ++i) ApplyInput(*this, int(i), inputs[i]);
+  ++matchTicks;
   // StartLockstepMatch leaves the clock at 0; every frame moves it on.
   AdvanceFrame(int32_t(TickClockMs(tick)), gameClock == 0);
   // Each tick is drawn, as each frame of a match alone is: a played-back match has no other caller

@@ -306,6 +306,7 @@ void Game::BeginMatch() {
   LeakForTest();
 
   lastTickMs = 0;
+  matchTicks = 0;
   robotsKilled = 0;
   pickupsCollected = 0;
   pendingRobotSpawns = 0;

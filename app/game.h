@@ -131,6 +131,9 @@ class Game {
   float frameTime = 0;            // smoothed, capped step of this frame, seconds
   float lastFrameTime = 0;        // previous frame's step
   float gameClock = 0;            // play time of the match, seconds
+  // Ticks a lockstep match has run, RunTick's included; 0 outside one. Its limits count these:
+  // a float clock summing each tick's step ends a long match minutes off.
+  uint32_t matchTicks = 0;
   GameState state = GameState::Menu;
   int32_t menuSelection = 0;      // a MenuEntry: 0 start, 1 play together, 2 quit
   int32_t robotsKilled = 0;

@@ -112,6 +112,7 @@ void WalkMatch(const Game& game, Out& out) {
   if (game.versus.on) WalkVersus(game.versus, out);
   out.Part(0, "clock", -1);
   out.Field("gameClock", game.gameClock);
+  if (game.lockstep) out.Field("ticks", game.matchTicks);
   out.Part(0, "generator", -1);
   out.Field("next", int32_t(PeekRandom()));
 }

@@ -15,7 +15,7 @@ class Game;
 // adds its state and type. A lockstep match has every player in players order in place of the
 // player (after their count), each followed by its own yaw, pitch, robotsKilled and timeSurvived,
 // and no camera look. A versus match adds, before gameClock, each player's score, kills, deaths and
-// respawn time.
+// respawn time; a lockstep match adds its ticks run after gameClock.
 uint64_t MatchHash(const Game& game);
 
 // What MatchHash takes, from the same walk, one line per part in the same order: "robot 3:

@@ -189,6 +189,7 @@ void EachField(GameRef& game, StateRef& state, Copy copy) {
   copy(game.frameTime, state.frameTime);
   copy(game.lastFrameTime, state.lastFrameTime);
   copy(game.gameClock, state.gameClock);
+  copy(game.matchTicks, state.matchTicks);
   copy(game.state, state.state);
   copy(game.robotsKilled, state.robotsKilled);
   copy(game.pickupsCollected, state.pickupsCollected);

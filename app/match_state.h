@@ -71,6 +71,7 @@ struct MatchState {
   float frameTime = 0;
   float lastFrameTime = 0;
   float gameClock = 0;
+  uint32_t matchTicks = 0;
   GameState state = GameState::Menu;
   int32_t robotsKilled = 0;
   int32_t pickupsCollected = 0;

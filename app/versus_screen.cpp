@@ -32,7 +32,7 @@ void DrawVersusOverlay(Game& game) {
   const Versus& versus = game.versus;
   const int w = game.viewWidth, h = game.viewHeight;
   if (game.gameClock < versus.killLineUntil) game.hud.DrawBanner(w, h, float(h) * kKillLineHeight, versus.killLine.c_str());
-  if (versus.SuddenDeath(game.gameClock)) game.hud.DrawBanner(w, h, float(h) * kKillLineHeight - kScoreboardStep, "Sudden death");
+  if (versus.SuddenDeath(game.matchTicks)) game.hud.DrawBanner(w, h, float(h) * kKillLineHeight - kScoreboardStep, "Sudden death");
   if (!game.keyDown[kScoreboardKey]) return;
   float y = float(h) * kScoreboardTop;
   for (const std::string& line : Scoreboard(game)) {

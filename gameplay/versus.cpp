@@ -96,19 +96,19 @@ std::vector<int> Versus::Standings() const {
   return order;
 }
 
-bool Versus::SuddenDeath(float clock) const {
-  if (clock < float(rules.timeLimit) || playerCount < 2) return false;
+bool Versus::SuddenDeath(uint32_t ticks) const {
+  if (ticks < TimeLimitTicks(rules) || playerCount < 2) return false;
   const std::vector<int> order = Standings();
   return !scores[order[1]].left && scores[order[0]].score == scores[order[1]].score;
 }
 
-bool Versus::CheckEnd(float clock) {
+bool Versus::CheckEnd(uint32_t ticks) {
   if (playerCount == 0) return false;
   const std::vector<int> order = Standings();
   // Those who left stand last: the second place is still in the match or nobody is.
   const bool alone = playerCount >= 2 && scores[order[1]].left;
   const bool limitReached = scores[order[0]].score >= rules.scoreLimit;
-  const bool timeUp = clock >= float(rules.timeLimit) && !SuddenDeath(clock);
+  const bool timeUp = ticks >= TimeLimitTicks(rules) && !SuddenDeath(ticks);
   if (!limitReached && !timeUp && !alone) return false;
   winner = order[0];
   return true;
@@ -220,7 +220,7 @@ bool VersusFrame(Game& game, const std::vector<int>& died) {
     std::printf("Versus: %s is back\n", game.players[size_t(i)]->name.c_str());
     std::fflush(stdout);
   }
-  if (!versus.CheckEnd(game.gameClock)) return false;
+  if (!versus.CheckEnd(game.matchTicks)) return false;
   std::printf("Versus: %s wins\n", game.players[size_t(versus.winner)]->name.c_str());
   std::fflush(stdout);
   return true;

@@ -23,7 +23,7 @@ struct VersusRules {
   bool on = false;                          // versus; false: co-op
   bool robots = true;                       // robots spawn and hunt everyone
   int32_t scoreLimit = kDefaultScoreLimit;  // 1..kMaxScoreLimit: the first to it wins
-  int32_t timeLimit = kDefaultTimeLimit;    // 1..kMaxTimeLimit seconds of gameClock
+  int32_t timeLimit = kDefaultTimeLimit;    // 1..kMaxTimeLimit seconds, counted in ticks (TimeLimitTicks)
 };
 
 // True when the limits lie within their ranges. Inline: the packet and recording readers use it
@@ -32,6 +32,10 @@ inline bool ValidVersusRules(const VersusRules& rules) {
   return rules.scoreLimit >= 1 && rules.scoreLimit <= kMaxScoreLimit && rules.timeLimit >= 1 &&
          rules.timeLimit <= kMaxTimeLimit;
 }
+
+// The ticks run (Game::matchTicks) at which the time is up: the limit in whole ticks, the largest
+// 5,184,000.
+inline uint32_t TimeLimitTicks(const VersusRules& rules) { return uint32_t(rules.timeLimit) * kTicksPerSecond; }
 
 // One player's standing in the match.
 struct VersusScore {
@@ -50,12 +54,12 @@ class Versus {
   // `victim` died at `clock`, killed by `killer` (kNoPlayer: a robot, a crate or nothing):
   // the thrower scores 1 for another, -1 for itself; the victim's respawn is due kRespawnDelay later.
   void ScoreKill(int victim, int killer, float clock);
-  // True once the match is over at `clock`: a player reached the score limit, or the time is up
-  // and one player leads alone (while the lead is shared it plays on: sudden death), or one player
-  // alone is left in the match, who wins by it. Sets winner, never one who left.
-  bool CheckEnd(float clock);
+  // True once the match is over after `ticks` ticks: a player reached the score limit, or the time
+  // is up and one player leads alone (while the lead is shared it plays on: sudden death), or one
+  // player alone is left in the match, who wins by it. Sets winner, never one who left.
+  bool CheckEnd(uint32_t ticks);
   // True while the time is up with the lead shared.
-  bool SuddenDeath(float clock) const;
+  bool SuddenDeath(uint32_t ticks) const;
   // `player` is gone: it scores and dies no more, never comes back, and cannot win.
   void Leave(int player);
   // Players order best first: those still in the match before those who left, then higher score,

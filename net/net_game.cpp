@@ -886,6 +886,8 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   if (!settings.hostGame) net.arenaCandidates = ArenaCandidates(game.levelFileName, settings);
   net.arena = arena.title.empty() ? arena.levelName : arena.title;
   net.session.local = LocalHello(game, settings, settings.hostGame);
+  // The session's deadlines and refusal lines go by the host's clock, as the rest of the mode does.
+  net.session.clock = [&game] { return uint32_t(game.host.elapsedMs()); };
   if (settings.hostGame) {
     WaitingLobby(net, game);
     PrintLine("hosting " + arena.levelName + " on port " + std::to_string(net.session.port));

@@ -1,6 +1,8 @@
 #include "net/protocol.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "net/bytes.h"
 #include "net/versus_rules.h"
@@ -228,7 +230,9 @@ void WritePings(ByteWriter& out, const Packet& packet) {
 
 // A hello of another protocol version, which may have another length: only the leading fields
 // every version shares are read, as far as they are there and well formed, for the host to refuse
-// it by its version and name the guest. False when the bytes are no such hello.
+// it by its version and name the guest; a name this version would not take is kept as it came, up
+// to its end, for the refusal line to show escaped (NameText). False when the bytes are no such
+// hello.
 bool ReadOtherVersionHello(const uint8_t* data, size_t size, Packet* packet) {
   ByteReader in(data + 1, size - 1);
   Packet read;
@@ -236,8 +240,11 @@ bool ReadOtherVersionHello(const uint8_t* data, size_t size, Packet* packet) {
   HelloPacket& hello = read.hello;
   if (!in.U16(&hello.protocolVersion) || hello.protocolVersion == kProtocolVersion) return false;
   if (in.Text(kVersionFieldSize, &hello.programVersion) && in.Text(kLevelFieldSize, &hello.levelFile) &&
-      in.U64(&hello.checksum)) {
-    in.Text(kNameFieldSize, &hello.name);
+      in.U64(&hello.checksum) && !in.Text(kNameFieldSize, &hello.name)) {
+    char field[kNameFieldSize] = {};
+    const size_t count = std::min(in.Remaining(), kNameFieldSize);
+    in.Bytes(reinterpret_cast<uint8_t*>(field), count);
+    hello.name.assign(field, strnlen(field, count));
   }
   *packet = read;
   return true;
@@ -307,6 +314,22 @@ const char* RefuseReasonText(RefuseReason reason) {
     case RefuseReason::InMatch: return "the host is in a match; join while it waits in its lobby";
   }
   return "unknown reason";
+}
+
+std::string NameText(const std::string& name) {
+  if (name.empty()) return "(no name)";
+  std::string text;
+  for (const char each : name) {
+    const unsigned char byte = static_cast<unsigned char>(each);
+    if (byte >= 0x20 && byte <= 0x7e && byte != '\\') {
+      text += each;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof(escaped), "\\x%02x", byte);
+    text += escaped;
+  }
+  return text;
 }
 
 std::vector<uint8_t> WritePacket(const Packet& packet) {

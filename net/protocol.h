@@ -66,6 +66,10 @@ constexpr uint8_t kLastRefuseReason = 7;
 // The words a refusal line uses for `reason` ("another protocol version").
 const char* RefuseReasonText(RefuseReason reason);
 
+// A player's name as a console line shows it: "(no name)" when empty; a byte outside printable
+// ASCII, and the backslash, as \xNN, so that a junk name reads as junk and never as another name.
+std::string NameText(const std::string& name);
+
 // The guest plays the host's arena, so its level and checksum say nothing to the host; the two
 // fields stay (empty, 0) where older versions had them, so that their hellos are still read.
 struct HelloPacket {

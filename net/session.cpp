@@ -22,6 +22,14 @@ bool StartEnet() {
   return started;
 }
 
+std::string AddressText(uint32_t host) {
+  ENetAddress address{};
+  address.host = host;
+  char text[64] = {};
+  enet_address_get_host_ip(&address, text, sizeof(text));
+  return text;
+}
+
 SessionEvent EventOf(SessionEventKind kind, int player, const std::string& name = "") {
   SessionEvent event;
   event.kind = kind;
@@ -41,6 +49,53 @@ bool RandomToken(uint64_t* token) {
   *token = 0;
   for (uint8_t byte : bytes) *token = *token << 8 | byte;
   return true;
+}
+
+void RefusalLines::Note(uint32_t address, RefuseReason reason, uint32_t nowMs, const std::string& line,
+                        std::vector<std::string>* out) {
+  for (Count& count : counts) {
+    if (count.address != address || count.reason != reason) continue;
+    if (ENET_TIME_DIFFERENCE(nowMs, count.sinceMs) < kRefusalLineMs) {
+      ++count.more;
+      return;
+    }
+    // Its time is over and Due has not told it yet: the count comes before the new line.
+    Tell(count, nowMs, out);
+    count = Count{address, reason, nowMs, 0};
+    out->push_back(line);
+    return;
+  }
+  if (counts.size() >= kMaxRefusalCounts) {
+    Tell(counts.front(), nowMs, out);
+    counts.erase(counts.begin());
+  }
+  counts.push_back(Count{address, reason, nowMs, 0});
+  out->push_back(line);
+}
+
+void RefusalLines::Due(uint32_t nowMs, std::vector<std::string>* out) {
+  for (size_t i = 0; i < counts.size();) {
+    Count& count = counts[i];
+    if (ENET_TIME_DIFFERENCE(nowMs, count.sinceMs) < kRefusalLineMs) {
+      ++i;
+      continue;
+    }
+    if (count.more == 0) {
+      counts.erase(counts.begin() + long(i));
+      continue;
+    }
+    Tell(count, nowMs, out);
+    count.sinceMs = nowMs;
+    count.more = 0;
+    ++i;
+  }
+}
+
+void RefusalLines::Tell(const Count& count, uint32_t nowMs, std::vector<std::string>* out) const {
+  if (count.more == 0) return;
+  const uint32_t seconds = (ENET_TIME_DIFFERENCE(nowMs, count.sinceMs) + 500) / 1000;
+  out->push_back("refused " + std::to_string(count.more) + " more attempt" + (count.more == 1 ? "" : "s") + " from " +
+                 AddressText(count.address) + " in " + std::to_string(seconds) + " s: " + RefuseReasonText(count.reason));
 }
 
 Session::~Session() { Close(); }
@@ -181,6 +236,11 @@ void Session::Service(uint32_t currentTick, std::vector<SessionEvent>* events) {
 
 void Session::CheckDeadlines(std::vector<SessionEvent>* events) {
   const uint32_t now = clock();
+  if (isHost) {
+    std::vector<std::string> counted;
+    refusalLines.Due(now, &counted);
+    Say(counted);
+  }
   // A connection that says no hello in time is let go at once: it holds no slot a guest needs.
   for (size_t i = 0; i < greeters.size();) {
     if (ENET_TIME_DIFFERENCE(now, greeters[i].sinceMs) < kHandshakeTimeoutMs) {
@@ -324,9 +384,8 @@ void Session::CheckHello(ENetPeer* from, const HelloPacket& hello, std::vector<S
   };
   for (const Check& check : checks) {
     if (!check.differs) continue;
-    std::cerr << "Network: refused " << hello.name << ": " << RefuseReasonText(check.reason);
-    if (!check.theirs.empty()) std::cerr << " (theirs " << check.theirs << ", ours " << check.ours << ")";
-    std::cerr << std::endl;
+    const std::string detail = check.theirs.empty() ? "" : " (theirs " + check.theirs + ", ours " + check.ours + ")";
+    SayRefused(from, hello.name, check.reason, detail);
     Refuse(from, check.reason);
     return;
   }
@@ -358,7 +417,7 @@ bool Session::CheckReady(int player, const Packet& ready, std::vector<SessionEve
     this->ready[player] = true;
     return true;
   }
-  std::cerr << "Network: refused " << names[player] << ": " << RefuseReasonText(RefuseReason::Build) << std::endl;
+  SayRefused(peers[player], names[player], RefuseReason::Build, "");
   Refuse(peers[player], RefuseReason::Build);
   SessionEvent refused = EventOf(SessionEventKind::Refused, player, names[player]);
   refused.reason = RefuseReason::Build;
@@ -395,6 +454,19 @@ void Session::Refuse(ENetPeer* to, RefuseReason reason) {
   refuse.refuse = reason;
   SendToPeer(to, refuse);
   enet_peer_disconnect_later(to, 0);
+}
+
+// "refused NAME: REASON DETAIL", or its attempt counted while lines of its address and reason are
+// due no more often than kRefusalLineMs.
+void Session::SayRefused(const ENetPeer* to, const std::string& name, RefuseReason reason, const std::string& detail) {
+  std::vector<std::string> lines;
+  refusalLines.Note(to->address.host, reason, clock(),
+                    "refused " + NameText(name) + ": " + RefuseReasonText(reason) + detail, &lines);
+  Say(lines);
+}
+
+void Session::Say(const std::vector<std::string>& lines) const {
+  for (const std::string& line : lines) std::cerr << "Network: " << line << std::endl;
 }
 
 void Session::Disconnect(ENetPeer* gone, std::vector<SessionEvent>* events) {

@@ -8,6 +8,7 @@
 #include <enet/enet.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ constexpr uint32_t kBandwidthBytes = 32 * 1024;
 constexpr uint32_t kHandshakeTimeoutMs = 3000;
 constexpr uint32_t kConnectTimeoutMs = 3000;
 constexpr size_t kPeersPerAddress = kMaxPlayers;  // one machine may run every guest
+// A host's refusals of one address for one reason get a console line at most this often; the
+// attempts in between are counted, and the count is told when the time is over.
+constexpr uint32_t kRefusalLineMs = 5000;
+constexpr size_t kMaxRefusalCounts = 64;  // addresses and reasons counted at once; the first counted goes first
 
 enum class SessionEventKind {
   Joined,   // the handshake passed: `player` and this side know each other's name (names)
@@ -52,6 +57,32 @@ struct SessionEvent {
 // A token for a session from the system's random source (never the game's generator, whose state
 // a match shares with the other side); false after a line when there is none.
 bool RandomToken(uint64_t* token);
+
+// Host: which refusals get a console line, so that a flood of hellos costs a line every
+// kRefusalLineMs per address and reason rather than one per attempt. Lines come without the
+// "Network: " before them.
+class RefusalLines {
+ public:
+  // A refusal of `address` (an IPv4 address as ENet keeps it) for `reason` at `nowMs`, `line` its
+  // own line: that line goes to `out` when no line of that address and reason went out within
+  // kRefusalLineMs; else the attempt is counted into the line at the time's end.
+  void Note(uint32_t address, RefuseReason reason, uint32_t nowMs, const std::string& line, std::vector<std::string>* out);
+  // To `out`, the count of each address and reason whose time is over at `nowMs` and that counted
+  // attempts: "refused 12 more attempts from 10.0.0.5 in 5 s: another protocol version"; its time
+  // then starts again, and one that counted none is forgotten.
+  void Due(uint32_t nowMs, std::vector<std::string>* out);
+
+ private:
+  struct Count {
+    uint32_t address;
+    RefuseReason reason;
+    uint32_t sinceMs;  // the last line's time
+    uint32_t more;     // attempts since that line, none of them told
+  };
+  void Tell(const Count& count, uint32_t nowMs, std::vector<std::string>* out) const;
+
+  std::vector<Count> counts;  // in the order first counted, at most kMaxRefusalCounts
+};
 
 class Session {
  public:
@@ -117,8 +148,9 @@ class Session {
   uint64_t token = 0;         // the session's, from the welcome; every input and hash carries it
   uint32_t timeoutMs = kPeerTimeoutMs;  // tests shorten it
   uint32_t droppedPackets = 0;  // packets that failed the checks or came from a stranger
-  // The clock of the handshake's deadlines, in ms; tests put a clock of their own.
-  uint32_t (*clock)() = enet_time_get;
+  // The clock of the handshake's deadlines and of the refusal lines, in ms: ENet's until the game
+  // puts its host's in place; tests put a clock of their own.
+  std::function<uint32_t()> clock = enet_time_get;
 
  private:
   // A connection the host has not yet had a hello from, and since when.
@@ -143,9 +175,12 @@ class Session {
   void FailJoin(JoinFailure failure, std::vector<SessionEvent>* events);
   bool ForgetGreeter(ENetPeer* gone);
   void Refuse(ENetPeer* to, RefuseReason reason);
+  void SayRefused(const ENetPeer* to, const std::string& name, RefuseReason reason, const std::string& detail);
+  void Say(const std::vector<std::string>& lines) const;
   void SendToPeer(ENetPeer* to, const Packet& packet);
 
   std::vector<Greeter> greeters;  // host
+  RefusalLines refusalLines;      // host
   ENetAddress target = {};        // guest: the host's address, looked up by Join
   bool dialed = false;            // guest: the connect has gone out
   uint32_t waitSinceMs = 0;       // guest: since when it waits for an answer, then for a welcome

@@ -78,6 +78,7 @@ class GameTest : public testing::Test {
     game.maxPickups = 0;
     game.frameTime = game.lastFrameTime = game.gameClock = game.timeSurvived = 0;
     game.lastTickMs = 0;
+    game.matchTicks = 0;
     game.state = GameState::Playing;
     game.menuSelection = 0;
     game.arenas.clear();

@@ -186,10 +186,13 @@ TEST_F(VersusTest, WithEveryStartTakenRespawnGoesToTheFallbackPlacesAbove) {
   EXPECT_EQ(std::vector<float>(at, at + 3), (std::vector<float>{30, 27, 0}));
 }
 
+// `seconds` of a match in its ticks.
+constexpr uint32_t Ticks(uint32_t seconds) { return seconds * kTicksPerSecond; }
+
 struct EndCase {
   const char* what;
   std::vector<int> score;
-  float clock;
+  uint32_t ticks;  // run
   bool over;
   int winner;
   bool suddenDeath;
@@ -198,17 +201,17 @@ struct EndCase {
 
 TEST_F(VersusTest, TheMatchEndsAtTheScoreLimitOrAtTheTimeUnlessTheLeadIsShared) {
   const EndCase cases[] = {
-      {"below both limits", {9, 3, 0}, 299, false, kNoPlayer, false},
-      {"score limit", {2, 10, 0}, 10, true, 1, false},
-      {"time up with a leader", {2, 3, 1}, 300, true, 1, false},
-      {"time up, lead shared", {3, 3, 1}, 300, false, kNoPlayer, true},
-      {"sudden death's kill", {3, 4, 1}, 320, true, 1, false},
-      {"shared at the bottom only", {5, 3, 3}, 300, true, 0, false},
+      {"below both limits", {9, 3, 0}, Ticks(300) - 1, false, kNoPlayer, false},
+      {"score limit", {2, 10, 0}, Ticks(10), true, 1, false},
+      {"time up with a leader", {2, 3, 1}, Ticks(300), true, 1, false},
+      {"time up, lead shared", {3, 3, 1}, Ticks(300), false, kNoPlayer, true},
+      {"sudden death's kill", {3, 4, 1}, Ticks(320), true, 1, false},
+      {"shared at the bottom only", {5, 3, 3}, Ticks(300), true, 0, false},
       // Who left stands last and wins nothing; the last one in the match wins by it.
-      {"the leader left, time up", {5, 3, 1}, 300, true, 1, false, {0}},
-      {"the leader left, the rest tied at time", {5, 3, 3}, 300, false, kNoPlayer, true, {0}},
-      {"one left, the others play on", {1, 2, 0}, 100, false, kNoPlayer, false, {2}},
-      {"alone in the match", {0, 4, 0}, 10, true, 2, false, {0, 1}},
+      {"the leader left, time up", {5, 3, 1}, Ticks(300), true, 1, false, {0}},
+      {"the leader left, the rest tied at time", {5, 3, 3}, Ticks(300), false, kNoPlayer, true, {0}},
+      {"one left, the others play on", {1, 2, 0}, Ticks(100), false, kNoPlayer, false, {2}},
+      {"alone in the match", {0, 4, 0}, Ticks(10), true, 2, false, {0, 1}},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,9 +221,41 @@ TEST_F(VersusTest, TheMatchEndsAtTheScoreLimitOrAtTheTimeUnlessTheLeadIsShared) 
     versus.Begin(rules, 3);
     for (int i = 0; i < 3; ++i) versus.scores[i].score = c.score[size_t(i)];
     for (int gone : c.left) versus.Leave(gone);
-    EXPECT_EQ(versus.CheckEnd(c.clock), c.over);
+    EXPECT_EQ(versus.CheckEnd(c.ticks), c.over);
     EXPECT_EQ(versus.winner, c.winner);
-    EXPECT_EQ(versus.SuddenDeath(c.clock), c.suddenDeath);
+    EXPECT_EQ(versus.SuddenDeath(c.ticks), c.suddenDeath);
+  }
+}
+
+// A played match ends on the tick that completes its time limit, not one before, however long the
+// limit: a clock summing each tick's step in a float ended an hour 8 s early and a day 58 minutes
+// late. A second's limit is played out tick by tick from the start; the long ones from two ticks
+// before their end (the ticks run set there), their tick arithmetic the same.
+TEST_F(VersusTest, TheTimeLimitEndsAPlayedMatchOnItsOwnTick) {
+  struct Case {
+    int32_t seconds;
+    uint32_t lastTick;  // the limit's own, written out: the tick counts of 1 s, 1 h, 12 h and 24 h
+    uint32_t startAt;   // ticks run before the first one played
+  };
+  const Case cases[] = {
+      {1, 59, 0}, {3600, 215999, 215997}, {12 * 3600, 2591999, 2591997}, {kMaxTimeLimit, 5183999, 5183997}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.seconds << " s");
+    Reset();
+    StartVersus(2);
+    game.versus.rules.timeLimit = c.seconds;
+    game.versus.scores[0].score = 1;  // a leader alone: the time's end is the match's
+    game.matchTicks = c.startAt;
+    PlayerInput inputs[kMaxPlayers];
+    testing::internal::CaptureStdout();
+    uint32_t tick = c.startAt;
+    for (; tick < c.lastTick && game.state == GameState::Playing; ++tick) game.RunTick(tick, inputs);
+    EXPECT_EQ(game.state, GameState::Playing) << "over at tick " << tick - 1;
+    game.RunTick(c.lastTick, inputs);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game.state, GameState::End);
+    EXPECT_EQ(game.versus.winner, 0);
+    EXPECT_EQ(game.matchTicks, c.lastTick + 1);
   }
 }
 

@@ -245,24 +245,48 @@ TEST(Protocol, DropsBadPackets) {
 }
 
 // A peer of another protocol version may send a hello of another length; its leading fields, the
-// same in every version, are read so that the host can refuse it by its version and name it.
+// same in every version, are read so that the host can refuse it by its version and name it. A
+// name this version would refuse (cut short, or not printable) is kept as far as it came.
 TEST(Protocol, AHelloOfAnotherVersionIsReadByItsLeadingFields) {
   const Packet hello = GoodPackets()[0];
-  for (size_t cut : {size_t(0), size_t(8), size_t(8 + kNameFieldSize), hello.hello.levelFile.size()}) {
-    SCOPED_TRACE(cut);
+  constexpr size_t kNameEnd = 8;  // from the end of the hello: its fingerprint follows the name
+  const size_t nameAt = WritePacket(hello).size() - kNameEnd - kNameFieldSize;
+  struct Case {
+    size_t cut;  // bytes taken off the end
+    std::vector<uint8_t> name;  // in place of the name's first bytes; empty: the name as written
+    std::string read;
+  };
+  const Case cases[] = {
+      {0, {}, "Guest"},
+      {kNameEnd, {}, "Guest"},
+      {kNameEnd + kNameFieldSize, {}, ""},
+      {kNameEnd + kNameFieldSize - 3, {}, "Gue"},
+      {0, {0x07, 'a', 0xff, 0, 0, 0}, "\\x07a\\xff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cut << " " << c.read);
     std::vector<uint8_t> bytes = WritePacket(hello);
     bytes[1] = uint8_t(kProtocolVersion - 1);
-    bytes.resize(bytes.size() - cut);
+    std::copy(c.name.begin(), c.name.end(), bytes.begin() + long(nameAt));
+    bytes.resize(bytes.size() - c.cut);
     Packet read;
     ASSERT_TRUE(ParsePacket(bytes.data(), bytes.size(), 100, &read));
     EXPECT_EQ(read.kind, PacketKind::Hello);
     EXPECT_EQ(read.hello.protocolVersion, kProtocolVersion - 1);
-    EXPECT_EQ(read.hello.name, cut <= 8 ? "Guest" : "");
+    EXPECT_EQ(NameText(read.hello.name), c.read.empty() ? "(no name)" : c.read);
   }
   std::vector<uint8_t> ours = WritePacket(hello);
   ours.resize(ours.size() - 8);
   Packet read;
   EXPECT_FALSE(ParsePacket(ours.data(), ours.size(), 100, &read)) << "a hello of this version is read whole";
+}
+
+// A name on the console is never blank or mistaken for another: nothing, bytes outside printable
+// ASCII and the escape's own backslash each show as such.
+TEST(Protocol, ANameShowsEmptyAndUnprintableBytesAsSuch) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "(no name)"}, {"Anna B", "Anna B"}, {"a\\x41\tb", "a\\x5cx41\\x09b"}};
+  for (const auto& [name, shown] : cases) EXPECT_EQ(NameText(name), shown) << name;
 }
 
 // The README's protocol table gives each kind's length as a sum of field sizes (and "N n" per

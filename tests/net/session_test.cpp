@@ -388,6 +388,70 @@ TEST(SessionDeadlines, AGuestNotLetInIsToldWhetherAnythingAnswered) {
   }
 }
 
+// A host's refusals of one address for one reason get a line each kRefusalLineMs; the attempts
+// between are told as a count once that time is over, and its time starts again while they go on.
+// Another reason or address has lines of its own; past kMaxRefusalCounts the oldest is told at once.
+TEST(RefusalLines, AFloodFromOneAddressIsALineEachFewSecondsWithItsCount) {
+  constexpr uint32_t kLoopback = 0x0100007f, kOther = 0x0200000a;  // 127.0.0.1, 10.0.0.2 as ENet keeps them
+  constexpr RefuseReason kVersion = RefuseReason::ProtocolVersion;
+  const std::string counted = " from 127.0.0.1 in 5 s: another protocol version";
+  RefusalLines refusals;
+  std::vector<std::string> out;
+  refusals.Note(kLoopback, kVersion, 1000, "first", &out);
+  for (uint32_t ms = 1001; ms < 1004; ++ms) refusals.Note(kLoopback, kVersion, ms, "again", &out);
+  refusals.Note(kLoopback, RefuseReason::HostFull, 1004, "full", &out);
+  refusals.Note(kOther, kVersion, 1005, "other", &out);
+  refusals.Due(1000 + kRefusalLineMs - 1, &out);
+  EXPECT_EQ(out, (std::vector<std::string>{"first", "full", "other"}));
+  out.clear();
+  refusals.Due(1000 + kRefusalLineMs, &out);
+  EXPECT_EQ(out, (std::vector<std::string>{"refused 3 more attempts" + counted}));
+  out.clear();
+  refusals.Note(kLoopback, kVersion, 6500, "again", &out);
+  refusals.Due(6000 + kRefusalLineMs, &out);
+  refusals.Due(11000 + kRefusalLineMs, &out);  // counted none since: forgotten
+  refusals.Note(kLoopback, kVersion, 16001, "later", &out);
+  EXPECT_EQ(out, (std::vector<std::string>{"refused 1 more attempt" + counted, "later"}));
+
+  RefusalLines many;
+  out.clear();
+  many.Note(1, kVersion, 0, "one", &out);
+  many.Note(1, kVersion, 1, "one again", &out);
+  for (uint32_t address = 2; address <= kMaxRefusalCounts + 1; ++address) many.Note(address, kVersion, 2, "next", &out);
+  ASSERT_EQ(out.size(), kMaxRefusalCounts + 2);
+  EXPECT_EQ(out[out.size() - 2], "refused 1 more attempt from 1.0.0.0 in 0 s: another protocol version");
+  many.Note(1, kVersion, 3, "one, forgotten", &out);
+  EXPECT_EQ(out.back(), "one, forgotten");
+}
+
+// Guests of another protocol knocking again and again from one machine: the host's console has
+// one line for them, then one with the count when the time is over (by the host's own clock).
+TEST(SessionDeadlines, RefusedHellosFromOneAddressAreOneLineAndACount) {
+  fakeNowMs = 1000;
+  Peer host;
+  host.session.clock = FakeClock;
+  ASSERT_TRUE(host.Host("Hosta"));
+  HelloPacket hello = Hello("Guesta");
+  hello.protocolVersion = kProtocolVersion + 1;
+  testing::internal::CaptureStderr();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Peer guest;
+    ASSERT_TRUE(guest.Join(host.session.port, hello));
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return guest.Has(SessionEventKind::Refused); }));
+  }
+  fakeNowMs += kRefusalLineMs;
+  Pump({&host}, [] { return false; }, 20);
+  const std::string lines = testing::internal::GetCapturedStderr();
+  const std::string first = "Network: refused Guesta: another protocol version (theirs " +
+                            std::to_string(kProtocolVersion + 1) + ", ours " + std::to_string(kProtocolVersion) + ")\n";
+  const std::string count = "Network: refused 2 more attempts from 127.0.0.1 in 5 s: another protocol version\n";
+  size_t said = 0;
+  for (size_t at = lines.find("Network: refused Guesta"); at != std::string::npos; at = lines.find("Network: refused Guesta", at + 1)) ++said;
+  EXPECT_EQ(said, 1u) << lines;
+  EXPECT_NE(lines.find(first), std::string::npos) << lines;
+  EXPECT_NE(lines.find(count), std::string::npos) << lines;
+}
+
 // Both sides hold the welcome's token; an input sent over the guest's own connection without it
 // (as anyone who can send from the guest's address could) is dropped and counted, the real one is
 // let through.
