@@ -74,7 +74,8 @@ void Game::AdvanceFrame(int32_t now, bool firstFrame) {
     gameClock = kFirstFrameStep;
   } else {
     frameTime = float((now - lastTickMs) * kSecondsPerMs);
-    gameClock += frameTime;
+    // A network match's clock is its tick's time, not a float sum of steps that drifts over hours.
+    gameClock = lockstep ? float(kFirstFrameStep + now * kSecondsPerMs) : gameClock + frameTime;
   }
   lastTickMs = now;
   if (lastFrameTime != 0) {
