@@ -217,6 +217,81 @@ TEST_F(MatchStateTest, RepeatedRestoresLeakNothingAndOtherMatchesAreRefused) {
   EXPECT_NE(line.find("another match"), std::string::npos) << line;
 }
 
+// One piece of ODE state the game changes on a body or its geometry once made (player.cpp,
+// robot.cpp, bomb.cpp, world.cpp, versus.cpp): `set` writes its saved value (true) or another.
+struct OdePiece {
+  const char* name;
+  void (*set)(dBodyID body, dGeomID geom, bool saved);
+  std::vector<dReal> (*get)(dBodyID body, dGeomID geom);
+};
+
+std::vector<dReal> Values(const dReal* values, int count) { return std::vector<dReal>(values, values + count); }
+
+const OdePiece kOdePieces[] = {
+    {"position", [](dBodyID b, dGeomID, bool saved) { dBodySetPosition(b, saved ? 1.25 : -3, 2.5, 0.75); },
+     [](dBodyID b, dGeomID) { return Values(dBodyGetPosition(b), 3); }},
+    {"orientation",
+     [](dBodyID b, dGeomID, bool saved) {
+       dQuaternion q;
+       dQFromAxisAndAngle(q, 0.3, 1, 0.2, saved ? 0.7 : -1.9);
+       dBodySetQuaternion(b, q);
+     },
+     [](dBodyID b, dGeomID) {
+       std::vector<dReal> both = Values(dBodyGetQuaternion(b), 4);
+       const std::vector<dReal> matrix = Values(dBodyGetRotation(b), 12);
+       both.insert(both.end(), matrix.begin(), matrix.end());
+       return both;
+     }},
+    {"linear velocity", [](dBodyID b, dGeomID, bool saved) { dBodySetLinearVel(b, saved ? 0.5 : 4, -1, 2); },
+     [](dBodyID b, dGeomID) { return Values(dBodyGetLinearVel(b), 3); }},
+    {"angular velocity", [](dBodyID b, dGeomID, bool saved) { dBodySetAngularVel(b, 1, saved ? 0.25 : -6, 0); },
+     [](dBodyID b, dGeomID) { return Values(dBodyGetAngularVel(b), 3); }},
+    {"force", [](dBodyID b, dGeomID, bool saved) { dBodySetForce(b, 3, 0, saved ? 7 : -2); },
+     [](dBodyID b, dGeomID) { return Values(dBodyGetForce(b), 3); }},
+    {"torque", [](dBodyID b, dGeomID, bool saved) { dBodySetTorque(b, saved ? -0.5 : 9, 1, 1); },
+     [](dBodyID b, dGeomID) { return Values(dBodyGetTorque(b), 3); }},
+    {"mass",
+     [](dBodyID b, dGeomID, bool saved) {
+       dMass mass;
+       dMassSetSphereTotal(&mass, saved ? 2.5 : 0.5, saved ? 0.4 : 1.5);
+       dBodySetMass(b, &mass);
+     },
+     [](dBodyID b, dGeomID) {
+       dMass mass;
+       dBodyGetMass(b, &mass);
+       std::vector<dReal> values = Values(mass.I, 12);
+       values.push_back(mass.mass);
+       return values;
+     }},
+    {"gravity mode", [](dBodyID b, dGeomID, bool saved) { dBodySetGravityMode(b, saved ? 0 : 1); },
+     [](dBodyID b, dGeomID) { return std::vector<dReal>{dReal(dBodyGetGravityMode(b))}; }},
+    {"body enabled", [](dBodyID b, dGeomID, bool saved) { saved ? dBodyDisable(b) : dBodyEnable(b); },
+     [](dBodyID b, dGeomID) { return std::vector<dReal>{dReal(dBodyIsEnabled(b))}; }},
+    {"geometry enabled", [](dBodyID, dGeomID g, bool saved) { saved ? dGeomDisable(g) : dGeomEnable(g); },
+     [](dBodyID, dGeomID g) { return std::vector<dReal>{dReal(dGeomIsEnabled(g))}; }},
+};
+
+// Each piece of ODE state the game changes, on a sphere (a player) and a box (a crate): set, saved,
+// changed, and put back as it was saved, bit for bit.
+TEST_F(MatchStateTest, RestorePutsBackEveryPieceOfOdeStateTheGameChanges) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  ASSERT_FALSE(game.level.crates.empty());
+  for (const OdePiece& piece : kOdePieces) {
+    for (PhysicsEntity* entity : {static_cast<PhysicsEntity*>(game.players[0]), static_cast<PhysicsEntity*>(game.level.crates[0])}) {
+      SCOPED_TRACE(std::string(piece.name) + " of entity kind " + std::to_string(int(entity->kind)));
+      piece.set(entity->body, entity->geom, true);
+      const std::vector<dReal> saved = piece.get(entity->body, entity->geom);
+      MatchState state;
+      ASSERT_TRUE(SaveMatchState(game, state));
+      piece.set(entity->body, entity->geom, false);
+      ASSERT_NE(piece.get(entity->body, entity->geom), saved) << "the row changes nothing";
+      ASSERT_TRUE(RestoreMatchState(game, state));
+      EXPECT_EQ(piece.get(entity->body, entity->geom), saved);
+    }
+  }
+}
+
 // The sync test over ticks played one by one: a true restore finds every tick alike, and the
 // ticks played again print nothing (each robot's damage line comes once, from the real run). A
 // restore that leaves the robots' health out is caught at the first tick whose run it changes,
