@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/match_hash.h"
 #include "app/match_state.h"
+#include "gameplay/versus.h"
 #include "model/model.h"
 #include "net/fingerprint.h"
 #include "replay/sync_test.h"
@@ -292,21 +294,33 @@ TEST_F(MatchStateTest, RestorePutsBackEveryPieceOfOdeStateTheGameChanges) {
   }
 }
 
-// The sync test over ticks played one by one: a true restore finds every tick alike, and the
-// ticks played again print nothing (each robot's damage line comes once, from the real run). A
-// restore that leaves the robots' health out is caught at the first tick whose run it changes,
-// the one where the test kills a robot, with that robot's health named.
-TEST_F(MatchStateTest, SyncTestPassesATrueRestoreAndNamesTheFrameAndPartOfABrokenOne) {
-  REQUIRE_GL();
-  StartOnSampleArena();
+// The sync test over ticks 1..last of a match of scripted players as a recording of them, `events`
+// happening before each tick: false at the first tick that fails, with `sync.report`.
+bool SyncTestTicks(Game& game, SyncTest& sync, uint32_t last, const std::function<void(uint32_t)>& events) {
   uint32_t tick = 0;
-  const auto step = [this, &tick] {
+  const auto step = [&game, &tick, last, &events] {
+    if (tick >= last || game.state != GameState::Playing) return false;
     ++tick;
-    Happen(tick);
-    const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+    events(tick);
+    PlayerInput inputs[kMaxPlayers];
+    for (size_t i = 0; i < game.players.size(); ++i) inputs[i] = ScriptedInput(int(i), tick);
     game.RunTick(tick, inputs);
     return true;
   };
+  const auto rewind = [&tick](const SyncPlace& place) { tick = uint32_t(place.next); };
+  for (uint64_t frame = 1; step(); ++frame) {
+    if (!sync.Check(game, frame, SyncPlace{tick, 0}, step, rewind)) return false;
+  }
+  return true;
+}
+
+// The sync test over ticks played one by one: a true restore finds every tick alike, and the
+// ticks played again, or played plainly ahead, print nothing (each robot's damage line comes once,
+// from the real run).
+TEST_F(MatchStateTest, SyncTestPassesATrueRestoreQuietly) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  const auto happen = [this](uint32_t tick) { Happen(tick); };
   const auto damageLines = [this] {
     const std::string printed = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
@@ -316,44 +330,102 @@ TEST_F(MatchStateTest, SyncTestPassesATrueRestoreAndNamesTheFrameAndPartOfABroke
     }
     return lines;
   };
-  constexpr uint64_t kFrames = 30;
-  for (uint64_t frame = 1; frame <= kFrames; ++frame) step();
+  constexpr uint32_t kFrames = 30;
+  for (uint32_t tick = 1; tick <= kFrames; ++tick) {
+    Happen(tick);
+    const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+    game.RunTick(tick, inputs);
+  }
   const size_t linesAlone = damageLines();
   EXPECT_GT(linesAlone, 0u);
 
   StartFingerprintMatch(game);
-  tick = 0;
   SyncTest sync;
   sync.frames = 4;
-  const auto rewind = [&tick](const SyncPlace& place) { tick = uint32_t(place.next); };
-  for (uint64_t frame = 1; frame <= kFrames; ++frame) {
-    step();
-    ASSERT_TRUE(sync.Check(game, frame, SyncPlace{tick, 0}, step, rewind)) << sync.report;
-  }
+  ASSERT_TRUE(SyncTestTicks(game, sync, kFrames, happen)) << sync.report;
   // Every frame played again once for each of the K states before it (fewer at the start).
   EXPECT_EQ(sync.checks, 0u + 1 + 2 + 3 + 4 * (kFrames - 4));
   EXPECT_EQ(damageLines(), linesAlone) << "a tick played twice printed its lines again";
+}
 
-  StartFingerprintMatch(game);
-  tick = 0;
-  SyncTest broken;
-  broken.restore = [](Game& g, const MatchState& state) {
-    std::vector<int32_t> health;
-    for (const Robot* robot : g.robots) health.push_back(robot->health);
+// A restore that leaves the robots' health out is caught at the first tick whose run it changes,
+// with that robot's health named: the first state put back, after the plain run, where the test
+// has killed robots since; or, that first restore a true one, the state of tick 2 played again at
+// tick 3, where the test kills a robot.
+TEST_F(MatchStateTest, SyncTestNamesTheFrameAndPartOfABrokenRestore) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  const struct {
+    int trueRestores;  // the restores before the broken ones
+    const char* report;
+  } cases[] = {
+      {0, "sync test: frame 1 (saved after frame 1, K = 1): put back after its plain run, it differs in:"},
+      {1, "sync test: frame 3 (saved after frame 2, K = 1): played again, it differs in:"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.report);
+    StartFingerprintMatch(game);
+    SyncTest broken;
+    broken.restore = [left = each.trueRestores](Game& g, const MatchState& state) mutable {
+      if (left-- > 0) return RestoreMatchState(g, state);
+      std::vector<int32_t> health;
+      for (const Robot* robot : g.robots) health.push_back(robot->health);
+      const bool restored = RestoreMatchState(g, state);
+      for (size_t i = 0; i < health.size() && i < g.robots.size(); ++i) g.robots[i]->health = health[i];
+      return restored;
+    };
+    ASSERT_FALSE(SyncTestTicks(game, broken, 10, [this](uint32_t tick) { Happen(tick); }));
+    EXPECT_NE(broken.report.find(each.report), std::string::npos) << broken.report;
+    EXPECT_NE(broken.report.find("- robot 0: position"), std::string::npos) << broken.report;
+    EXPECT_NE(broken.report.find("+ robot 0: position"), std::string::npos) << broken.report;
+    EXPECT_NE(broken.report.find("health 0"), std::string::npos) << broken.report;
+  }
+}
+
+// One of three players leaves a versus match, and a crate dropped into where it hovered falls
+// through it. The
+// sync test passes that match with a true restore. A restore that brings every geometry back into
+// the physics does it alike to each state it puts back, the real run's too, so the frames played
+// again meet the real ones; the plain run does not, and the report names both hashes.
+TEST_F(MatchStateTest, SyncTestMeetsAPlainRunOrNamesBothHashes) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  ASSERT_GE(game.level.crates.size(), 2u);
+  constexpr uint32_t kLeaveTick = 8;
+  const auto leave = [this](uint32_t tick) {
+    if (tick != kLeaveTick) return;
+    LeaveVersus(game, 2);
+    const dReal* at = dBodyGetPosition(game.players[2]->body);
+    dBodySetPosition(game.level.crates[1]->body, at[0], at[1] + kPlayerRadius + kCrateSideY / 2 - 1, at[2]);
+  };
+  const auto wakeGeoms = [](Game& g, const MatchState& state) {
     const bool restored = RestoreMatchState(g, state);
-    for (size_t i = 0; i < health.size() && i < g.robots.size(); ++i) g.robots[i]->health = health[i];
+    for (Player* each : g.players) dGeomEnable(each->geom);
     return restored;
   };
-  bool caught = false;
-  for (uint64_t frame = 1; frame <= 10 && !caught; ++frame) {
-    step();
-    caught = !broken.Check(game, frame, SyncPlace{tick, 0}, step, rewind);
+  for (int k : {1, 8}) {
+    for (bool broken : {false, true}) {
+      SCOPED_TRACE("K = " + std::to_string(k) + (broken ? ", geometries enabled again" : ", a true restore"));
+      VersusRules rules;
+      rules.on = true;
+      game.versus.Begin(rules, 3);
+      SeedRandom(1);  // any: every run of the test alike
+      const std::string names[kMaxPlayers] = {"One", "Two", "Three"};
+      game.StartLockstepMatch(3, 0, names);
+      SyncTest sync;
+      sync.frames = k;
+      if (broken) sync.restore = wakeGeoms;
+      const bool passed = SyncTestTicks(game, sync, 60, leave);
+      EXPECT_TRUE(game.versus.scores[2].left);
+      EXPECT_EQ(game.state, GameState::Playing);
+      if (!broken) {
+        EXPECT_TRUE(passed) << sync.report;
+        continue;
+      }
+      ASSERT_FALSE(passed);
+      EXPECT_NE(sync.report.find(", a plain replay of it (no restore at all) has "), std::string::npos) << sync.report;
+    }
   }
-  ASSERT_TRUE(caught);
-  EXPECT_NE(broken.report.find("sync test: frame 3 (saved after frame 2, K = 1)"), std::string::npos) << broken.report;
-  EXPECT_NE(broken.report.find("- robot 0: position"), std::string::npos) << broken.report;
-  EXPECT_NE(broken.report.find("+ robot 0: position"), std::string::npos) << broken.report;
-  EXPECT_NE(broken.report.find("health 0"), std::string::npos) << broken.report;
 }
 
 }  // namespace
