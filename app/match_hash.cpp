@@ -1,5 +1,6 @@
 #include "app/match_hash.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -191,6 +192,12 @@ uint64_t MatchHash(const Game& game) {
   Hasher hasher;
   WalkMatch(game, hasher);
   return hasher.value;
+}
+
+std::string MatchHashText(uint64_t hash) {
+  char text[20];
+  std::snprintf(text, sizeof(text), "%016" PRIx64, hash);
+  return text;
 }
 
 std::vector<std::string> MatchParts(const Game& game) {

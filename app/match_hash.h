@@ -18,6 +18,9 @@ class Game;
 // respawn time; a lockstep match adds its ticks run after gameClock.
 uint64_t MatchHash(const Game& game);
 
+// A hash as the console shows it: sixteen hexadecimal digits.
+std::string MatchHashText(uint64_t hash);
+
 // What MatchHash takes, from the same walk, one line per part in the same order: "robot 3:
 // position X Y Z velocity X Y Z spin X Y Z health 50 state 1", "robot 3 slot 0: bombs 1", "robot 3
 // slot 0 bomb 0: ...", and so on to "clock: gameClock 12.5" and "generator: next 1234". Numbers are

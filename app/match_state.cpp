@@ -9,7 +9,9 @@
 // - Each body: position, quaternion and rotation matrix (kept apart, both read by the step), linear
 //   and angular velocity, the force and torque added since the last step (the frame update adds
 //   its drives, hover springs and throws after the step, for the next one), mass, gravity mode and
-//   the enabled flag. Auto-disable, damping and the speed limit are off in our world, so the
+//   the enabled flag; and whether its geometry is enabled. These are all the game changes of a
+//   body or geometry once made (a player who leaves a versus match has both disabled, and is not
+//   left again after a restore). Auto-disable, damping and the speed limit are off in our world, so the
 //   counters behind them never move. dBodySetQuaternion normalises and dBodySetRotation
 //   orthonormalises, either changing the last bits; so the saved quaternion and matrix are written
 //   back through the pointers dBodyGetQuaternion and dBodyGetRotation return, which point at the
@@ -59,6 +61,7 @@ void SaveBody(const PhysicsEntity& entity, BodyState& out) {
   Copy3(out.torque, dBodyGetTorque(body));
   out.enabled = dBodyIsEnabled(body) != 0;
   out.gravityMode = dBodyGetGravityMode(body);
+  out.geomEnabled = dGeomIsEnabled(entity.geom) != 0;
 }
 
 // Makes the entity's body and geometry again as `saved` holds them; the rank is the record's.
@@ -80,6 +83,7 @@ void MakeBody(Game& game, PhysicsEntity& entity, const BodyState& saved) {
   dGeomSetBody(entity.geom, body);
   dBodySetData(body, &entity);
   if (!saved.enabled) dBodyDisable(body);
+  if (!saved.geomEnabled) dGeomDisable(entity.geom);
 }
 
 // A record's copy without what the state keeps apart: its body, geometry and bombs.

@@ -28,8 +28,9 @@ struct BodyState {
   dReal angularVel[3] = {};
   dReal force[3] = {};   // added since the last step, for the next one
   dReal torque[3] = {};
-  bool enabled = true;
+  bool enabled = true;      // the body's: a disabled one is not stepped (a bomb at rest, a player gone)
   int gravityMode = 1;
+  bool geomEnabled = true;  // the geometry's: a disabled one collides with nothing (a player gone)
 };
 
 // The space's list names a geometry by the index of its entity in `bodies`, or this for the arena.

@@ -576,9 +576,7 @@ void CheckDesync(NetworkMode& net, Game& game) {
   std::string line = "desync at tick " + std::to_string(desync.tick) + ":";
   for (int player = 0; player < net.lockstep.playerCount; ++player) {
     if (net.lockstep.dropped[player]) continue;
-    char hash[20];
-    std::snprintf(hash, sizeof(hash), "%016" PRIx64, desync.hashes[player]);
-    line += std::string(player == 0 ? " " : ", ") + PlayerSideName(player) + " " + hash;
+    line += std::string(player == 0 ? " " : ", ") + PlayerSideName(player) + " " + MatchHashText(desync.hashes[player]);
   }
   PrintLine(line);
   SessionFacts facts = Facts(net, game, net.lockstep.localIndex == 0 ? 1 : 0);

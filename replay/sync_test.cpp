@@ -8,7 +8,10 @@
 #include "app/match_hash.h"
 #include "app/quiet_frames.h"
 
-void SyncTest::Reset() { first = 0; }
+void SyncTest::Reset() {
+  first = 0;
+  plainHashes.clear();
+}
 
 SyncTest::Kept& SyncTest::KeptFor(uint64_t frame) {
   kept.resize(size_t(frames) + 1);
@@ -22,7 +25,11 @@ bool SyncTest::Check(Game& game, uint64_t frame, const SyncPlace& place, const S
   now.hash = MatchHash(game);
   now.parts = MatchParts(game);
   if (!SaveMatchState(game, now.state)) return Fail(frame, frame, "the match could not be saved", {});
-  if (first == 0) first = frame;
+  if (first == 0) {
+    first = frame;
+    if (!PlayPlain(game, now, step, rewind)) return false;
+  }
+  if (!SameAsPlain(game, now)) return false;
   const uint64_t from = frame - std::min<uint64_t>(frame - first, uint64_t(frames));
   if (from == frame) return true;
   const bool same = PlayAgain(game, from, frame, step, rewind);
@@ -58,6 +65,43 @@ bool SyncTest::PlayAgain(Game& game, uint64_t from, uint64_t to, const Step& ste
   }
   if (what.empty()) return true;
   return Fail(at, from, what, differ);
+}
+
+// From the run's first frame on, the frames played to where the run stops as a plain replay plays
+// them, with no restore; each hash kept. Then that first frame put back as saved.
+bool SyncTest::PlayPlain(Game& game, const Kept& start, const Step& step, const Rewind& rewind) {
+  plainHashes.assign(1, start.hash);
+  bool restored = false;
+  {
+    const QuietFrames quiet(game);
+    while (step()) plainHashes.push_back(MatchHash(game));
+    restored = restore(game, start.state);
+  }
+  rewind(start.place);
+  if (!restored) return Fail(start.frame, start.frame, "the match could not be put back after its plain run", {});
+  if (MatchHash(game) == start.hash) return true;
+  return Fail(start.frame, start.frame, "put back after its plain run, it differs in:",
+              DiffMatchParts(start.parts, MatchParts(game)));
+}
+
+// The real frame against the plain run's: the same hash, and the match stops where that one did.
+bool SyncTest::SameAsPlain(const Game& game, const Kept& now) {
+  static const std::string kPlain = "a plain replay of it (no restore at all)";
+  const uint64_t index = now.frame - first;
+  const uint64_t plainLast = first + plainHashes.size() - 1;
+  if (index >= plainHashes.size()) {
+    return Fail(now.frame, first, "the match goes on past frame " + std::to_string(plainLast) + ", where " + kPlain +
+                " stops", {});
+  }
+  if (now.hash != plainHashes[index]) {
+    return Fail(now.frame, first, "match hash " + MatchHashText(now.hash) + ", " + kPlain + " has " +
+                MatchHashText(plainHashes[index]), {});
+  }
+  if (game.state != GameState::Playing && now.frame != plainLast) {
+    return Fail(now.frame, first, "the match ends here, where " + kPlain + " goes on to frame " +
+                std::to_string(plainLast), {});
+  }
+  return true;
 }
 
 bool SyncTest::Fail(uint64_t frame, uint64_t savedAfter, const std::string& what, const std::vector<std::string>& diff) {

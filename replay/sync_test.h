@@ -2,7 +2,10 @@
 // The sync test: after a frame (or tick) the match is saved, played K frames further, put back and
 // played the same K frames again; every frame's hash must come out the same both times. What a
 // restore leaves out, or anything the match reads outside its state, shows as the first frame that
-// differs, with the parts of the state that differ.
+// differs, with the parts of the state that differ. The run checked that way is itself put back
+// after every frame, so a piece a restore loses alike each time would pass: each run of frames is
+// therefore first played plainly, with no restore at all, and the checked run must meet that one's
+// hash at every frame.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,10 +24,13 @@ struct SyncPlace {
 // The match is played for real once; after each frame its state is saved, and the frames since
 // the state saved K frames before (or since the match's first saved frame) are played again from
 // there, each hash compared with the real one. So every saved state is played on K frames twice,
-// the real run once and again, at the cost of K + 1 frames a frame.
+// the real run once and again, at the cost of K + 1 frames a frame. At the first frame of a run
+// (the first after a Reset) the frames up to where the run stops are played once more beforehand,
+// plainly, and put back; one frame more a frame.
 struct SyncTest {
   // Plays the next frame or tick with the recorded input before it; false, having played nothing,
-  // where the match stops or the recording has no more of it.
+  // where the match stops or the recording has no more of it (so it is false after finitely many
+  // calls: the plain run plays until then).
   using Step = std::function<bool()>;
   // Takes the recording back to a place.
   using Rewind = std::function<void(const SyncPlace&)>;
@@ -54,10 +60,13 @@ struct SyncTest {
   };
   Kept& KeptFor(uint64_t frame);
   bool PlayAgain(Game& game, uint64_t from, uint64_t to, const Step& step, const Rewind& rewind);
+  bool PlayPlain(Game& game, const Kept& start, const Step& step, const Rewind& rewind);
+  bool SameAsPlain(const Game& game, const Kept& now);
   bool Fail(uint64_t frame, uint64_t savedAfter, const std::string& what, const std::vector<std::string>& diff);
 
   std::vector<Kept> kept;  // a ring of K + 1 frames, by frame number
   uint64_t first = 0;      // the oldest frame of the match kept; 0: none
+  std::vector<uint64_t> plainHashes;  // the plain run's hash after each frame from `first` on
 };
 
 // The one line of a sync test that found no difference: "sync test: 1234 frames, K = 8, every

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/match_hash.h"
 #include "app/match_state.h"
+#include "gameplay/versus.h"
 #include "model/model.h"
 #include "net/fingerprint.h"
 #include "replay/sync_test.h"
@@ -217,21 +219,108 @@ TEST_F(MatchStateTest, RepeatedRestoresLeakNothingAndOtherMatchesAreRefused) {
   EXPECT_NE(line.find("another match"), std::string::npos) << line;
 }
 
-// The sync test over ticks played one by one: a true restore finds every tick alike, and the
-// ticks played again print nothing (each robot's damage line comes once, from the real run). A
-// restore that leaves the robots' health out is caught at the first tick whose run it changes,
-// the one where the test kills a robot, with that robot's health named.
-TEST_F(MatchStateTest, SyncTestPassesATrueRestoreAndNamesTheFrameAndPartOfABrokenOne) {
+// One piece of ODE state the game changes on a body or its geometry once made (player.cpp,
+// robot.cpp, bomb.cpp, world.cpp, versus.cpp): `set` writes its saved value (true) or another.
+struct OdePiece {
+  const char* name;
+  void (*set)(dBodyID body, dGeomID geom, bool saved);
+  std::vector<dReal> (*get)(dBodyID body, dGeomID geom);
+};
+
+std::vector<dReal> Values(const dReal* values, int count) { return std::vector<dReal>(values, values + count); }
+
+const OdePiece kOdePieces[] = {
+    {"position", [](dBodyID b, dGeomID, bool saved) { dBodySetPosition(b, saved ? 1.25 : -3, 2.5, 0.75); },
+     [](dBodyID b, dGeomID) { return Values(dBodyGetPosition(b), 3); }},
+    {"orientation",
+     [](dBodyID b, dGeomID, bool saved) {
+       dQuaternion q;
+       dQFromAxisAndAngle(q, 0.3, 1, 0.2, saved ? 0.7 : -1.9);
+       dBodySetQuaternion(b, q);
+     },
+     [](dBodyID b, dGeomID) {
+       std::vector<dReal> both = Values(dBodyGetQuaternion(b), 4);
+       const std::vector<dReal> matrix = Values(dBodyGetRotation(b), 12);
+       both.insert(both.end(), matrix.begin(), matrix.end());
+       return both;
+     }},
+    {"linear velocity", [](dBodyID b, dGeomID, bool saved) { dBodySetLinearVel(b, saved ? 0.5 : 4, -1, 2); },
+     [](dBodyID b, dGeomID) { return Values(dBodyGetLinearVel(b), 3); }},
+    {"angular velocity", [](dBodyID b, dGeomID, bool saved) { dBodySetAngularVel(b, 1, saved ? 0.25 : -6, 0); },
+     [](dBodyID b, dGeomID) { return Values(dBodyGetAngularVel(b), 3); }},
+    {"force", [](dBodyID b, dGeomID, bool saved) { dBodySetForce(b, 3, 0, saved ? 7 : -2); },
+     [](dBodyID b, dGeomID) { return Values(dBodyGetForce(b), 3); }},
+    {"torque", [](dBodyID b, dGeomID, bool saved) { dBodySetTorque(b, saved ? -0.5 : 9, 1, 1); },
+     [](dBodyID b, dGeomID) { return Values(dBodyGetTorque(b), 3); }},
+    {"mass",
+     [](dBodyID b, dGeomID, bool saved) {
+       dMass mass;
+       dMassSetSphereTotal(&mass, saved ? 2.5 : 0.5, saved ? 0.4 : 1.5);
+       dBodySetMass(b, &mass);
+     },
+     [](dBodyID b, dGeomID) {
+       dMass mass;
+       dBodyGetMass(b, &mass);
+       std::vector<dReal> values = Values(mass.I, 12);
+       values.push_back(mass.mass);
+       return values;
+     }},
+    {"gravity mode", [](dBodyID b, dGeomID, bool saved) { dBodySetGravityMode(b, saved ? 0 : 1); },
+     [](dBodyID b, dGeomID) { return std::vector<dReal>{dReal(dBodyGetGravityMode(b))}; }},
+    {"body enabled", [](dBodyID b, dGeomID, bool saved) { saved ? dBodyDisable(b) : dBodyEnable(b); },
+     [](dBodyID b, dGeomID) { return std::vector<dReal>{dReal(dBodyIsEnabled(b))}; }},
+    {"geometry enabled", [](dBodyID, dGeomID g, bool saved) { saved ? dGeomDisable(g) : dGeomEnable(g); },
+     [](dBodyID, dGeomID g) { return std::vector<dReal>{dReal(dGeomIsEnabled(g))}; }},
+};
+
+// Each piece of ODE state the game changes, on a sphere (a player) and a box (a crate): set, saved,
+// changed, and put back as it was saved, bit for bit.
+TEST_F(MatchStateTest, RestorePutsBackEveryPieceOfOdeStateTheGameChanges) {
   REQUIRE_GL();
   StartOnSampleArena();
+  ASSERT_FALSE(game.level.crates.empty());
+  for (const OdePiece& piece : kOdePieces) {
+    for (PhysicsEntity* entity : {static_cast<PhysicsEntity*>(game.players[0]), static_cast<PhysicsEntity*>(game.level.crates[0])}) {
+      SCOPED_TRACE(std::string(piece.name) + " of entity kind " + std::to_string(int(entity->kind)));
+      piece.set(entity->body, entity->geom, true);
+      const std::vector<dReal> saved = piece.get(entity->body, entity->geom);
+      MatchState state;
+      ASSERT_TRUE(SaveMatchState(game, state));
+      piece.set(entity->body, entity->geom, false);
+      ASSERT_NE(piece.get(entity->body, entity->geom), saved) << "the row changes nothing";
+      ASSERT_TRUE(RestoreMatchState(game, state));
+      EXPECT_EQ(piece.get(entity->body, entity->geom), saved);
+    }
+  }
+}
+
+// The sync test over ticks 1..last of a match of scripted players as a recording of them, `events`
+// happening before each tick: false at the first tick that fails, with `sync.report`.
+bool SyncTestTicks(Game& game, SyncTest& sync, uint32_t last, const std::function<void(uint32_t)>& events) {
   uint32_t tick = 0;
-  const auto step = [this, &tick] {
+  const auto step = [&game, &tick, last, &events] {
+    if (tick >= last || game.state != GameState::Playing) return false;
     ++tick;
-    Happen(tick);
-    const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+    events(tick);
+    PlayerInput inputs[kMaxPlayers];
+    for (size_t i = 0; i < game.players.size(); ++i) inputs[i] = ScriptedInput(int(i), tick);
     game.RunTick(tick, inputs);
     return true;
   };
+  const auto rewind = [&tick](const SyncPlace& place) { tick = uint32_t(place.next); };
+  for (uint64_t frame = 1; step(); ++frame) {
+    if (!sync.Check(game, frame, SyncPlace{tick, 0}, step, rewind)) return false;
+  }
+  return true;
+}
+
+// The sync test over ticks played one by one: a true restore finds every tick alike, and the
+// ticks played again, or played plainly ahead, print nothing (each robot's damage line comes once,
+// from the real run).
+TEST_F(MatchStateTest, SyncTestPassesATrueRestoreQuietly) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  const auto happen = [this](uint32_t tick) { Happen(tick); };
   const auto damageLines = [this] {
     const std::string printed = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
@@ -241,44 +330,102 @@ TEST_F(MatchStateTest, SyncTestPassesATrueRestoreAndNamesTheFrameAndPartOfABroke
     }
     return lines;
   };
-  constexpr uint64_t kFrames = 30;
-  for (uint64_t frame = 1; frame <= kFrames; ++frame) step();
+  constexpr uint32_t kFrames = 30;
+  for (uint32_t tick = 1; tick <= kFrames; ++tick) {
+    Happen(tick);
+    const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
+    game.RunTick(tick, inputs);
+  }
   const size_t linesAlone = damageLines();
   EXPECT_GT(linesAlone, 0u);
 
   StartFingerprintMatch(game);
-  tick = 0;
   SyncTest sync;
   sync.frames = 4;
-  const auto rewind = [&tick](const SyncPlace& place) { tick = uint32_t(place.next); };
-  for (uint64_t frame = 1; frame <= kFrames; ++frame) {
-    step();
-    ASSERT_TRUE(sync.Check(game, frame, SyncPlace{tick, 0}, step, rewind)) << sync.report;
-  }
+  ASSERT_TRUE(SyncTestTicks(game, sync, kFrames, happen)) << sync.report;
   // Every frame played again once for each of the K states before it (fewer at the start).
   EXPECT_EQ(sync.checks, 0u + 1 + 2 + 3 + 4 * (kFrames - 4));
   EXPECT_EQ(damageLines(), linesAlone) << "a tick played twice printed its lines again";
+}
 
-  StartFingerprintMatch(game);
-  tick = 0;
-  SyncTest broken;
-  broken.restore = [](Game& g, const MatchState& state) {
-    std::vector<int32_t> health;
-    for (const Robot* robot : g.robots) health.push_back(robot->health);
+// A restore that leaves the robots' health out is caught at the first tick whose run it changes,
+// with that robot's health named: the first state put back, after the plain run, where the test
+// has killed robots since; or, that first restore a true one, the state of tick 2 played again at
+// tick 3, where the test kills a robot.
+TEST_F(MatchStateTest, SyncTestNamesTheFrameAndPartOfABrokenRestore) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  const struct {
+    int trueRestores;  // the restores before the broken ones
+    const char* report;
+  } cases[] = {
+      {0, "sync test: frame 1 (saved after frame 1, K = 1): put back after its plain run, it differs in:"},
+      {1, "sync test: frame 3 (saved after frame 2, K = 1): played again, it differs in:"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.report);
+    StartFingerprintMatch(game);
+    SyncTest broken;
+    broken.restore = [left = each.trueRestores](Game& g, const MatchState& state) mutable {
+      if (left-- > 0) return RestoreMatchState(g, state);
+      std::vector<int32_t> health;
+      for (const Robot* robot : g.robots) health.push_back(robot->health);
+      const bool restored = RestoreMatchState(g, state);
+      for (size_t i = 0; i < health.size() && i < g.robots.size(); ++i) g.robots[i]->health = health[i];
+      return restored;
+    };
+    ASSERT_FALSE(SyncTestTicks(game, broken, 10, [this](uint32_t tick) { Happen(tick); }));
+    EXPECT_NE(broken.report.find(each.report), std::string::npos) << broken.report;
+    EXPECT_NE(broken.report.find("- robot 0: position"), std::string::npos) << broken.report;
+    EXPECT_NE(broken.report.find("+ robot 0: position"), std::string::npos) << broken.report;
+    EXPECT_NE(broken.report.find("health 0"), std::string::npos) << broken.report;
+  }
+}
+
+// One of three players leaves a versus match, and a crate dropped into where it hovered falls
+// through it. The
+// sync test passes that match with a true restore. A restore that brings every geometry back into
+// the physics does it alike to each state it puts back, the real run's too, so the frames played
+// again meet the real ones; the plain run does not, and the report names both hashes.
+TEST_F(MatchStateTest, SyncTestMeetsAPlainRunOrNamesBothHashes) {
+  REQUIRE_GL();
+  StartOnSampleArena();
+  ASSERT_GE(game.level.crates.size(), 2u);
+  constexpr uint32_t kLeaveTick = 8;
+  const auto leave = [this](uint32_t tick) {
+    if (tick != kLeaveTick) return;
+    LeaveVersus(game, 2);
+    const dReal* at = dBodyGetPosition(game.players[2]->body);
+    dBodySetPosition(game.level.crates[1]->body, at[0], at[1] + kPlayerRadius + kCrateSideY / 2 - 1, at[2]);
+  };
+  const auto wakeGeoms = [](Game& g, const MatchState& state) {
     const bool restored = RestoreMatchState(g, state);
-    for (size_t i = 0; i < health.size() && i < g.robots.size(); ++i) g.robots[i]->health = health[i];
+    for (Player* each : g.players) dGeomEnable(each->geom);
     return restored;
   };
-  bool caught = false;
-  for (uint64_t frame = 1; frame <= 10 && !caught; ++frame) {
-    step();
-    caught = !broken.Check(game, frame, SyncPlace{tick, 0}, step, rewind);
+  for (int k : {1, 8}) {
+    for (bool broken : {false, true}) {
+      SCOPED_TRACE("K = " + std::to_string(k) + (broken ? ", geometries enabled again" : ", a true restore"));
+      VersusRules rules;
+      rules.on = true;
+      game.versus.Begin(rules, 3);
+      SeedRandom(1);  // any: every run of the test alike
+      const std::string names[kMaxPlayers] = {"One", "Two", "Three"};
+      game.StartLockstepMatch(3, 0, names);
+      SyncTest sync;
+      sync.frames = k;
+      if (broken) sync.restore = wakeGeoms;
+      const bool passed = SyncTestTicks(game, sync, 60, leave);
+      EXPECT_TRUE(game.versus.scores[2].left);
+      EXPECT_EQ(game.state, GameState::Playing);
+      if (!broken) {
+        EXPECT_TRUE(passed) << sync.report;
+        continue;
+      }
+      ASSERT_FALSE(passed);
+      EXPECT_NE(sync.report.find(", a plain replay of it (no restore at all) has "), std::string::npos) << sync.report;
+    }
   }
-  ASSERT_TRUE(caught);
-  EXPECT_NE(broken.report.find("sync test: frame 3 (saved after frame 2, K = 1)"), std::string::npos) << broken.report;
-  EXPECT_NE(broken.report.find("- robot 0: position"), std::string::npos) << broken.report;
-  EXPECT_NE(broken.report.find("+ robot 0: position"), std::string::npos) << broken.report;
-  EXPECT_NE(broken.report.find("health 0"), std::string::npos) << broken.report;
 }
 
 }  // namespace

@@ -122,41 +122,76 @@ net_expect_one_hash() {
   NET_HASH=$host_hash
 }
 
-# net_expect_replay ROLE [ARGS...]: the role's recording, $E2E_DIR/ROLE.vxr, played as a timedemo
-# with ARGS from NET_REPLAY_DIR (the run folder unless set), ends with the hash in NET_HASH; its
-# output is $E2E_DIR/ROLE-replay.out. Each tick is drawn: on a busy machine it takes a while. The
-# sync test then plays it with every tick checked eight ticks ahead, to the same hash.
-net_expect_replay() {
-  local role=$1
-  shift
-  (cd "${NET_REPLAY_DIR:-$WORK}" && timeout 240 "$GAME" "$@" --timedemo "$E2E_DIR/$role.vxr" \
-    >"$E2E_DIR/$role-replay.out" 2>&1) ||
-    e2e_fail "the $role's recording does not replay: $(tail -n 3 "$E2E_DIR/$role-replay.out")"
-  grep -qxF "$NET_HASH" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's recording replays to another hash"
-  (cd "${NET_REPLAY_DIR:-$WORK}" && timeout 240 "$GAME" "$@" --synctest "$E2E_DIR/$role.vxr" --synctest-frames 8 \
-    >"$E2E_DIR/$role-synctest.out" 2>&1) ||
-    e2e_fail "the $role's recording fails the sync test: $(tail -n 12 "$E2E_DIR/$role-synctest.out")"
-  grep -qxF "$NET_HASH" "$E2E_DIR/$role-synctest.out" || e2e_fail "the $role's recording's sync test ends with another hash"
-  grep -q "^sync test: .* every frame the same$" "$E2E_DIR/$role-synctest.out" ||
-    e2e_fail "the $role's recording's sync test printed no summary"
+# How each recording is played by net_expect_replay: play (--play, at its pace), timedemo, and
+# synctest-K (--synctest with K ticks played again after each).
+NET_REPLAY_MODES="timedemo synctest-8"
+
+# net_replay_args MODE FILE: the game's arguments that play FILE in MODE.
+net_replay_args() {
+  case $1 in
+    play) echo "--play $2" ;;
+    timedemo) echo "--timedemo $2" ;;
+    synctest-*) echo "--synctest $2 --synctest-frames ${1#synctest-}" ;;
+  esac
 }
 
-# net_end_and_replay SECONDS WHAT: the host and the guest end their match within SECONDS with one
-# hash and show their end screens; each then leaves (Enter, q) and its recording replays to that
-# hash. WHAT names the run in the failure lines.
-net_end_and_replay() {
-  local role
-  net_expect_one_hash "$1" "$2"
-  for role in host guest; do
-    net_focus "$role"
-    e2e_wait_end_screen 30
+# net_expect_replay "ROLE..." [ARGS...]: each role's recording, $E2E_DIR/ROLE.vxr, played in each
+# of NET_REPLAY_MODES with ARGS from NET_REPLAY_DIR (the run folder unless set), all side by side,
+# ends with the hash in NET_HASH (and a sync test with its summary); each one's output is
+# $E2E_DIR/ROLE-MODE.out. Each tick is drawn: on a busy machine it takes a while.
+net_expect_replay() {
+  local roles=$1 role mode out pids=() runs=()
+  shift
+  for role in $roles; do
+    for mode in $NET_REPLAY_MODES; do
+      out=$E2E_DIR/$role-$mode.out
+      # Word splitting of the mode's arguments is wanted: E2E_DIR holds no blanks (mktemp).
+      # shellcheck disable=SC2046
+      (cd "${NET_REPLAY_DIR:-$WORK}" && exec timeout 240 "$GAME" "$@" $(net_replay_args "$mode" "$E2E_DIR/$role.vxr") \
+        >"$out" 2>&1) &
+      pids+=($!)
+      runs+=("$role $mode")
+    done
   done
-  for role in host guest; do
+  local i status
+  for i in "${!pids[@]}"; do
+    read -r role mode <<<"${runs[i]}"
+    out=$E2E_DIR/$role-$mode.out
+    status=0
+    wait "${pids[i]}" || status=$?
+    [ "$status" = 0 ] || e2e_fail "the $role's recording ends $mode with status $status: $(tail -n 12 "$out")"
+    grep -qxF "$NET_HASH" "$out" ||
+      e2e_fail "the $role's recording ends $mode with another hash than '$NET_HASH': $(grep '^Match hash:' "$out" || true)"
+    case $mode in
+      synctest-*) grep -q "^sync test: .* every frame the same$" "$out" ||
+        e2e_fail "the $role's recording's sync test ($mode) printed no summary" ;;
+    esac
+  done
+}
+
+# net_quit ROLE...: each role's game, its match over, goes back (Enter) and quits (q) with status 0.
+net_quit() {
+  local role
+  for role in "$@"; do
     net_focus "$role"
     e2e_key Return q
     net_expect_exit "$role" 0 20
-    net_expect_replay "$role"
   done
+}
+
+# net_end_and_replay SECONDS WHAT: the roles of NET_MATCH_ROLES end their match within SECONDS with
+# one hash and show their end screens; each then quits and its recording replays to that hash.
+# WHAT names the run in the failure lines.
+net_end_and_replay() {
+  local role
+  net_expect_one_hash "$1" "$2"
+  for role in $NET_MATCH_ROLES; do
+    net_focus "$role"
+    e2e_wait_end_screen 30
+  done
+  # shellcheck disable=SC2086
+  net_quit $NET_MATCH_ROLES
+  net_expect_replay "$NET_MATCH_ROLES"
 }
 
 # type_text TEXT: types into the focused game, key by key.
@@ -201,13 +236,14 @@ net_relay() {
 # The four players of the four-player tests, host first.
 NET_FOUR_NAMES=(Hosta Gina Gus Gwen)
 
-# net_host_four: four players in small windows, the match ended by a test hook after four seconds
-# of ticks on every machine alike; starts the host on NET_PORT.
+# net_host_four [ARGS...]: four players in small windows, a test hook at four seconds of ticks on
+# every machine alike (it ends a co-op match; in versus it downs everyone, back 3 s later); starts
+# the host on NET_PORT with ARGS.
 net_host_four() {
   export VEXBOLT_TEST_MATCH_END_TICK=240
   NET_WINDOW_SIZE=320x240
   NET_MATCH_ROLES="host guest1 guest2 guest3"
-  net_start host --host --port "$NET_PORT" --name Hosta
+  net_start host --host --port "$NET_PORT" --name Hosta "$@"
   e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
 }
 

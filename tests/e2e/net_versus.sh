@@ -63,6 +63,6 @@ done
 # Each side's recording replays on one machine to the hash both peers printed, with the same kill.
 net_end_and_replay 60 "at the match's end"
 for role in host guest; do
-  grep -qx "Versus: Hosta wins" "$E2E_DIR/$role-replay.out" || e2e_fail "the $role's replay has another winner"
+  grep -qx "Versus: Hosta wins" "$E2E_DIR/$role-timedemo.out" || e2e_fail "the $role's replay has another winner"
 done
 echo "PASS ($NET_HASH)"
