@@ -6,9 +6,10 @@
 // nothing behind. The bomb models are the game's own and are never sent; textures neither.
 #include <cstdint>
 #include <cstdio>
-#include <sys/types.h>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "net/protocol.h"
 
