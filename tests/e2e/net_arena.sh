@@ -7,8 +7,9 @@
 # a guest of the menu on its Play together screen with the reason; one cut off by a blackout, while
 # the host's Enter waits for it by name, ends a guest of the command line with status 2. Neither
 # leaves anything in the cache. A guest's recording of the match replays on the downloaded arena.
-# A download ended by SIGTERM leaves nothing either; one ended by SIGKILL leaves its temporary file
-# until the next game opens the cache, even once a second guest sharing the cache has the arena.
+# A download ended by SIGTERM or left with Escape leaves nothing either; one ended by SIGKILL
+# leaves its temporary file until the next game opens the cache, even once a second guest sharing
+# the cache has the arena.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
@@ -154,6 +155,7 @@ relay_guest cut $((NET_PORT + 20)) "blackout 8000" "the host was gone before the
 
 part_files() { cache_files | grep -F '.part-' || true; }
 has_part_file() { [ -n "$(part_files)" ]; }
+cache_is() { [ "$(cache_files)" = "$1" ]; }
 
 # mid_download ROLE: the role, a guest behind the relay, has a temporary file of its download in
 # the cache.
@@ -173,6 +175,17 @@ kill -TERM "$(net_var term PID)"
 net_expect_exit term 143 5
 [ "$(cache_files)" = "$before" ] || e2e_fail "the download ended by SIGTERM left files: $(cache_files)"
 stop_roles term_relay term_host
+
+# So does leaving the lobby with Escape while the download goes, from a guest of the menu.
+relay_host esc $((NET_PORT + 50))
+XDG_CONFIG_HOME=$E2E_DIR/menu-config net_start esc --data "$GUEST_DATA" --name Gina
+menu_join "127.0.0.1:$((NET_PORT + 51))"
+mid_download esc
+e2e_key Escape
+e2e_wait_for 5 "the download left with Escape gone from the cache" cache_is "$before"
+e2e_key q
+net_expect_exit esc 0 10
+stop_roles esc_relay esc_host
 
 # SIGKILL leaves its files, which the next game to open the cache sweeps: two guests share one
 # cache, one is killed mid-download (held there by SIGSTOP until then), the other has the arena
