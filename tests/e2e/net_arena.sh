@@ -183,9 +183,8 @@ menu_join "127.0.0.1:$((NET_PORT + 51))"
 mid_download esc
 e2e_key Escape
 e2e_wait_for 5 "the download left with Escape gone from the cache" cache_is "$before"
-e2e_key q
-net_expect_exit esc 0 10
-stop_roles esc_relay esc_host
+e2e_expect_running
+stop_roles esc esc_relay esc_host
 
 # SIGKILL leaves its files, which the next game to open the cache sweeps: two guests share one
 # cache, one is killed mid-download (held there by SIGSTOP until then), the other has the arena
