@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "net/protocol.h"
 
 constexpr uint32_t kArenaStallMs = 5000;  // a download with no chunk for this long is given up
@@ -22,8 +24,18 @@ std::string CachedArenaFolder(const std::string& cacheFolder, uint64_t checksum)
 
 // The level file of an arena of this simulation checksum the guest has: the first of `candidates`
 // (level file paths, the menu's arenas) that matches, else a level file of the cache's folder for
-// it that matches. Empty when there is none.
+// it that matches (the cache swept first). Empty when there is none.
 std::string FindArena(const std::vector<std::string>& candidates, const std::string& cacheFolder, uint64_t checksum);
+
+// The ending of the temporary files of download number `count` of process `pid`, which names the
+// process by its id and its start: ".part-PID-START-COUNT" (START 0 when /proc cannot tell).
+std::string DownloadTempSuffix(pid_t pid, uint32_t count);
+
+// Removes from every arena folder of the cache the temporary files of downloads whose process has
+// ended (killed, or the machine stopped): files of the names downloads give, regular, this user's,
+// whose writer's id is free or taken by a later process. Links, folders, other users' files and
+// other names stay; no link is followed.
+void SweepArenaCache(const std::string& cacheFolder);
 
 // Host: one guest's download, packet by packet: the offer, the chunks, the end.
 class ArenaSender {
@@ -51,7 +63,7 @@ class ArenaReceiver {
  public:
   virtual ~ArenaReceiver();
   // Starts a download of the arena `checksum`, played under the host's `levelName`, into its folder
-  // of `cacheFolder`, made as needed; temporary files a download cut short left there go. False
+  // of `cacheFolder`, made as needed; the cache is swept first (SweepArenaCache). False
   // with `error` when the folder cannot be made.
   bool Begin(const std::string& cacheFolder, const std::string& levelName, uint64_t checksum, int32_t nowMs,
              std::string* error);

@@ -705,11 +705,18 @@ void UpdateNotice(NetworkMode& net, Game& game, int32_t nowMs) {
   }
 }
 
+// The process is about to end: a download going is given up with its files (nothing destroys the
+// mode at the exit), and the other side hears the quit.
+void LeaveBeforeExit(NetworkMode& net) {
+  net.receiver.Abandon();
+  if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
+}
+
 // SIGINT, SIGTERM or SIGHUP came: the other side hears the quit before the process ends with the
 // shell's status for a signal.
 void QuitOnSignal(NetworkMode& net, Game& game) {
   const int signal = quitSignal;
-  if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
+  LeaveBeforeExit(net);
   net.over = true;
   game.host.exitProcess(128 + signal);
 }
@@ -766,9 +773,12 @@ void NetDisplay(NetworkMode& net, Game& game) {
   if (net.inMatch && game.state == GameState::Playing) ++net.framesDrawn;
 }
 
-// Leaving on purpose: the other side is told, and this side plays alone from here on.
+// Leaving on purpose: a download going is given up, the other side is told, and this side plays
+// alone from here on.
 void Leave(NetworkMode& net, Game& game) {
   if (net.over) return;
+  net.receiver.Abandon();
+  game.lobbyProgress = -1;
   const SessionFacts facts = Facts(net, game, 0);
   net.session.Leave();
   net.responder.Close();
@@ -805,9 +815,7 @@ void NetKeyboard(NetworkMode& net, Game& game, unsigned char key) {
 }
 
 // The window closed: the other side hears of it before the process ends.
-void NetClose(NetworkMode& net, Game&) {
-  if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
-}
+void NetClose(NetworkMode& net, Game&) { LeaveBeforeExit(net); }
 
 HelloPacket LocalHello(Game& game, const Settings& settings, bool host) {
   HelloPacket hello;

@@ -1,7 +1,10 @@
 #include "net/arena_transfer.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -224,6 +227,93 @@ TEST_F(ArenaTransfer, ANewDownloadClearsTemporaryFilesOfGoneProcessesOnly) {
   EXPECT_FALSE(std::filesystem::exists(gone));
   EXPECT_TRUE(std::filesystem::exists(going));
   EXPECT_EQ(FilesIn(folder).size(), 3u);
+}
+
+// A child process that waits until it is ended, standing for another guest downloading beside
+// this one; a stopped one stands for a guest killed mid-download (reaped: its id is free).
+struct OtherProcess {
+  pid_t pid = 0;
+  OtherProcess() {
+    pid = fork();
+    if (pid == 0) {
+      pause();
+      _exit(0);
+    }
+  }
+  ~OtherProcess() { Stop(); }
+  void Stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+  }
+};
+
+// Looking an arena up in the cache sweeps it: the temporary files of downloads whose process has
+// ended go from every arena folder, even that of an arena already kept, where no download will
+// come again; a live download's files, other names, links, folders and other users' files stay.
+TEST_F(ArenaTransfer, OpeningTheCacheSweepsTheFilesOfEndedDownloadsOnly) {
+  const std::string level = WriteArena("quiet", 20);
+  const uint64_t checksum = ChecksumOf(level);
+  ArenaReceiver kept;
+  std::string error;
+  ASSERT_EQ(Receive(kept, Stream(level), checksum, &error), ArenaProgress::Done) << error;
+  OtherProcess live, killed;
+  ASSERT_GT(live.pid, 0);
+  ASSERT_GT(killed.pid, 0);
+  const std::string killedSuffix = DownloadTempSuffix(killed.pid, 1);
+  killed.Stop();
+  const std::string own = std::to_string(getpid());
+  const std::string folder = CachedArenaFolder(cache.path, checksum);
+  const std::string other = CachedArenaFolder(cache.path, checksum + 1);  // another arena, never kept
+  // Named as a stale file, outside the cache: a link from the cache to it, or to its folder, is not followed.
+  const std::string outside = data.File("arena.3ds" + killedSuffix);
+  std::filesystem::create_directories(other);
+  std::filesystem::create_directories(cache.path + "/notes");
+  std::ofstream(outside) << "not the cache's";
+  struct Row {
+    std::string path;
+    bool swept;
+  };
+  const std::vector<Row> rows = {
+      {folder + "/arena.3ds" + killedSuffix, true},
+      {folder + "/quiet.level" + killedSuffix, true},
+      {other + "/arena.3ds" + killedSuffix, true},
+      {folder + "/arena.3ds.part-" + own + "-1-7", true},  // this id, another start: the id was given again
+      {folder + "/arena.3ds.part-2147483600-1", true},      // an earlier build's name, its id free
+      {folder + "/arena.3ds" + DownloadTempSuffix(live.pid, 1), false},
+      {folder + "/arena.3ds" + DownloadTempSuffix(getpid(), 99), false},
+      {folder + "/arena.3ds.part-" + own + "-7", false},  // an earlier build's, its id taken: maybe alive
+      {folder + "/notes.txt" + killedSuffix, false},
+      {folder + "/arena.3ds" + killedSuffix + ".bak", false},
+      {folder + "/arena.3ds.part-x-1-1", false},
+      {folder + "/arena.3ds.part-0-1-1", false},
+      {folder + "/arena.3ds.part-99999999999999999999-1-1", false},
+      {folder + "/arena.3ds.part-2147483600-1-1-1", false},
+      {cache.path + "/notes/arena.3ds" + killedSuffix, false},
+  };
+  for (const Row& row : rows) std::ofstream(row.path) << "half";
+  const std::string link = folder + "/quiet.level.part-2147483600-1";
+  const std::string linkedFolder = CachedArenaFolder(cache.path, checksum + 2);
+  const std::string folderNamedLikeOne = folder + "/arena.3ds.part-2147483601-1";
+  const std::string othersFile = folder + "/arena.3ds.part-2147483602-1";
+  ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+  ASSERT_EQ(symlink(data.path.c_str(), linkedFolder.c_str()), 0);
+  std::filesystem::create_directories(folderNamedLikeOne);
+  std::ofstream(othersFile) << "half";
+  const bool root = geteuid() == 0;  // only root can give a file to another user
+  if (root) {
+    ASSERT_EQ(chown(othersFile.c_str(), 65534, 65534), 0);
+  }
+
+  EXPECT_EQ(FindArena({}, cache.path, checksum), kept.levelPath);
+  for (const Row& row : rows) EXPECT_EQ(std::filesystem::exists(row.path), !row.swept) << row.path;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_TRUE(std::filesystem::exists(outside)) << "a link is not followed, from a folder or to a file";
+  EXPECT_TRUE(std::filesystem::is_directory(folderNamedLikeOne));
+  EXPECT_EQ(std::filesystem::exists(othersFile), root) << "another user's file is none of this user's cache";
+  EXPECT_TRUE(std::filesystem::exists(kept.levelPath));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/arena.3ds"));
 }
 
 // Guests on one machine share the cache: two downloads of one arena at once, packet for packet
