@@ -91,6 +91,7 @@ void DisplayCallback() {
 }
 void IdleCallback() {
   Game& game = Game::Instance();
+  if (game.host.idleFrame) game.host.idleFrame();
   game.mode->Idle(game);
 }
 void ReshapeCallback(int width, int height) {

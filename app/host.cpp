@@ -2,7 +2,9 @@
 
 #include <GL/freeglut.h>
 
+#include <cassert>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 int GlutElapsedMs() { return glutGet(GLUT_ELAPSED_TIME); }
@@ -14,5 +16,15 @@ void ExitProcess(int status) { std::exit(status); }
 }  // namespace
 
 Host GlutHost() {
-  return Host{GlutElapsedMs, GlutPostRedisplay, GlutWarpPointer, GlutFullScreen, GlutReshapeWindow, ExitProcess};
+  return Host{GlutElapsedMs, GlutPostRedisplay, GlutWarpPointer, GlutFullScreen, GlutReshapeWindow, ExitProcess, {}};
+}
+
+Host FixedFrameHost(int32_t stepMs) {
+  assert(stepMs >= 1 && stepMs <= kMaxFixedFrameMs);
+  Host host = GlutHost();
+  // Shared by the two calls, and by every copy of the host a mode keeps.
+  auto nowMs = std::make_shared<int32_t>(0);
+  host.elapsedMs = [nowMs] { return *nowMs; };
+  host.idleFrame = [nowMs, stepMs] { *nowMs += stepMs; };
+  return host;
 }

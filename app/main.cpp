@@ -26,6 +26,12 @@ int main(int argc, char** argv) {
               << std::endl;
     return 2;
   }
+  const bool fixedClock = settings.fixedFrameMs != 0;
+  if (fixedClock && playBack) {
+    std::cerr << "vexbolt: a recording plays on its own clock: --fixed-frame-ms goes without --play, --timedemo and --synctest"
+              << std::endl;
+    return 2;
+  }
   const char* levelFile = settings.levelFile.empty() ? "sample.level" : settings.levelFile.c_str();
   // The modes the run may take. They live as long as the process, never destroyed: the toolkit
   // still calls the window's close while the process exits, after main's end or in exit().
@@ -47,6 +53,12 @@ int main(int argc, char** argv) {
   dInitODE2(0);
   Game& game = Game::Instance();
   game.settings = settings;
+  // The test clock. A network match keeps time with the other machines, so none is offered.
+  if (fixedClock) {
+    game.host = FixedFrameHost(settings.fixedFrameMs);
+    std::cout << "Fixed frame clock: " << settings.fixedFrameMs << " ms a frame; Play together is not offered"
+              << std::endl;
+  }
   SoundBank::Instance().masterVolume = MasterVolume(settings);
   if (!game.Init(levelFile)) {
     std::cerr << "Error Initializing game." << std::endl;
@@ -57,10 +69,10 @@ int main(int argc, char** argv) {
   if (replay.mode == ReplayMode::None && !network) game.FindArenas();
   if (settings.fullscreen) game.host.fullScreen();
   // The menu's Play together screens. A recording's run keeps to one machine and offers none,
-  // unless it records a network game, whose lobby they are.
+  // unless it records a network game, whose lobby they are; nor does a run on the test clock.
   PlayTogether& together = *new PlayTogether();
   together.network = &networkMode;
-  if (replay.mode == ReplayMode::None || network) game.together = &together;
+  if (!fixedClock && (replay.mode == ReplayMode::None || network)) game.together = &together;
   if (replay.mode == ReplayMode::Record) networkMode.recorder = &recorder;
   if (network) {
     if (!StartNetworkGame(networkMode, game, settings)) return 2;

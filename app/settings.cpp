@@ -117,6 +117,8 @@ bool SetTimeLimit(Settings& s, const char* value) { return ParseCount(value, 1, 
 
 bool SetInputDelay(Settings& s, const char* value) { return ParseCount(value, 0, 8, s.inputDelay); }
 
+bool SetFixedFrameMs(Settings& s, const char* value) { return ParseCount(value, 1, kMaxFixedFrameMs, s.fixedFrameMs); }
+
 bool SetHelp(Settings& s, const char* value) { return ParseSwitch(value, s.help); }
 bool SetVersion(Settings& s, const char* value) { return ParseSwitch(value, s.version); }
 
@@ -140,6 +142,8 @@ const SettingOption kOptions[] = {
      "network matches wait for every input, this many ticks late (default: guess and correct)"},
     {"port", "N", true, SetPort, "UDP port to host on or join (default 29517)"},
     {"name", "NAME", true, SetPlayerName, "your name as the other player sees it (1..15 characters)"},
+    {"fixed-frame-ms", "N", false, SetFixedFrameMs,
+     "tests: each frame moves the match clock on by N ms (1..100), however long it took; one player only"},
     {"help", nullptr, false, SetHelp, "print this help and exit"},
     {"version", nullptr, false, SetVersion, "print the version and exit"},
 };
@@ -280,6 +284,11 @@ CommandLine ParseCommandLine(int argc, char** argv, Settings& settings, std::str
   if (settings.version) return CommandLine::Version;
   if (settings.hostGame && !settings.joinAddress.empty()) {
     error = "--host and --join cannot be given together";
+    return CommandLine::Error;
+  }
+  // A network match keeps time with the other machines: it cannot run on a clock of its own.
+  if (settings.fixedFrameMs != 0 && (settings.hostGame || !settings.joinAddress.empty())) {
+    error = "--fixed-frame-ms plays alone: it goes without --host and --join";
     return CommandLine::Error;
   }
   return CommandLine::Play;
@@ -436,9 +445,10 @@ std::string UsageText() {
       "other player.\n";
   text +=
       "\n"
-      "The same settings (all but --data, --host, --join, --help and --version) may be given one per line as\n"
-      "\"name = value\" in $XDG_CONFIG_HOME/vexbolt/settings.conf (else ~/.config/vexbolt/settings.conf);\n"
-      "switches take true or false there. The command line wins over the file.\n";
+      "The same settings (all but --data, --host, --join, --fixed-frame-ms, --help and --version) may be\n"
+      "given one per line as \"name = value\" in $XDG_CONFIG_HOME/vexbolt/settings.conf (else\n"
+      "~/.config/vexbolt/settings.conf); switches take true or false there. The command line wins over\n"
+      "the file.\n";
   return text;
 }
 

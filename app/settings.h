@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/host.h"
 #include "app/player_input.h"
 #include "gameplay/versus.h"
 
@@ -29,6 +30,8 @@ struct Settings {
   VersusRules versus;             // a hosted match's mode and limits; a match alone is never versus
   int32_t inputDelay = -1;        // network matches: lockstep with this many ticks of input delay
                                   // (0..8); -1: rollback, with a delay chosen from the round trip
+  int32_t fixedFrameMs = 0;       // --fixed-frame-ms: each frame moves the clock on by this much
+                                  // (1..kMaxFixedFrameMs), a single-player run's test clock; 0: real time
   bool help = false;              // print the usage and end
   bool version = false;           // print the version and end
 };

@@ -1,6 +1,5 @@
 #include "replay/replay.h"
 
-#include <GL/freeglut.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +243,9 @@ bool Recorder::Prepare(const ReplayOptions& options, const Settings& settings, c
 }
 
 void Recorder::Start(Game& game) {
+  // The frames are written with the host's clock, the wall's or a fixed one, and the game reads
+  // what was written.
+  sourceMs = game.host.elapsedMs;
   game.host.elapsedMs = [this] { return session.clockMs; };
   game.host.exitProcess = [this](int status) { Exit(status); };
   game.SetMode(this);
@@ -298,7 +300,7 @@ void Recorder::MatchStarted(Game&) {
 }
 
 void Recorder::Idle(Game& game) {
-  session.clockMs = glutGet(GLUT_ELAPSED_TIME);
+  session.clockMs = sourceMs();
   // Outside a match the frame update does nothing: there only the pace is written, now and then.
   Record frame;
   frame.a = session.clockMs;

@@ -4,6 +4,7 @@
 // reach them first, and they hand them to the game's handlers.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/mode.h"
@@ -121,6 +122,8 @@ class Recorder : public Replaying {
   void WriteEvent(RecordKind kind, int32_t a, int32_t b);
   bool Writing() const;
   void Exit(int status);
+
+  std::function<int()> sourceMs;  // the clock the frames are recorded from: the host's before Start
 };
 
 // --play, --timedemo and --synctest: the recorded events and frames go to the game; of the live

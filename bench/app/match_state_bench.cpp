@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   glutHideWindow();
   ModelLibrary::Instance().LoadAll();
   Game& game = Game::Instance();
-  game.host = Host{Zero, Nothing, NothingXY, Nothing, NothingXY, NoExit};
+  game.host = Host{Zero, Nothing, NothingXY, Nothing, NothingXY, NoExit, {}};
   game.CreateWorld();
   game.LoadLevel("sample.level");
   // The match's own lines (robot damage) are not the bench's: the standard output goes nowhere

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   if (haveDisplay && chdir(VEXBOLT_RUN_DIR) != 0) std::fprintf(stderr, "no run folder %s\n", VEXBOLT_RUN_DIR);
 
   Game& game = Game::Instance();
-  game.host = Host{BenchElapsedMs, Nothing, NothingXY, Nothing, NothingXY, NoExit};
+  game.host = Host{BenchElapsedMs, Nothing, NothingXY, Nothing, NothingXY, NoExit, {}};
   if (haveDisplay) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);

@@ -41,7 +41,8 @@ struct FakeHost {
                 [](int x, int y) { ++warps, warpX = x, warpY = y; },
                 [] { ++fullScreens; },
                 [](int, int) { ++reshapes; },
-                [](int status) { exitStatus = status; }};
+                [](int status) { exitStatus = status; },
+                {}};
   }
 };
 

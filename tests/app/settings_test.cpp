@@ -31,7 +31,7 @@ std::string Describe(const Settings& s) {
       << s.levelFile << "' host=" << s.hostGame << " join='" << s.joinAddress << "':" << s.joinPort
       << " port=" << s.port << " name='" << s.playerName << "' help=" << s.help << " version=" << s.version
       << " versus=" << s.versus.on << " robots=" << s.versus.robots << " score=" << s.versus.scoreLimit
-      << " time=" << s.versus.timeLimit;
+      << " time=" << s.versus.timeLimit << " frameMs=" << s.fixedFrameMs;
   return out.str();
 }
 
@@ -87,6 +87,9 @@ TEST(SettingsCommandLine, GoodCommandLines) {
        }},
       {{"--mode", "versus", "--mode=co-op", "--score-limit=999"}, CommandLine::Play,
        [](Settings& s) { s.versus.scoreLimit = 999; }},
+      {{"--fixed-frame-ms", "16", "--fixed-frame-ms=100", "x.level"}, CommandLine::Play,
+       [](Settings& s) { s.fixedFrameMs = 100, s.levelFile = "x.level"; }},
+      {{"--fixed-frame-ms", "1"}, CommandLine::Play, [](Settings& s) { s.fixedFrameMs = 1; }},
   };
   for (const Case& c : cases) {
     Settings got, want;
@@ -137,6 +140,11 @@ TEST(SettingsCommandLine, BadCommandLinesNameTheProblem) {
       {{"--time-limit", "86401"}, "bad value \"86401\" for --time-limit (SECONDS)"},
       {{"--time-limit", "+5"}, "bad value \"+5\" for --time-limit (SECONDS)"},
       {{"--robots", "some"}, "bad value \"some\" for --robots (on|off)"},
+      {{"--fixed-frame-ms", "0"}, "bad value \"0\" for --fixed-frame-ms (N)"},
+      {{"--fixed-frame-ms", "101"}, "bad value \"101\" for --fixed-frame-ms (N)"},
+      {{"--fixed-frame-ms", "16.5"}, "bad value \"16.5\" for --fixed-frame-ms (N)"},
+      {{"--fixed-frame-ms", "16", "--host"}, "--fixed-frame-ms plays alone: it goes without --host and --join"},
+      {{"--join", "h", "--fixed-frame-ms", "16"}, "--fixed-frame-ms plays alone: it goes without --host and --join"},
   };
   for (const Case& c : cases) {
     Settings settings;
@@ -179,6 +187,7 @@ TEST(SettingsFileLines, GoodAndBadLines) {
       {"= 3", "unknown setting \"\"", nullptr},
       {"data = /tmp", "unknown setting \"data\"", nullptr},
       {"help = true", "unknown setting \"help\"", nullptr},
+      {"fixed-frame-ms = 16", "unknown setting \"fixed-frame-ms\"", nullptr},
       {"--volume = 3", "unknown setting \"--volume\"", nullptr},
   };
   for (const Case& c : cases) {
@@ -352,7 +361,7 @@ TEST(SettingsUsage, ListsEveryOption) {
   for (const char* option : {"--fullscreen", "--mute", "--volume 0..100", "--mouse-sensitivity X",
                              "--invert-mouse", "--data DIR", "--help", "--version", "settings.conf",
                              "--record FILE", "--play FILE", "--timedemo FILE", "--timedemo-json", "--synctest FILE",
-                             "--synctest-frames K", "--host",
+                             "--synctest-frames K", "--host", "--fixed-frame-ms N",
                              "--join ADDRESS[:PORT]", "--port N", "--name NAME", "29517"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }

@@ -36,11 +36,13 @@ for size in 48 128 256; do
     "PNG ${size}x$size" ] || e2e_fail "the $size icon is no ${size}x$size PNG"
 done
 grep -rq "$(cd "$BUILD_DIR" && pwd)" "$PREFIX/bin/vexbolt" && e2e_fail "the launcher names the build folder"
-# The recording flags are documented where a player looks: --help, and the man page's roff.
+# The recording flags and the test clock are documented where a player looks: --help, and the
+# man page's roff.
 help=$("$PREFIX/bin/vexbolt" --help)
 for row in '--record FILE|.BI \-\-record " FILE"' '--play FILE|.BI \-\-play " FILE"' \
            '--timedemo FILE|.BI \-\-timedemo " FILE"' '--timedemo-json|.B \-\-timedemo\-json' \
-           '--synctest FILE|.BI \-\-synctest " FILE"' '--synctest-frames K|.BI \-\-synctest\-frames " K"'; do
+           '--synctest FILE|.BI \-\-synctest " FILE"' '--synctest-frames K|.BI \-\-synctest\-frames " K"' \
+           '--fixed-frame-ms N|.BI \-\-fixed\-frame\-ms " N"'; do
   grep -qF -- "${row%%|*}" <<<"$help" || e2e_fail "--help does not list ${row%%|*}"
   grep -qxF -- "${row#*|}" "$PREFIX/share/man/man6/vexbolt.6" || e2e_fail "the man page does not list ${row%%|*}"
 done

@@ -17,7 +17,7 @@ namespace {
 
 // No window: the toolkit calls the handlers make are dropped, and nothing may end the process.
 Host NoToolkit() {
-  return Host{[] { return 0; }, [] {}, [](int, int) {}, [] {}, [](int, int) {}, [](int) {}};
+  return Host{[] { return 0; }, [] {}, [](int, int) {}, [] {}, [](int, int) {}, [](int) {}, {}};
 }
 
 // A fresh game in the menu with no match: key presses and special keys would start one or play

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/match_hash.h"
 #include "replay/recording.h"
@@ -106,6 +107,34 @@ TEST_F(ReplayTest, NetworkMatchCallsAreRecorded) {
   EXPECT_NE(said.find("a network match in it was played on elsewhere.level, an arena not on this machine"),
             std::string::npos)
       << said;
+}
+
+// A run on the fixed frame clock: each idle frame moves the clock on by the step and reading it
+// moves nothing; the recorder writes that reading for each frame of the match, and the match
+// steps by it, so the recording replays the run as played.
+TEST_F(ReplayTest, FixedFrameClockIsTheRecordedOne) {
+  const Host fixed = FixedFrameHost(16);
+  game.host.elapsedMs = fixed.elapsedMs;
+  game.host.idleFrame = fixed.idleFrame;
+  EXPECT_EQ(game.host.elapsedMs(), 0);
+  EXPECT_EQ(game.host.elapsedMs(), 0);
+  ASSERT_TRUE(Prepare(ReplayMode::Record, "fixed.vxr"));
+  recorder.Start(game);
+  MakePlayer(0, 15, 0);
+  recorder.MatchStarted(game);
+  for (int frame = 0; frame < 3; ++frame) {
+    game.host.idleFrame();
+    recorder.Idle(game);
+  }
+  game.SetMode(nullptr);
+  recorder.session.writer.Flush();
+  std::vector<int32_t> frames;
+  for (const Record& record : Read("fixed.vxr").records) {
+    if (record.kind == RecordKind::Frame) frames.push_back(record.a);
+  }
+  EXPECT_EQ(frames, (std::vector<int32_t>{16, 32, 48}));
+  EXPECT_EQ(game.lastTickMs, 48);
+  EXPECT_FLOAT_EQ(game.frameTime, 0.016f);
 }
 
 // Both players' inputs at `tick`: the host flies ahead, turns and throws now and then; the guest
