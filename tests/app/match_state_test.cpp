@@ -189,7 +189,7 @@ TEST_F(MatchStateTest, RestoreRightAfterSaveChangesNothing) {
 // changes and the table misses, or a row not of the match, fails here by its place in Game.
 TEST_F(MatchStateTest, EveryFieldAMatchChangesIsARowAndComesBack) {
   REQUIRE_GL();
-  StartOnSampleArena();
+  ASSERT_NO_FATAL_FAILURE(StartOnSampleArena());
   Run(1, 10);
   const std::vector<RowSpan> spans = RowSpans(game);
   const std::vector<unsigned char> saved = GameBytes(game);
