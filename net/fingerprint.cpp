@@ -70,8 +70,9 @@ void PlayFingerprintMatch(Game& game) {
 uint64_t BuildFingerprint(Game& game) {
   const RandomState random = SaveRandom();
   // What a match changes of the game outside its objects, put back once the fingerprint is taken.
+  constexpr uint8_t kPutBack = kFieldMatch | kFieldShell;
   FieldValues menu;
-  menu.Take(game, kFieldMatch | kFieldShell);
+  menu.Take(game, kPutBack);
   FSOUND_SetSFXMasterVolume(0);
   StartFingerprintMatch(game);
   PlayFingerprintMatch(game);
@@ -80,7 +81,7 @@ uint64_t BuildFingerprint(Game& game) {
   game.SilenceMatch();
   game.ClearMatch();
   game.CreateWorld();
-  menu.Put(game, kFieldMatch | kFieldShell);
+  menu.Put(game, kPutBack);
   RestoreRandom(random);
   FSOUND_SetSFXMasterVolume(SoundBank::Instance().masterVolume);
   return fingerprint;
