@@ -109,6 +109,7 @@ class Game {
   // actions taken since the last call, which it clears.
   PlayerInput TakeLocalInput();
 
+  // A field that a match changes has its row, with its roles, in app/game_fields.h.
   dWorldID world = nullptr;
   dSpaceID space = nullptr;
   dJointGroupID contactGroup = nullptr;

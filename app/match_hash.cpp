@@ -1,11 +1,15 @@
 #include "app/match_hash.h"
 
+#include <cassert>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
+#include <type_traits>
 
 #include "app/game.h"
+#include "app/game_fields.h"
 #include "replay/recording.h"
 #include "gameplay/crate.h"
 #include "gameplay/pickup.h"
@@ -57,6 +61,37 @@ void WalkVersus(const Versus& versus, Out& out) {
   }
 }
 
+bool Hashed(const FieldRow& row, const Game& game) {
+  switch (row.hash) {
+    case FieldHash::Never: return false;
+    case FieldHash::Always: return true;
+    case FieldHash::Alone: return !game.lockstep;
+    case FieldHash::Lockstep: return game.lockstep;
+  }
+  return false;
+}
+
+// The game's hashed rows in table order, each under its part, a part begun where the last row's
+// differs.
+template <typename Out>
+void WalkGameFields(const Game& game, Out& out) {
+  const char* part = nullptr;
+  EachGameField(game, [&](const FieldRow& row, const auto& field) {
+    using T = std::remove_const_t<std::remove_reference_t<decltype(field)>>;
+    if (!Hashed(row, game)) return;
+    if constexpr (std::is_same_v<T, Versus>) {
+      if (field.on) WalkVersus(field, out);
+      part = nullptr;
+    } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, float>) {
+      if (part == nullptr || std::strcmp(part, row.part) != 0) out.Part(0, row.part, -1);
+      part = row.part;
+      out.Field(row.label, field);
+    } else {
+      assert(false && "a hashed row of a type the hash does not take");
+    }
+  });
+}
+
 template <typename Out>
 void WalkMatch(const Game& game, Out& out) {
   // A lockstep match walks every player, each with its own look: which one is local differs
@@ -102,18 +137,7 @@ void WalkMatch(const Game& game, Out& out) {
     out.Part(0, "crate", index++);
     out.Body(crate->body);
   }
-  if (!game.lockstep) {
-    out.Part(0, "camera", -1);
-    out.Field("yaw", game.camera.yaw);
-    out.Field("pitch", game.camera.pitch);
-  }
-  out.Part(0, "score", -1);
-  out.Field("robotsKilled", game.robotsKilled);
-  out.Field("timeSurvived", game.timeSurvived);
-  if (game.versus.on) WalkVersus(game.versus, out);
-  out.Part(0, "clock", -1);
-  out.Field("gameClock", game.gameClock);
-  if (game.lockstep) out.Field("ticks", game.matchTicks);
+  WalkGameFields(game, out);
   out.Part(0, "generator", -1);
   out.Field("next", int32_t(PeekRandom()));
 }

@@ -15,7 +15,8 @@ class Game;
 // adds its state and type. A lockstep match has every player in players order in place of the
 // player (after their count), each followed by its own yaw, pitch, robotsKilled and timeSurvived,
 // and no camera look. A versus match adds, before gameClock, each player's score, kills, deaths and
-// respawn time; a lockstep match adds its ticks run after gameClock.
+// respawn time; a lockstep match adds its ticks run after gameClock. The game's own fields (from the
+// camera's look on) are the hashed rows of app/game_fields.h, in its order.
 uint64_t MatchHash(const Game& game);
 
 // A hash as the console shows it: sixteen hexadecimal digits.

@@ -172,50 +172,14 @@ bool SaveGeomOrder(const Game& game, MatchState& state) {
   return true;
 }
 
-// The game's plain fields kept, each beside its place in the state: the save copies every pair one
-// way and the restore the other, so that no field is saved and then forgotten, or the reverse.
-template <class GameRef, class StateRef, class Copy>
-void EachField(GameRef& game, StateRef& state, Copy copy) {
-  copy(game.camera, state.camera);
-  copy(game.hud.targetHealth, state.hudTargetHealth);
-  copy(game.hud.displayedHealth, state.hudDisplayedHealth);
-  copy(game.hud.healthStepCarry, state.hudHealthStepCarry);
-  copy(game.hud.displayedAmmo, state.hudDisplayedAmmo);
-  copy(game.hud.displayedWeapon, state.hudDisplayedWeapon);
-  copy(game.hud.spinAngle, state.hudSpinAngle);
-  copy(game.leftButtonDown, state.leftButtonDown);
-  copy(game.middleButtonDown, state.middleButtonDown);
-  copy(game.rightButtonDown, state.rightButtonDown);
-  copy(game.windowWidth, state.windowWidth);
-  copy(game.windowHeight, state.windowHeight);
-  copy(game.settings.mouseSensitivity, state.mouseSensitivity);
-  copy(game.settings.invertMouse, state.invertMouse);
-  copy(game.frameTime, state.frameTime);
-  copy(game.lastFrameTime, state.lastFrameTime);
-  copy(game.gameClock, state.gameClock);
-  copy(game.matchTicks, state.matchTicks);
-  copy(game.state, state.state);
-  copy(game.robotsKilled, state.robotsKilled);
-  copy(game.pickupsCollected, state.pickupsCollected);
-  copy(game.timeSurvived, state.timeSurvived);
-  copy(game.lastTickMs, state.lastTickMs);
-  copy(game.pendingRobotSpawns, state.pendingRobotSpawns);
-  copy(game.localActions, state.localActions);
-  copy(game.versus, state.versus);
-}
-
 void SaveFields(const Game& game, MatchState& state) {
-  EachField(game, state, [](const auto& from, auto& to) { to = from; });
-  std::memcpy(state.keyDown, game.keyDown, sizeof(state.keyDown));
+  state.fields.Take(game, kFieldMatch);
   state.random = SaveRandom();
   state.odeSeed = dRandGetSeed();
 }
 
 void RestoreFields(Game& game, const MatchState& state) {
-  const float aspect = game.camera.aspect;  // the live window's, not the match's
-  EachField(game, state, [](auto& to, const auto& from) { to = from; });
-  game.camera.aspect = aspect;
-  std::memcpy(game.keyDown, state.keyDown, sizeof(game.keyDown));
+  state.fields.Put(game, kFieldMatch);
   RestoreRandom(state.random);
   dRandSetSeed(state.odeSeed);
 }

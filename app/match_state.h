@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/game_fields.h"
 #include "gameplay/bomb.h"
 #include "gameplay/crate.h"
 #include "gameplay/pickup.h"
@@ -53,34 +54,8 @@ struct MatchState {
   // The collision space's geometries front to back, as indices into bodies or kArenaGeom.
   std::vector<int32_t> geomOrder;
 
-  // The game's own fields the frame update and the input handlers read or write.
-  Camera camera;  // its aspect aside: that is the live window's
-  int32_t hudTargetHealth = 0;
-  int32_t hudDisplayedHealth = 0;
-  double hudHealthStepCarry = 0;
-  int32_t hudDisplayedAmmo = 0;
-  int32_t hudDisplayedWeapon = 0;
-  float hudSpinAngle = 0;
-  uint8_t keyDown[256] = {};
-  bool leftButtonDown = false;
-  bool middleButtonDown = false;
-  bool rightButtonDown = false;
-  uint16_t windowWidth = 0;
-  uint16_t windowHeight = 0;
-  float mouseSensitivity = 0;
-  bool invertMouse = false;
-  float frameTime = 0;
-  float lastFrameTime = 0;
-  float gameClock = 0;
-  uint32_t matchTicks = 0;
-  GameState state = GameState::Menu;
-  int32_t robotsKilled = 0;
-  int32_t pickupsCollected = 0;
-  float timeSurvived = 0;
-  int32_t lastTickMs = 0;
-  int32_t pendingRobotSpawns = 0;
-  uint8_t localActions = 0;
-  Versus versus;
+  // The game's own fields the frame update and the input handlers read or write: its match rows.
+  FieldValues fields;
   RandomState random{};
   unsigned long odeSeed = 0;  // ODE's own generator; no step of ours draws from it, kept all the same
 

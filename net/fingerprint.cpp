@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/game_fields.h"
 #include "app/match_hash.h"
 #include "gameplay/crate.h"
 #include "gameplay/player.h"
@@ -19,55 +20,6 @@ constexpr float kLongAgo = -1000.0f;  // seconds of gameClock: a last throw then
 // player's first throw (ScriptedInput's tick 5), just past where the bomb first meets the floor.
 constexpr dReal kCrateAhead[2] = {2, 60};
 constexpr dReal kCrateClearance = 0.5;  // above the floor, so that it settles rather than pops out
-
-// What a match changes of the game outside its bodies, put back once the fingerprint is taken.
-struct MenuFields {
-  explicit MenuFields(const Game& game)
-      : state(game.state), lockstep(game.lockstep), localPlayer(game.localPlayer), localActions(game.localActions),
-        frameTime(game.frameTime), lastFrameTime(game.lastFrameTime), gameClock(game.gameClock),
-        robotsKilled(game.robotsKilled), pickupsCollected(game.pickupsCollected), timeSurvived(game.timeSurvived),
-        lastTickMs(game.lastTickMs), pendingRobotSpawns(game.pendingRobotSpawns), camera(game.camera),
-        targetHealth(game.hud.targetHealth), displayedHealth(game.hud.displayedHealth),
-        healthStepCarry(game.hud.healthStepCarry), displayedAmmo(game.hud.displayedAmmo),
-        displayedWeapon(game.hud.displayedWeapon), spinAngle(game.hud.spinAngle) {}
-
-  void Restore(Game& game) const {
-    game.state = state;
-    game.lockstep = lockstep;
-    game.localPlayer = localPlayer;
-    game.localActions = localActions;
-    game.frameTime = frameTime;
-    game.lastFrameTime = lastFrameTime;
-    game.gameClock = gameClock;
-    game.robotsKilled = robotsKilled;
-    game.pickupsCollected = pickupsCollected;
-    game.timeSurvived = timeSurvived;
-    game.lastTickMs = lastTickMs;
-    game.pendingRobotSpawns = pendingRobotSpawns;
-    game.camera = camera;
-    // The HUD's readings of the local player: a match sets some of them afresh, not all.
-    game.hud.targetHealth = targetHealth;
-    game.hud.displayedHealth = displayedHealth;
-    game.hud.healthStepCarry = healthStepCarry;
-    game.hud.displayedAmmo = displayedAmmo;
-    game.hud.displayedWeapon = displayedWeapon;
-    game.hud.spinAngle = spinAngle;
-  }
-
-  GameState state;
-  bool lockstep;
-  int32_t localPlayer;
-  uint8_t localActions;
-  float frameTime, lastFrameTime, gameClock;
-  int32_t robotsKilled, pickupsCollected;
-  float timeSurvived;
-  int32_t lastTickMs, pendingRobotSpawns;
-  Camera camera;
-  int32_t targetHealth, displayedHealth;
-  double healthStepCarry;
-  int32_t displayedAmmo, displayedWeapon;
-  float spinAngle;
-};
 
 // The short match's action from its first ticks: the throwers' cooldown already over, and one of
 // the arena's crates on the floor where the second player's first pipe bomb comes down, so that it
@@ -117,7 +69,10 @@ void PlayFingerprintMatch(Game& game) {
 
 uint64_t BuildFingerprint(Game& game) {
   const RandomState random = SaveRandom();
-  const MenuFields menu(game);
+  // What a match changes of the game outside its objects, put back once the fingerprint is taken.
+  constexpr uint8_t kPutBack = kFieldMatch | kFieldShell;
+  FieldValues menu;
+  menu.Take(game, kPutBack);
   FSOUND_SetSFXMasterVolume(0);
   StartFingerprintMatch(game);
   PlayFingerprintMatch(game);
@@ -126,7 +81,7 @@ uint64_t BuildFingerprint(Game& game) {
   game.SilenceMatch();
   game.ClearMatch();
   game.CreateWorld();
-  menu.Restore(game);
+  menu.Put(game, kPutBack);
   RestoreRandom(random);
   FSOUND_SetSFXMasterVolume(SoundBank::Instance().masterVolume);
   return fingerprint;

@@ -17,31 +17,15 @@ bool SameInput(const PlayerInput& a, const PlayerInput& b) {
          std::memcmp(&a.pitch, &b.pitch, sizeof(a.pitch)) == 0;
 }
 
-// Every live field of the game beside its place in `live`, once for taking and putting back alike.
-template <typename GameRef, typename LiveRef, typename Copy>
-void EachLiveField(GameRef& game, LiveRef& live, Copy copy) {
-  copy(game.camera.yaw, live.yaw);
-  copy(game.camera.pitch, live.pitch);
-  copy(game.keyDown, live.keyDown);
-  copy(game.leftButtonDown, live.leftButtonDown);
-  copy(game.middleButtonDown, live.middleButtonDown);
-  copy(game.rightButtonDown, live.rightButtonDown);
-  copy(game.localActions, live.localActions);
-  copy(game.windowWidth, live.windowWidth);
-  copy(game.windowHeight, live.windowHeight);
-}
-
 }  // namespace
 
 LiveInput TakeLiveInput(const Game& game) {
   LiveInput live;
-  EachLiveField(game, live, [](const auto& from, auto& to) { std::memcpy(&to, &from, sizeof(to)); });
+  live.Take(game, kFieldLive);
   return live;
 }
 
-void PutLiveInput(Game& game, const LiveInput& live) {
-  EachLiveField(game, live, [](auto& to, const auto& from) { std::memcpy(&to, &from, sizeof(to)); });
-}
+void PutLiveInput(Game& game, const LiveInput& live) { live.Put(game, kFieldLive); }
 
 uint32_t RollbackDelay(uint32_t roundTripMs) {
   // Inputs take half the round trip to come; three ticks of that are guessed, the rest delayed.
@@ -116,8 +100,7 @@ void Rollback::Guess(Game& game, const Lockstep& lockstep, uint32_t present) {
   } else {
     // The eye shakes from the blasts of confirmed ticks, as their sounds come: a guessed blast that
     // never was does not shake it. Only the local view reads the shake.
-    game.camera.shake = confirmed.camera.shake;
-    std::memcpy(game.camera.jitter, confirmed.camera.jitter, sizeof(game.camera.jitter));
+    confirmed.fields.Put(game, kFieldShown);
   }
   game.host.postRedisplay();
 }

@@ -9,6 +9,7 @@
 // lockstep does.
 #include <cstdint>
 
+#include "app/game_fields.h"
 #include "app/match_state.h"
 #include "app/player_input.h"
 #include "net/lockstep.h"
@@ -28,19 +29,9 @@ struct RollbackFigures {
   double worstFrameMs = 0;   // the longest simulation of one idle call (confirmed and guessed ticks)
 };
 
-// The local player's hands on the keyboard and mouse, and the window: live, not of the match, so a
-// restore of the match leaves them as they are.
-struct LiveInput {
-  float yaw = 0;
-  float pitch = 0;
-  uint8_t keyDown[256] = {};
-  bool leftButtonDown = false;
-  bool middleButtonDown = false;
-  bool rightButtonDown = false;
-  uint8_t localActions = 0;
-  uint16_t windowWidth = 0;
-  uint16_t windowHeight = 0;
-};
+// The local player's hands on the keyboard and mouse, and the window: the live rows of the game's
+// fields, not of the match, so a restore of the match leaves them as they are.
+using LiveInput = FieldValues;
 LiveInput TakeLiveInput(const Game& game);
 void PutLiveInput(Game& game, const LiveInput& live);
 

@@ -17,6 +17,7 @@
 #include "gameplay/random.h"
 #include "model/model.h"
 #include "net/fingerprint.h"
+#include "tests/app/field_bytes.h"
 #include "tests/app/game_fixture.h"
 #include "tests/app/lockstep_arena.h"
 #include "tests/level/level_fixture.h"
@@ -119,7 +120,7 @@ TEST_F(Lockstep, EveryTickHashesAlikeWhicheverPlayerIsLocal) {
 }
 
 // The build's fingerprint is one match played the same way each time it is taken, and the game
-// around it is as it was: the menu, the camera, the generator, and a match started afterwards
+// around it is as it was: every field of the game, the generator, and a match started afterwards
 // hashes as one started without it.
 TEST_F(Lockstep, TheBuildsFingerprintIsTheSameEachTimeAndLeavesTheGameAsItWas) {
   auto matchHashAfter = [&](uint32_t ticks) {
@@ -142,11 +143,14 @@ TEST_F(Lockstep, TheBuildsFingerprintIsTheSameEachTimeAndLeavesTheGameAsItWas) {
   game.hud.spinAngle = 40;
   SeedRandom(5);
   const RandomState before = SaveRandom();
+  const std::vector<unsigned char> menu = GameBytes(game);
   testing::internal::CaptureStdout();
   const uint64_t first = BuildFingerprint(game);
   const uint64_t second = BuildFingerprint(game);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(first, second);
+  // Every field but the match's objects (a new empty world) as it was: the ticks run, the versus.
+  EXPECT_EQ(ChangesOutside(menu, GameBytes(game), RowSpans(game), kFieldObjects), std::vector<std::string>());
   EXPECT_EQ(game.state, GameState::Menu);
   EXPECT_FALSE(game.lockstep);
   EXPECT_EQ(game.camera.yaw, 0.7f);

@@ -15,6 +15,7 @@
 #include "net/fingerprint.h"
 #include "replay/sync_test.h"
 #include "sound/audio.h"
+#include "tests/app/field_bytes.h"
 #include "tests/app/game_fixture.h"
 #include "tests/render/gl_context.h"
 
@@ -181,6 +182,32 @@ TEST_F(MatchStateTest, RestoreRightAfterSaveChangesNothing) {
     EXPECT_EQ(a.enabled, b.enabled);
     EXPECT_EQ(a.gravityMode, b.gravityMode);
   }
+}
+
+// Every byte of the game that a match changes lies in a row of the field table, and the restore
+// puts back every one of them outside the match's objects (which it makes anew): a field a match
+// changes and the table misses, or a row not of the match, fails here by its place in Game.
+TEST_F(MatchStateTest, EveryFieldAMatchChangesIsARowAndComesBack) {
+  REQUIRE_GL();
+  ASSERT_NO_FATAL_FAILURE(StartOnSampleArena());
+  Run(1, 10);
+  const std::vector<RowSpan> spans = RowSpans(game);
+  const std::vector<unsigned char> saved = GameBytes(game);
+  MatchState state;
+  ASSERT_TRUE(SaveMatchState(game, state));
+  const size_t robotsBefore = game.robots.size();
+  Run(11, 40);
+  testing::internal::GetCapturedStdout();  // the match's lines; the test's own from here
+  capturing = false;
+  ASSERT_GT(game.robots.size(), robotsBefore) << "no robot spawned: the entity lists did not change";
+  const std::vector<unsigned char> played = GameBytes(game);
+  EXPECT_EQ(ChangesOutside(saved, played, spans, 0xff), std::vector<std::string>())
+      << "changed by the match, in no row";
+  EXPECT_NE(ChangesOutside(saved, played, spans, kFieldObjects), std::vector<std::string>())
+      << "the match changed no field of the table";
+  ASSERT_TRUE(RestoreMatchState(game, state));
+  EXPECT_EQ(ChangesOutside(saved, GameBytes(game), spans, kFieldObjects), std::vector<std::string>())
+      << "not put back by the restore";
 }
 
 // What the restore counts on of ODE: the arena's mesh keeps no contact history and no body
