@@ -25,10 +25,10 @@ Effect Effects::SoundEffect(int32_t voice, FSOUND_SAMPLE* sample, const float* a
   return effect;
 }
 
-int32_t Effects::PlaySound(FSOUND_SAMPLE* sample, const float* at) {
+int32_t Effects::PlaySound(FSOUND_SAMPLE* sample) {
   const int32_t voice = nextVoice;
   nextVoice = nextVoice == INT32_MAX ? 0 : nextVoice + 1;
-  Add(SoundEffect(voice, sample, at));
+  Add(SoundEffect(voice, sample, nullptr));
   return voice;
 }
 

@@ -49,10 +49,10 @@ class Effects {
  public:
   explicit Effects(Game& game) : game_(game) {}
 
-  // A new voice playing `sample`; with `at`, placed there.
-  int32_t PlaySound(FSOUND_SAMPLE* sample, const float* at = nullptr);
-  // `sample` once at `at`, standing still.
-  void PlaySoundAt(FSOUND_SAMPLE* sample, const float at[3]) { Add(SoundEffect(kNoVoice, sample, at)); }
+  // A new voice playing `sample`, for a sound that is moved or stopped later.
+  int32_t PlaySound(FSOUND_SAMPLE* sample);
+  // `sample` once, at `at` standing still (null: where a sample without FSOUND_HW3D plays).
+  void PlayOnce(FSOUND_SAMPLE* sample, const float* at = nullptr) { Add(SoundEffect(kNoVoice, sample, at)); }
   void PlaceSound(int32_t voice, const float at[3], const float* velocity = nullptr);
   void StopSound(int32_t voice);
   void StopAllSounds() { Add(Plain(EffectKind::StopAllSounds)); }

@@ -100,7 +100,7 @@ void Game::AdvanceFrame(int32_t now, bool firstFrame) {
     }
     DestroyPickup(pickup);
     ++pickupsCollected;
-    effects.PlaySound(SoundBank::Instance().powerup);
+    effects.PlayOnce(SoundBank::Instance().powerup);
   }
   const bool collected = kept.size() < pickups.size();
   pickups.swap(kept);

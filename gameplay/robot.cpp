@@ -102,10 +102,10 @@ void Robot::Update() {
 
 bool Robot::Damage(int amount) {
   if (health <= 0 || amount < kMinDamage) return false;
+  Game& game = Game::Instance();
   const int32_t before = health;
   health -= amount;
   if (health <= 0) {
-    Game& game = Game::Instance();
     health = 0;
     state = RobotState::Dead;
     // Damage arrives from the near callback while ODE walks the space, where no geometry may be
@@ -116,7 +116,7 @@ bool Robot::Damage(int amount) {
     game.effects.StopSound(channel);
     channel = game.effects.PlaySound(SoundBank::Instance().robotDeath);
   }
-  Game::Instance().effects.Line("robot damaged from " + std::to_string(before) + " to " + std::to_string(health) + "\n");
+  game.effects.Line("robot damaged from " + std::to_string(before) + " to " + std::to_string(health) + "\n");
   return health == 0;
 }
 

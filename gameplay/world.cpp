@@ -42,7 +42,7 @@ bool IsKind(const PhysicsEntity* entity, EntityKind kind) { return entity != nul
 // Plays `sample` once at `position`, standing still.
 void PlayAt(FSOUND_SAMPLE* sample, const dReal* position) {
   const float at[3] = {float(position[0]), float(position[1]), float(position[2])};
-  Game::Instance().effects.PlaySoundAt(sample, at);
+  Game::Instance().effects.PlayOnce(sample, at);
 }
 
 dReal Distance2(const dReal* p, const dReal* c) {

@@ -99,8 +99,7 @@ TEST(EffectVoices, AKeptSoundPlaysOnItsVoiceAndItsVoiceStopsIt) {
 
   EffectList kept;
   effects.collecting = &kept;
-  const float at[3] = {1, 2, 3};
-  const int32_t voice = effects.PlaySound(loop, at);
+  const int32_t voice = effects.PlaySound(loop);
   effects.collecting = nullptr;
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(effects.channels.count(voice), 0u) << "a kept sound plays only when played";
