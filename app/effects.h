@@ -30,17 +30,18 @@ enum class EffectKind : uint8_t {
   ReshapeWindow,     // the window goes to x by y pixels
 };
 
+// One effect; the fields its kind names are set, the others left as they are here.
 struct Effect {
   EffectKind kind = EffectKind::Line;
-  int32_t voice = kNoVoice;
-  FSOUND_SAMPLE* sample = nullptr;
-  bool placed = false;   // Sound: `position` holds where it plays
-  bool moving = false;   // PlaceSound: `velocity` holds its velocity
-  float position[3] = {};
-  float velocity[3] = {};
-  int32_t x = 0;
+  int32_t voice = kNoVoice;         // Sound, PlaceSound, StopSound: named by Effects::PlaySound
+  FSOUND_SAMPLE* sample = nullptr;  // Sound: one of the sound bank's; null plays nothing
+  bool placed = false;              // Sound: `position` holds where it plays
+  bool moving = false;              // PlaceSound: `velocity` holds its velocity
+  float position[3] = {};           // world units
+  float velocity[3] = {};           // world units a second; Listen: the direction faced
+  int32_t x = 0;                    // WarpPointer, ReshapeWindow: pixels
   int32_t y = 0;
-  std::string text;
+  std::string text;                 // Line
 };
 
 using EffectList = std::vector<Effect>;
