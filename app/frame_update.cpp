@@ -8,7 +8,6 @@
 #include "gameplay/robot.h"
 #include "gameplay/versus.h"
 #include "gameplay/world.h"
-#include "sound/audio.h"
 #include "sound/sound_bank.h"
 
 namespace {
@@ -101,11 +100,11 @@ void Game::AdvanceFrame(int32_t now, bool firstFrame) {
     }
     DestroyPickup(pickup);
     ++pickupsCollected;
-    FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().powerup);
+    effects.PlayOnce(SoundBank::Instance().powerup);
   }
   const bool collected = kept.size() < pickups.size();
   pickups.swap(kept);
-  if (collected) mode->PickupsCollected(*this);
+  if (collected) effects.Say(EffectKind::PickupsCollected);
 
   for (Player* each : players) each->Drive();
   for (Player* each : players) each->Update();
@@ -126,9 +125,9 @@ void Game::AdvanceFrame(int32_t now, bool firstFrame) {
 
   // The listener hears from where the picture is seen: the local player, or the one it watches.
   const float listener[3] = {camera.eye.x, camera.eye.y, camera.eye.z};
-  FSOUND_3D_Listener_SetAttributes(listener, nullptr, camera.center.x - camera.eye.x,
-                                   camera.center.y - camera.eye.y, camera.center.z - camera.eye.z, 0, 1, 0);
-  FSOUND_Update();
+  const float facing[3] = {camera.center.x - camera.eye.x, camera.center.y - camera.eye.y,
+                           camera.center.z - camera.eye.z};
+  effects.Listen(listener, facing);
 
   if (pickups.size() < maxPickups && NextRandom() % kPickupChance == 1) SpawnPickup();
   for (Pickup* pickup : pickups) {
@@ -153,7 +152,7 @@ void Game::AdvanceFrame(int32_t now, bool firstFrame) {
     state = GameState::End;
     timeSurvived = gameClock;
     SilenceMatch();
-    mode->MatchEnded(*this);
+    effects.Say(EffectKind::MatchEnded);
   } else {
     // The frame drawn next is a playing frame: its eye jitter is drawn here, not while drawing,
     // and alike on every machine of a match whichever player is local.
@@ -200,5 +199,5 @@ void Game::RunTick(uint32_t tick, const PlayerInput inputs[]) {
   AdvanceFrame(int32_t(TickClockMs(tick)), gameClock == 0);
   // Each tick is drawn, as each frame of a match alone is: a played-back match has no other caller
   // asking for its pictures.
-  host.postRedisplay();
+  effects.Say(EffectKind::Redisplay);
 }

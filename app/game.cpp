@@ -404,13 +404,13 @@ void Game::Display() {
   glutSwapBuffers();
 }
 
-void Game::SilenceMatch() { FSOUND_StopSound(FSOUND_ALL); }
+void Game::SilenceMatch() { effects.StopAllSounds(); }
 
 void Game::LeaveMatch() {
   state = GameState::Menu;
   // A frozen match stays silent in the menu: hover loops and fuses stop with it.
   SilenceMatch();
-  mode->MatchEnded(*this);
+  effects.Say(EffectKind::MatchEnded);
 }
 
 void Game::SetMode(Mode* next) { mode = next != nullptr ? next : &LivePlay(); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/effects.h"
 #include "app/host.h"
 #include "app/menu_screen.h"
 #include "app/mode.h"
@@ -89,7 +90,7 @@ class Game {
   void SpawnPickup();
   // Creates the replacements of robots killed during the last space collision.
   void SpawnPendingRobots();
-  // Stops every sound channel of the match (leaving it, replacing it, or the player's death).
+  // Stops every sound of the match (leaving it, replacing it, or the player's death).
   void SilenceMatch();
   // The match is left for the menu (the quit key, or a mode stopping it): it stays there frozen
   // and silent, and the mode hears that it ended.
@@ -103,7 +104,7 @@ class Game {
   // generator's state at the start is the caller's to set.
   void StartLockstepMatch(int playerCount, int localIndex, const std::string names[]);
   // Tick `tick`: each player's input in players order, then the frame update at TickClockMs(tick);
-  // asks for the tick's picture.
+  // asks for the tick's picture. The network and the sync test run it through Simulation.
   void RunTick(uint32_t tick, const PlayerInput inputs[]);
   // The local player's input for the next tick: the movement keys held, the camera's look and the
   // actions taken since the last call, which it clears.
@@ -165,4 +166,6 @@ class Game {
   // The mode that runs: the window's events go to it, and the match's start and end are told it.
   // Owned by the shell; live play unless SetMode said otherwise.
   Mode* mode = &LivePlay();
+  // What the match causes beyond its state goes through here: at once, or kept for a caller.
+  Effects effects{*this};
 };

@@ -22,11 +22,11 @@ constexpr double kPitchLimit = kLookPitchLimit;
 // Keys that work in the menu and in a match alike; true when the key was one of them.
 bool WindowKey(Game& game, unsigned char key) {
   if (key == 'f') {
-    game.host.fullScreen();
+    game.effects.Say(EffectKind::FullScreen);
     return true;
   }
   if (key == 'g') {
-    game.host.reshapeWindow(800, 600);
+    game.effects.Window(EffectKind::ReshapeWindow, 800, 600);
     return true;
   }
   return false;
@@ -172,7 +172,7 @@ void Game::PassiveMotion(int x, int y) {
   if (pitch < -kPitchLimit) pitch = -kLookPitchLimit;
   camera.yaw = yaw;
   camera.pitch = pitch;
-  host.warpPointer(cx, cy);
+  effects.Window(EffectKind::WarpPointer, cx, cy);
 }
 
 void Game::mouseButton(int button, int buttonState) {

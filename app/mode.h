@@ -19,8 +19,10 @@ class Mode {
   // The window is closing; the process ends after this.
   virtual void Close(Game&) {}
 
-  // Announced by the game where they happen. A match starts in the Playing state; a one-player
-  // match's start is announced before the match takes anything from the generator.
+  // Announced by the game where they happen; the end and the pickups as effects (app/effects.h),
+  // so within a collected step only once its caller plays them. A match starts in the Playing
+  // state; a one-player match's start is announced before the match takes anything from the
+  // generator.
   virtual void MatchStarted(Game&) {}
   // The match has ended (GameState::End) or was left for the menu; not said of a match a mode
   // stops itself.

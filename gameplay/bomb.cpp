@@ -9,7 +9,6 @@
 #include "model/model.h"
 #include "render/camera.h"
 #include "render/texture.h"
-#include "sound/audio.h"
 #include "sound/sound_bank.h"
 
 Texture* fireTexture = nullptr;
@@ -91,7 +90,7 @@ void Bomb::Init(const float position[3], const float force[3]) {
 
   if (BombType(type) == BombType::Dynamite) {
     fuseDeadline = game.gameClock + kFuseSeconds;
-    fuseChannel = FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().clockTick);
+    fuseChannel = game.effects.PlaySound(SoundBank::Instance().clockTick);
   }
 }
 
@@ -109,7 +108,7 @@ void Bomb::Update() {
   const dReal* p = dBodyGetPosition(body);
   if (state != BombState::Exploding && BombType(type) == BombType::Dynamite) {
     const float at[3] = {float(p[0]), float(p[1]), float(p[2])};
-    FSOUND_3D_SetAttributes(fuseChannel, at, nullptr);
+    Game::Instance().effects.PlaceSound(fuseChannel, at);
   }
 
   // Fallen out of the arena: retired without an explosion, and a fuse stops ticking.
@@ -165,7 +164,7 @@ Bomb* LaunchBomb(const dReal* origin, int32_t type, float yaw, float pitch) {
 
 void StopFuse(Bomb* bomb) {
   if (bomb->fuseChannel == kNoChannel) return;
-  FSOUND_StopSound(bomb->fuseChannel);
+  Game::Instance().effects.StopSound(bomb->fuseChannel);
   bomb->fuseChannel = kNoChannel;
 }
 

@@ -9,7 +9,7 @@ class Player;
 class Texture;
 
 constexpr int kWeaponSlots = 4;  // every thrower has four slots; only 0 and 1 are selected
-constexpr int32_t kNoChannel = -1;  // an audio channel that plays nothing
+constexpr int32_t kNoChannel = -1;  // a sound voice (app/effects.h) that plays nothing: kNoVoice
 
 enum class BombType : int32_t { PipeBomb = 0, Dynamite = 1 };
 

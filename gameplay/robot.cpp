@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
+#include <string>
 #include <vector>
 
 #include "app/game.h"
@@ -13,7 +13,6 @@
 #include "gameplay/random.h"
 #include "gameplay/world.h"
 #include "model/model.h"
-#include "sound/audio.h"
 #include "sound/sound_bank.h"
 
 namespace {
@@ -73,7 +72,7 @@ void Robot::Init(const float position[3], float totalMass, float driveForce) {
   dBodyGetMass(body, &mass);
 
   target = nullptr;
-  channel = FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().robotHover);
+  channel = Game::Instance().effects.PlaySound(SoundBank::Instance().robotHover);
 }
 
 void Robot::Update() {
@@ -86,7 +85,7 @@ void Robot::Update() {
   const dReal* r = dBodyGetRotation(body);
   const float soundPosition[3] = {float(p[0]), float(p[1]), float(p[2])};
   const float soundVelocity[3] = {float(v[0]), float(v[1]), float(v[2])};
-  FSOUND_3D_SetAttributes(channel, soundPosition, soundVelocity);
+  Game::Instance().effects.PlaceSound(channel, soundPosition, soundVelocity);
 
   const dReal m = mass.mass;
   const bool leavingBand = (p[1] > kHoverBandHigh && v[1] > 0) || (p[1] < kHoverBandLow && v[1] < 0);
@@ -103,10 +102,10 @@ void Robot::Update() {
 
 bool Robot::Damage(int amount) {
   if (health <= 0 || amount < kMinDamage) return false;
-  std::cout << "robot damaged from " << health;
+  Game& game = Game::Instance();
+  const int32_t before = health;
   health -= amount;
   if (health <= 0) {
-    Game& game = Game::Instance();
     health = 0;
     state = RobotState::Dead;
     // Damage arrives from the near callback while ODE walks the space, where no geometry may be
@@ -114,10 +113,10 @@ bool Robot::Damage(int amount) {
     game.pendingRobotSpawns += 1;
     game.robotsKilled += 1;
     dBodySetGravityMode(body, 1);
-    FSOUND_StopSound(channel);
-    channel = FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().robotDeath);
+    game.effects.StopSound(channel);
+    channel = game.effects.PlaySound(SoundBank::Instance().robotDeath);
   }
-  std::cout << " to " << health << std::endl;
+  game.effects.Line("robot damaged from " + std::to_string(before) + " to " + std::to_string(health) + "\n");
   return health == 0;
 }
 
@@ -138,6 +137,6 @@ void Robot::Destroy() {
   DestroyBody();
   DestroyBombs(bombs);
   // The hover loop would otherwise go on playing for a robot that no longer exists.
-  if (channel >= 0) FSOUND_StopSound(channel);
-  channel = -1;
+  Game::Instance().effects.StopSound(channel);
+  channel = kNoChannel;
 }

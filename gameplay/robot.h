@@ -21,7 +21,7 @@ struct Robot : PhysicsEntity {
   float nextSweepTime = 0;              // seconds of gameClock
   int32_t health = 50;                  // 0 or less is dead
   const WayPoint* target = nullptr;     // patrol target, owned by the Level; null for none
-  int32_t channel = -1;                 // hover loop, after death the death sound; -1 none
+  int32_t channel = kNoChannel;         // voice of the hover loop, after death of the death sound
 
   // robot.cpp: body, physics, damage, drawing
   void Init(const float position[3], float totalMass, float drive);

@@ -184,8 +184,7 @@ void LeaveVersus(Game& game, int index) {
   gone->held = 0;
   dGeomDisable(gone->geom);
   dBodyDisable(gone->body);
-  std::printf("Versus: %s left the match\n", gone->name.c_str());
-  std::fflush(stdout);
+  game.effects.Line("Versus: " + gone->name + " left the match\n");
 }
 
 void Respawn(Game& game, int index, const float at[3]) {
@@ -208,8 +207,7 @@ bool VersusFrame(Game& game, const std::vector<int>& died) {
     const std::string killerName = dead->killer != nullptr ? dead->killer->name : "";
     versus.killLine = KillLineText(by, killerName, dead->name, dead->killWeapon);
     versus.killLineUntil = game.gameClock + kKillLineSeconds;
-    std::printf("Versus: %s\n", versus.killLine.c_str());
-    std::fflush(stdout);
+    game.effects.Line("Versus: " + versus.killLine + "\n");
   }
   for (int i = 0; i < versus.playerCount && size_t(i) < game.players.size(); ++i) {
     const float due = versus.scores[i].respawnAt;
@@ -217,11 +215,9 @@ bool VersusFrame(Game& game, const std::vector<int>& died) {
     float at[3];
     RespawnPoint(game, i, at);
     Respawn(game, i, at);
-    std::printf("Versus: %s is back\n", game.players[size_t(i)]->name.c_str());
-    std::fflush(stdout);
+    game.effects.Line("Versus: " + game.players[size_t(i)]->name + " is back\n");
   }
   if (!versus.CheckEnd(game.matchTicks)) return false;
-  std::printf("Versus: %s wins\n", game.players[size_t(versus.winner)]->name.c_str());
-  std::fflush(stdout);
+  game.effects.Line("Versus: " + game.players[size_t(versus.winner)]->name + " wins\n");
   return true;
 }

@@ -39,11 +39,10 @@ const dSurfaceParameters contactSurface = MakeContactSurface();
 
 bool IsKind(const PhysicsEntity* entity, EntityKind kind) { return entity != nullptr && entity->kind == kind; }
 
-// Plays `sample` on a free channel placed at `position`, standing still.
+// Plays `sample` once at `position`, standing still.
 void PlayAt(FSOUND_SAMPLE* sample, const dReal* position) {
   const float at[3] = {float(position[0]), float(position[1]), float(position[2])};
-  int channel = FSOUND_PlaySound(FSOUND_FREE, sample);
-  FSOUND_3D_SetAttributes(channel, at, nullptr);
+  Game::Instance().effects.PlayOnce(sample, at);
 }
 
 dReal Distance2(const dReal* p, const dReal* c) {

@@ -5,7 +5,7 @@
 
 #include "app/game.h"
 #include "app/game_fields.h"
-#include "app/match_hash.h"
+#include "app/simulation.h"
 #include "gameplay/crate.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
@@ -61,9 +61,10 @@ void StartFingerprintMatch(Game& game) {
 }
 
 void PlayFingerprintMatch(Game& game) {
-  for (uint32_t tick = 1; tick <= kFingerprintTicks && game.state == GameState::Playing; ++tick) {
+  Simulation simulation(game);
+  for (uint32_t tick = 1; tick <= kFingerprintTicks && simulation.Playing(); ++tick) {
     const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
-    game.RunTick(tick, inputs);
+    simulation.Play(simulation.Advance(tick, inputs));
   }
 }
 
@@ -76,7 +77,7 @@ uint64_t BuildFingerprint(Game& game) {
   FSOUND_SetSFXMasterVolume(0);
   StartFingerprintMatch(game);
   PlayFingerprintMatch(game);
-  const uint64_t fingerprint = MatchHash(game);
+  const uint64_t fingerprint = Simulation(game).Hash();
   // Back to the menu as Init left it: no match, an empty world.
   game.SilenceMatch();
   game.ClearMatch();

@@ -13,6 +13,7 @@
 
 #include "app/game.h"
 #include "app/match_hash.h"
+#include "app/simulation.h"
 #include "replay/replay.h"
 #include "app/simulation_files.h"
 #include "gameplay/player.h"
@@ -118,7 +119,7 @@ void PrintMatchFigures(NetworkMode& net, Game& game) {
 
 // The match ends on this side: its hash for the console and the recording.
 void EndMatch(NetworkMode& net, Game& game) {
-  const uint64_t hash = MatchHash(game);
+  const uint64_t hash = Simulation(game).Hash();
   std::printf("Match hash: %016" PRIx64 "\n", hash);
   std::fflush(stdout);
   if (net.recorder != nullptr) net.recorder->RecordLockstepEnd(hash);
@@ -599,19 +600,21 @@ void SendHash(NetworkMode& net, Game& game, uint32_t tick) {
   hash.hash.player = uint8_t(net.lockstep.localIndex);
   hash.hash.tick = tick;
   PartForTest(net, game, tick);
-  hash.hash.hash = MatchHash(game);
-  net.hashedParts[tick] = MatchParts(game);
+  const Simulation simulation(game);
+  hash.hash.hash = simulation.Hash();
+  net.hashedParts[tick] = simulation.Parts();
   net.lockstep.AddHash(net.lockstep.localIndex, tick, hash.hash.hash);
   net.session.Send(hash);
 }
 
-// Runs the lockstep's next tick, its inputs all here, for real: recorded, hashed, and the match's
-// end taken where it comes.
+// Runs the lockstep's next tick, its inputs all here, for real: recorded, its effects played at
+// once, hashed, and the match's end taken where it comes.
 void RunNextTick(NetworkMode& net, Game& game, int32_t nowMs) {
   PlayerInput inputs[kMaxPlayers];
   const uint32_t tick = net.lockstep.TakeTick(inputs);
   if (net.recorder != nullptr) net.recorder->RecordLockstepTick(tick, inputs, net.lockstep.playerCount);
-  game.RunTick(tick, inputs);
+  Simulation simulation(game);
+  simulation.Play(simulation.Advance(tick, inputs));
   EndForTest(game, tick);
   if (Lockstep::HashTick(tick)) SendHash(net, game, tick);
   if (net.matchEnded) {

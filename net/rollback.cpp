@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/game.h"
-#include "app/quiet_frames.h"
+#include "app/simulation.h"
 #include "net/net_game.h"
 
 namespace {
@@ -73,29 +73,29 @@ void Rollback::Undo(Game& game, const Lockstep& lockstep, bool wrong) {
     figures.depthSum += depth;
     figures.worstDepth = std::max(figures.worstDepth, depth);
   }
-  RestoreMatchState(game, confirmed);
+  Simulation(game).Load(confirmed);
   shownTicks = lockstep.nextTick;
 }
 
-// The ticks past the shown ones up to `present`, played on guessed input where none came, quietly.
-// A guess never ends the match: the confirmed tick that does ends it for real.
+// The ticks past the shown ones up to `present`, played on guessed input where none came. Their
+// effects are dropped: a tick is heard and its lines written when it is confirmed, and run then
+// from the confirmed state. A guess never ends the match: the confirmed tick that does ends it
+// for real.
 void Rollback::Guess(Game& game, const Lockstep& lockstep, uint32_t present) {
-  if (game.state != GameState::Playing || lockstep.ended || shownTicks >= present) return;
-  if (shownTicks == lockstep.nextTick && !SaveMatchState(game, confirmed)) return;
-  {
-    const QuietFrames quiet(game);
-    for (; shownTicks < present && game.state == GameState::Playing; ++shownTicks) {
-      PlayerInput* inputs = guesses[shownTicks % kMaxRollbackTicks];
-      for (int player = 0; player < kMaxPlayers; ++player) {
-        inputs[player] = PlayerInput();
-        if (player < lockstep.playerCount) lockstep.InputOrGuess(player, shownTicks, &inputs[player]);
-      }
-      game.RunTick(shownTicks, inputs);
-      EndForTest(game, shownTicks);
+  Simulation simulation(game);
+  if (!simulation.Playing() || lockstep.ended || shownTicks >= present) return;
+  if (shownTicks == lockstep.nextTick && !simulation.Save(confirmed)) return;
+  for (; shownTicks < present && simulation.Playing(); ++shownTicks) {
+    PlayerInput* inputs = guesses[shownTicks % kMaxRollbackTicks];
+    for (int player = 0; player < kMaxPlayers; ++player) {
+      inputs[player] = PlayerInput();
+      if (player < lockstep.playerCount) lockstep.InputOrGuess(player, shownTicks, &inputs[player]);
     }
+    simulation.Advance(shownTicks, inputs);
+    EndForTest(game, shownTicks);
   }
-  if (game.state != GameState::Playing) {
-    RestoreMatchState(game, confirmed);
+  if (!simulation.Playing()) {
+    simulation.Load(confirmed);
     shownTicks = lockstep.nextTick;
   } else {
     // The eye shakes from the blasts of confirmed ticks, as their sounds come: a guessed blast that

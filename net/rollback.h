@@ -2,8 +2,8 @@
 // Rollback over the lockstep schedule, for links with a long round trip. The lockstep still decides
 // which ticks are confirmed (every player's input here) and runs them for real: their sounds, lines,
 // hashes and recording are the match's. Past the last confirmed tick the game plays on to the
-// clock's tick on guessed input (each other player's last input held, no actions), quietly, so that
-// the local player's own moves show at once. When more ticks are confirmed, or an input comes that
+// clock's tick on guessed input (each other player's last input held, no actions), its effects
+// dropped, so that the local player's own moves show at once. When more ticks are confirmed, or an input comes that
 // differs from its guess, the match goes back to its last confirmed state and plays the ticks again
 // within the same frame. It guesses at most kMaxRollbackTicks ahead; past that it waits, as the
 // lockstep does.

@@ -521,8 +521,9 @@ void Playback::CheckSync(Game& game, bool played) {
   if (!played || syncBroken) sync.Reset();
   syncBroken = false;
   if (!played) return;
+  Simulation simulation(game);
   const bool same = sync.Check(
-      game, framesPlayed, SyncPlace{session.next, session.clockMs}, [this, &game] { return PlayQuietFrame(game); },
+      simulation, framesPlayed, SyncPlace{session.next, session.clockMs}, [this, &game] { return PlayQuietFrame(game); },
       [this](const SyncPlace& place) {
         session.next = size_t(place.next);
         session.clockMs = place.clockMs;

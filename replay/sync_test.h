@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "app/match_state.h"
-
-class Game;
+#include "app/simulation.h"
 
 // Where the recording stands after a frame: the next record and the clock reading.
 struct SyncPlace {
@@ -39,15 +38,18 @@ struct SyncTest {
   void Reset();
   // After frame `frame` (counted from 1 over the recording), played for real, with the recording
   // at `place`: saves it, plays the frames since the oldest state kept again, and leaves the game
-  // and the recording as they were after the real frame. Nothing is heard, written out or asked
-  // of the window while frames are played again. False at the first difference, with `report`.
-  bool Check(Game& game, uint64_t frame, const SyncPlace& place, const Step& step, const Rewind& rewind);
+  // and the recording as they were after the real frame. The effects of the frames played again
+  // are dropped: nothing of them is heard, written out, told the mode or asked of the window. False
+  // at the first difference, with `report`.
+  bool Check(Simulation& simulation, uint64_t frame, const SyncPlace& place, const Step& step, const Rewind& rewind);
 
   int frames = 1;          // K
   uint64_t checks = 0;     // frames played again from a saved state, all told
   std::string report;      // the first difference: its frame and the parts that differ
   // Puts the saved state back; a test puts its own in place to see a broken restore caught.
-  std::function<bool(Game&, const MatchState&)> restore = RestoreMatchState;
+  std::function<bool(Simulation&, const MatchState&)> restore = [](Simulation& simulation, const MatchState& state) {
+    return simulation.Load(state);
+  };
 
  private:
   // One frame played for real: the state after it, where the recording stood, its hash and parts.
@@ -59,9 +61,9 @@ struct SyncTest {
     std::vector<std::string> parts;
   };
   Kept& KeptFor(uint64_t frame);
-  bool PlayAgain(Game& game, uint64_t from, uint64_t to, const Step& step, const Rewind& rewind);
-  bool PlayPlain(Game& game, const Kept& start, const Step& step, const Rewind& rewind);
-  bool SameAsPlain(const Game& game, const Kept& now);
+  bool PlayAgain(Simulation& simulation, uint64_t from, uint64_t to, const Step& step, const Rewind& rewind);
+  bool PlayPlain(Simulation& simulation, const Kept& start, const Step& step, const Rewind& rewind);
+  bool SameAsPlain(const Simulation& simulation, const Kept& now);
   bool Fail(uint64_t frame, uint64_t savedAfter, const std::string& what, const std::vector<std::string>& diff);
 
   std::vector<Kept> kept;  // a ring of K + 1 frames, by frame number

@@ -52,7 +52,6 @@ struct AudioState {
   float unitsPerMetre = 1.0f;
   std::vector<Channel> channels;
   std::vector<FSOUND_SAMPLE*> samples;  // every sample ever loaded; they live until the process ends
-  bool muted = false;                // SetSoundMuted
 };
 
 AudioState& State() {
@@ -61,8 +60,6 @@ AudioState& State() {
 }
 
 bool Running() { return State().context != nullptr; }
-// What the game plays, stops and places is heard: the device runs and nothing mutes it.
-bool Audible() { return Running() && !State().muted; }
 
 void ApplyDistanceFactor() {
   AudioState& s = State();
@@ -92,7 +89,7 @@ bool UploadBuffer(FSOUND_SAMPLE* sample) {
 
 // The channel a handle names, or null for -1, out-of-range and stale handles.
 Channel* ChannelOf(int handle) {
-  if (!Audible() || handle < 0) return nullptr;
+  if (!Running() || handle < 0) return nullptr;
   AudioState& s = State();
   int index = handle & kChannelMask;
   if (index >= int(s.channels.size())) return nullptr;
@@ -280,7 +277,7 @@ bool FSOUND_Sample_SetMinMaxDistance(FSOUND_SAMPLE* sample, float minDistance, f
 }
 
 int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
-  if (!Audible() || !sample || !sample->buffer) return -1;
+  if (!Running() || !sample || !sample->buffer) return -1;
   AudioState& s = State();
   int index = channel == FSOUND_FREE ? PickFreeChannel() : channel;
   if (index < 0 || index >= int(s.channels.size())) return -1;
@@ -309,7 +306,7 @@ int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
 }
 
 bool FSOUND_StopSound(int channel) {
-  if (!Audible()) return false;
+  if (!Running()) return false;
   if (channel == FSOUND_ALL) {
     for (Channel& each : State().channels) Stop(each);
     return true;
@@ -331,7 +328,7 @@ bool FSOUND_3D_SetAttributes(int channel, const float* position, const float* ve
 
 void FSOUND_3D_Listener_SetAttributes(const float* position, const float* velocity, float fx, float fy, float fz,
                                       float tx, float ty, float tz) {
-  if (!Audible()) return;
+  if (!Running()) return;
   if (position) alListenerfv(AL_POSITION, position);
   if (velocity) alListenerfv(AL_VELOCITY, velocity);
   const float orientation[6] = {fx, fy, fz, tx, ty, tz};
@@ -339,11 +336,10 @@ void FSOUND_3D_Listener_SetAttributes(const float* position, const float* veloci
 }
 
 void FSOUND_Update() {
-  if (!Audible()) return;
+  if (!Running()) return;
   // Placed sounds that were never positioned start where they are rather than never.
   for (Channel& channel : State().channels) {
     if (channel.pending) StartPlaying(channel);
   }
 }
 
-void SetSoundMuted(bool muted) { State().muted = muted; }

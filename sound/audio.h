@@ -38,6 +38,3 @@ void FSOUND_Update();
 // FSOUND_Init, decoded again from their files (one whose file no longer decodes alike stays
 // silent). The game never calls it; tests use it to finish a recorded mix.
 void FSOUND_Close();
-// While muted, the play, stop, place and update operations do nothing (a play returns -1): a match
-// played a second time to check it must not be heard twice, nor stop what the first time started.
-void SetSoundMuted(bool muted);

@@ -335,8 +335,9 @@ bool SyncTestTicks(Game& game, SyncTest& sync, uint32_t last, const std::functio
     return true;
   };
   const auto rewind = [&tick](const SyncPlace& place) { tick = uint32_t(place.next); };
+  Simulation simulation(game);
   for (uint64_t frame = 1; step(); ++frame) {
-    if (!sync.Check(game, frame, SyncPlace{tick, 0}, step, rewind)) return false;
+    if (!sync.Check(simulation, frame, SyncPlace{tick, 0}, step, rewind)) return false;
   }
   return true;
 }
@@ -393,7 +394,8 @@ TEST_F(MatchStateTest, SyncTestNamesTheFrameAndPartOfABrokenRestore) {
     SCOPED_TRACE(each.report);
     StartFingerprintMatch(game);
     SyncTest broken;
-    broken.restore = [left = each.trueRestores](Game& g, const MatchState& state) mutable {
+    broken.restore = [left = each.trueRestores](Simulation& simulation, const MatchState& state) mutable {
+      Game& g = simulation.game;
       if (left-- > 0) return RestoreMatchState(g, state);
       std::vector<int32_t> health;
       for (const Robot* robot : g.robots) health.push_back(robot->health);
@@ -425,9 +427,9 @@ TEST_F(MatchStateTest, SyncTestMeetsAPlainRunOrNamesBothHashes) {
     const dReal* at = dBodyGetPosition(game.players[2]->body);
     dBodySetPosition(game.level.crates[1]->body, at[0], at[1] + kPlayerRadius + kCrateSideY / 2 - 1, at[2]);
   };
-  const auto wakeGeoms = [](Game& g, const MatchState& state) {
-    const bool restored = RestoreMatchState(g, state);
-    for (Player* each : g.players) dGeomEnable(each->geom);
+  const auto wakeGeoms = [](Simulation& simulation, const MatchState& state) {
+    const bool restored = simulation.Load(state);
+    for (Player* each : simulation.game.players) dGeomEnable(each->geom);
     return restored;
   };
   for (int k : {1, 8}) {

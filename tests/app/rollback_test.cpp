@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/match_hash.h"
+#include "app/simulation.h"
 #include "net/fingerprint.h"
 #include "net/lockstep.h"
 #include "net/rollback.h"
@@ -52,10 +53,12 @@ TEST_F(RollbackMatch, ConfirmedTicksHashAsALockstepRunOfTheSameInputsHoweverLate
   auto confirm = [&] {
     PlayerInput inputs[kMaxPlayers];
     const uint32_t tick = schedule.TakeTick(inputs);
-    game.RunTick(tick, inputs);
+    Simulation simulation(game);
+    simulation.Play(simulation.Advance(tick, inputs));
     confirmed.push_back(MatchHash(game));
   };
   int redisplaysBefore = FakeHost::redisplays;
+  testing::internal::CaptureStdout();
   for (uint32_t frame = 0; frame < kFrames && game.state == GameState::Playing; ++frame) {
     FakeHost::nowMs += FrameMs(frame);
     const PlayerInput hands = ScriptedInput(0, uint32_t(schedule.inputs[0].size()));
@@ -78,19 +81,28 @@ TEST_F(RollbackMatch, ConfirmedTicksHashAsALockstepRunOfTheSameInputsHoweverLate
     ASSERT_EQ(std::memcmp(&game.camera.yaw, &hands.yaw, sizeof(float)), 0);
     ASSERT_EQ(game.keyDown[uint8_t('w')] != 0, (hands.held & kHoldForward) != 0);
   }
+  const std::string rollbackSaid = testing::internal::GetCapturedStdout();
   EXPECT_GT(FakeHost::redisplays, redisplaysBefore);
   EXPECT_GT(rollback.figures.rollbacks, 10u) << "the guesses were never wrong: nothing was tested";
   EXPECT_LE(rollback.figures.worstDepth, kMaxRollbackTicks);
   EXPECT_GT(schedule.waitedMs, 0) << "inputs 14 ticks late must make the match wait";
   ASSERT_GT(confirmed.size(), 200u);
 
-  // The same inputs, tick by tick, from the same start.
+  // The same inputs, tick by tick, from the same start; the lines written are the same, once each:
+  // a guessed tick writes nothing, a confirmed one writes its own.
   Start(2, 0);
+  testing::internal::CaptureStdout();
   for (uint32_t tick = 0; tick < confirmed.size(); ++tick) {
     const PlayerInput inputs[kMaxPlayers] = {schedule.inputs[0][tick], schedule.inputs[1][tick]};
     game.RunTick(tick, inputs);
-    ASSERT_EQ(MatchHash(game), confirmed[tick]) << "tick " << tick;
+    if (MatchHash(game) != confirmed[tick]) {
+      ADD_FAILURE() << "tick " << tick;
+      break;
+    }
   }
+  const std::string lockstepSaid = testing::internal::GetCapturedStdout();
+  EXPECT_NE(lockstepSaid.find("robot damaged"), std::string::npos) << "no tick wrote a line: nothing was tested";
+  EXPECT_EQ(rollbackSaid, lockstepSaid);
 }
 
 // The delay chosen from the round trip keeps the guessed ticks to about three, and never passes two.
