@@ -18,6 +18,8 @@ enum FieldRole : uint8_t {
                       // as the last confirmed one left it
   kFieldObjects = 16, // the match's objects (its world, entities and their lists): made by each
                       // match, saved record by record and hashed body by body by their own walks
+  kFieldPlayed = 32,  // what the match's played effects left in the world (the audio channel of
+                      // each voice): a restore does not take back a sound already heard
 };
 
 // When the hash and the desync listing take a row, in table order.
@@ -84,6 +86,9 @@ void EachGameField(GameRef& game, Visit&& visit) {
   VEXBOLT_FIELD(versus, kFieldMatch, FieldHash::Always);  // hashed score by score while on
   VEXBOLT_FIELD(gameClock, kFieldMatch, FieldHash::Always, "clock", "gameClock");
   VEXBOLT_FIELD(matchTicks, kFieldMatch, FieldHash::Lockstep, "clock", "ticks");
+  // The voices the match's records name; saved with them, so a step played again names the same.
+  VEXBOLT_FIELD(effects.nextVoice, kFieldMatch);
+  VEXBOLT_FIELD(effects.channels, kFieldPlayed);
   VEXBOLT_FIELD(lockstep, kFieldShell);
   VEXBOLT_FIELD(localPlayer, kFieldShell);
 #undef VEXBOLT_FIELD

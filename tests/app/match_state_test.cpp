@@ -185,8 +185,9 @@ TEST_F(MatchStateTest, RestoreRightAfterSaveChangesNothing) {
 }
 
 // Every byte of the game that a match changes lies in a row of the field table, and the restore
-// puts back every one of them outside the match's objects (which it makes anew): a field a match
-// changes and the table misses, or a row not of the match, fails here by its place in Game.
+// puts back every one of them outside the match's objects (which it makes anew) and the sounds it
+// played: a field a match changes and the table misses, or a row not of the match, fails here by
+// its place in Game.
 TEST_F(MatchStateTest, EveryFieldAMatchChangesIsARowAndComesBack) {
   REQUIRE_GL();
   ASSERT_NO_FATAL_FAILURE(StartOnSampleArena());
@@ -206,7 +207,7 @@ TEST_F(MatchStateTest, EveryFieldAMatchChangesIsARowAndComesBack) {
   EXPECT_NE(ChangesOutside(saved, played, spans, kFieldObjects), std::vector<std::string>())
       << "the match changed no field of the table";
   ASSERT_TRUE(RestoreMatchState(game, state));
-  EXPECT_EQ(ChangesOutside(saved, GameBytes(game), spans, kFieldObjects), std::vector<std::string>())
+  EXPECT_EQ(ChangesOutside(saved, GameBytes(game), spans, kFieldObjects | kFieldPlayed), std::vector<std::string>())
       << "not put back by the restore";
 }
 
