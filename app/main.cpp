@@ -8,7 +8,7 @@
 #include "app/game.h"
 #include "replay/replay.h"
 #include "app/settings.h"
-#include "net/net_game.h"
+#include "net/network_mode.h"
 #include "net/play_together.h"
 #include "sound/sound_bank.h"
 

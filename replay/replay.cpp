@@ -22,7 +22,7 @@
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 #include "net/arena_transfer.h"
-#include "net/net_game.h"
+#include "net/network_mode.h"
 
 namespace {
 

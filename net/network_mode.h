@@ -12,11 +12,13 @@
 
 #include "app/mode.h"
 #include "app/settings.h"
+#include "level/arena_list.h"
 #include "net/arena_transfer.h"
 #include "net/discovery.h"
 #include "net/lockstep.h"
 #include "net/rollback.h"
 #include "net/session.h"
+#include "net/session_news.h"
 
 class Game;
 class Recorder;
@@ -133,3 +135,42 @@ bool ChangeRulesFromLobby(NetworkMode& net, Game& game, unsigned char key);
 // Escape in the lobby: the others hear it (a guest's lobby closes with a line) and the session
 // closes on this side.
 void CloseFromLobby(NetworkMode& net, Game& game);
+
+// Shared by the mode's parts: the host's lobby, the guest's and the match link.
+
+constexpr uint32_t kSignalLeaveMs = 300;  // how long a leaving process waits for its quit's ack
+
+void PrintLine(const std::string& line);
+
+void SetLobbyLine(NetworkMode& net, Game& game, const std::string& line);
+
+// What the player is to hear of the session now, about `player` (0: the guest's host) named `name`
+// (empty: the name the session or the match knows); read before the session closes.
+SessionFacts Facts(NetworkMode& net, const Game& game, int player, const std::string& name = "");
+
+// "A and B", "A, B and C": names for a line.
+std::string NameList(const std::vector<std::string>& names);
+
+// The news on the console, over the match while it plays, and in the menu's lobby line.
+void Tell(NetworkMode& net, Game& game, SessionNews news, const SessionFacts& facts);
+
+// The session is over for this side: what stays is a one-player game, once a match played on
+// alone has ended.
+void SessionOver(NetworkMode& net);
+
+// `player` went silent: in a match the others play on without it, else as if it had left. A guest
+// whose host dropped has nobody left to play with: it plays on alone.
+void OtherDropped(NetworkMode& net, Game& game, int player, const std::string& name);
+
+// This build's fingerprint on the loaded arena, with a line of what it took.
+uint64_t TakeFingerprint(Game& game);
+
+// The arena the menu has chosen, which a session started from it plays.
+const ArenaEntry& ChosenArena(const Game& game);
+
+// A session started after another one ended: nothing of the last one carries over.
+void ForgetLastSession(NetworkMode& net, Game& game);
+
+// Once the session is open: the hello of the arena chosen in the menu, the lobby's first line,
+// discovery answered (host), and the network game the running mode. False after one line.
+bool BeginSession(NetworkMode& net, Game& game, const Settings& settings);

@@ -1,0 +1,442 @@
+#include "net/network_mode.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "level/arena_list.h"
+#include "net/fingerprint.h"
+#include "net/guest_lobby.h"
+#include "net/host_lobby.h"
+#include "net/match_link.h"
+#include "net/session_news.h"
+#include "net/versus_rules.h"
+
+namespace {
+
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEscape = 27;
+constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that a player dropped
+// Tests only: the protocol version this side claims, to see a host refuse another one.
+constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
+// Tests only: the fingerprint this side claims, to see a host refuse another build.
+constexpr const char* kFingerprintOverride = "VEXBOLT_TEST_FINGERPRINT";
+
+// The signal that asks the process to end (0: none); the handler only sets it, the idle callback
+// acts on it.
+volatile std::sig_atomic_t quitSignal = 0;
+// Tests only: after this hash tick this side lifts the first player by one unit, so that the two
+// sides part there.
+constexpr const char* kDesyncTickOverride = "VEXBOLT_TEST_DESYNC_TICK";
+
+// The mode this side knows: the host's own choice, or a guest's from the host's last start.
+const VersusRules* KnownRules(const NetworkMode& net, const Game& game) {
+  if (net.session.isHost) return &game.settings.versus;
+  return net.rulesKnown ? &net.rules : nullptr;
+}
+
+// `player` said quit. A guest leaving a match that others still play is let go; the last one
+// stops the match, and the host waits for other players. The host leaving ends the session.
+void OtherLeft(NetworkMode& net, Game& game, int player, const std::string& name) {
+  if (net.session.isHost && InMatchStill(net, player) && net.session.GuestCount() > 0) {
+    GuestGone(net, game, player, name, GoneReason::Left);
+    return;
+  }
+  const SessionFacts facts = Facts(net, game, player, name);
+  StopMatch(net, game);
+  if (!facts.host) SessionOver(net);
+  Tell(net, game, SessionNews::OtherLeft, facts);
+}
+
+void Joined(NetworkMode& net, Game& game, const SessionEvent& event) {
+  if (net.session.isHost) {
+    net.senders[event.player] = ArenaSender();
+    SendRules(net, game, event.player);
+    Tell(net, game, SessionNews::Greeted, Facts(net, game, event.player, event.name));
+  } else {
+    GuestGetsArena(net, game);
+  }
+}
+
+void ReceivePacket(NetworkMode& net, Game& game, int from, const Packet& packet) {
+  switch (packet.kind) {
+    case PacketKind::Start:
+      // A newer match replaces whatever this side still does of the last one, stuck or ended.
+      if (net.session.isHost || !net.arenaReady || packet.start.match <= net.lockstep.match) return;
+      StopMatch(net, game);
+      for (int i = 0; i < kMaxPlayers; ++i) net.names[i] = packet.start.names[i];
+      BeginMatch(net, game, packet.start.localIndex, packet.start);
+      return;
+    case PacketKind::Input:
+      if (!net.inMatch) return;
+      net.lockstep.Receive(from, packet.input, game.host.elapsedMs());
+      if (net.rollback.on && packet.input.match == net.lockstep.match && net.lockstep.IsLink(from)) {
+        net.rollback.NotePace(from, packet.input.dueTick, packet.input.lead, net.lockstep.DueTicks(game.host.elapsedMs()));
+      }
+      return;
+    case PacketKind::Hash:
+      if (!net.inMatch) return;
+      net.lockstep.ReceiveHash(from, packet.hash);
+      if (net.session.isHost && packet.hash.player == from && packet.hash.match == net.lockstep.match) {
+        RelayHash(net, from, packet);
+      }
+      return;
+    case PacketKind::Gone:
+      if (!net.session.isHost) HearGone(net, game, packet.gone);
+      return;
+    case PacketKind::ArenaRequest:
+      if (net.session.isHost) SendArena(net, game, from, packet.arena.checksum);
+      return;
+    case PacketKind::Ready:
+      // The session took the first ready (its fingerprint checked); a repeated one says nothing.
+      if (net.session.isHost && net.senders[from].opened) net.senders[from] = ArenaSender();
+      if (net.session.isHost) Tell(net, game, SessionNews::Joined, Facts(net, game, from));
+      return;
+    case PacketKind::Pings:
+      // For the scoreboard alone: nothing of the match reads it.
+      if (!net.session.isHost) std::copy(packet.pingMs, packet.pingMs + kMaxPlayers, net.heardPings);
+      return;
+    case PacketKind::Rules:
+      if (net.session.isHost) return;
+      net.rules = packet.rules;
+      net.rulesKnown = true;
+      SetLobbyLine(net, game, net.lobbyNews);
+      PrintLine("the host's mode: " + VersusRulesText(packet.rules));
+      return;
+    case PacketKind::ArenaOffer:
+    case PacketKind::ArenaChunk:
+    case PacketKind::ArenaEnd:
+      if (!net.session.isHost) TakeArena(net, game, packet);
+      return;
+    default:
+      return;  // the session keeps the handshake's and quit's packets to itself
+  }
+}
+
+void HandleEvent(NetworkMode& net, Game& game, const SessionEvent& event) {
+  const bool gone = event.kind == SessionEventKind::Left || event.kind == SessionEventKind::Dropped;
+  if (gone && net.receiver.progress == ArenaProgress::Going) {
+    RefuseArena(net, game, "the host was gone before the whole arena came");
+    return;
+  }
+  if (gone && net.session.isHost) net.senders[event.player] = ArenaSender();
+  switch (event.kind) {
+    case SessionEventKind::Joined:
+      Joined(net, game, event);
+      return;
+    case SessionEventKind::Refused:
+      if (net.session.isHost) {
+        net.senders[event.player] = ArenaSender();  // a guest of another build, gone: the session printed why
+        return;
+      }
+      if (net.exitOnRefusal) {
+        game.host.exitProcess(2);  // the session printed why
+        return;
+      }
+      game.lobbyLine = JoinFailureLine(net, event);
+      SessionOver(net);
+      return;
+    case SessionEventKind::Left:
+      OtherLeft(net, game, event.player, event.name);
+      return;
+    case SessionEventKind::Dropped:
+      OtherDropped(net, game, event.player, event.name);
+      return;
+    case SessionEventKind::Packet:
+      ReceivePacket(net, game, event.player, event.packet);
+      return;
+  }
+}
+
+// The process is about to end: a download going is given up with its files (nothing destroys the
+// mode at the exit), and the other side hears the quit.
+void LeaveBeforeExit(NetworkMode& net) {
+  net.receiver.Abandon();
+  if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
+}
+
+// SIGINT, SIGTERM or SIGHUP came: the other side hears the quit before the process ends with the
+// shell's status for a signal.
+void QuitOnSignal(NetworkMode& net, Game& game) {
+  const int signal = quitSignal;
+  LeaveBeforeExit(net);
+  net.over = true;
+  game.host.exitProcess(128 + signal);
+}
+
+void NetIdle(NetworkMode& net, Game& game) {
+  if (quitSignal != 0) {
+    QuitOnSignal(net, game);
+    return;
+  }
+  const int32_t nowMs = game.host.elapsedMs();
+  if (!net.over) {
+    // Guests join only while the host waits in its lobby.
+    net.session.lobbyOpen = game.state == GameState::Menu;
+    std::vector<SessionEvent> events;
+    net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
+    for (const SessionEvent& event : events) HandleEvent(net, game, event);
+  }
+  if (!net.over && net.session.isHost) net.responder.Service(uint32_t(nowMs), Announcement(net, game));
+  if (!net.over && net.session.isHost) PumpArena(net);
+  if (!net.over && net.receiver.progress == ArenaProgress::Going) CheckArenaStall(net, game);
+  if (net.inMatch) RunMatch(net, game, nowMs);
+  CheckDesync(net, game);
+  if (net.inMatch) {
+    UpdateNotice(net, game, nowMs);
+    SharePings(net, nowMs);
+    NoteVersusPings(net.session, net.heardPings, &game.versus);
+  }
+  // The game's own frame: a redisplay, or, once the session is over, a one-player match's frame.
+  game.Update();
+}
+
+void NetDisplay(NetworkMode& net, Game& game) {
+  game.Display();
+  if (net.inMatch && game.state == GameState::Playing) ++net.framesDrawn;
+}
+
+// Leaving on purpose: a download going is given up, the other side is told, and this side plays
+// alone from here on.
+void Leave(NetworkMode& net, Game& game) {
+  if (net.over) return;
+  net.receiver.Abandon();
+  game.lobbyProgress = -1;
+  const SessionFacts facts = Facts(net, game, 0);
+  net.session.Leave();
+  net.responder.Close();
+  net.over = true;
+  Tell(net, game, SessionNews::YouLeft, facts);
+}
+
+bool QuitKey(unsigned char key) { return key == kEscape || key == 'q'; }
+
+// The session is over: the keys are the one-player game's, once the match still on the screen
+// (played on alone) is done with. Quitting it stops it as in a session; Enter leaves its end
+// screen for good, so that Start in the menu plays alone.
+void KeyAlone(NetworkMode& net, Game& game, unsigned char key) {
+  if (net.inMatch && game.state == GameState::Playing && QuitKey(key)) {
+    StopMatch(net, game);
+    return;
+  }
+  if (net.inMatch && game.state == GameState::End && key == kEnter) net.inMatch = false;
+  game.Keyboard(key);
+}
+
+void NetKeyboard(NetworkMode& net, Game& game, unsigned char key) {
+  if (net.over) {
+    KeyAlone(net, game, key);
+    return;
+  }
+  if (game.state == GameState::Playing && net.inMatch && QuitKey(key)) {
+    StopMatch(net, game);
+    Leave(net, game);
+    return;
+  }
+  // In the menu the lobby screen takes the keys: Enter starts (host), Escape leaves, q quits.
+  game.Keyboard(key);
+}
+
+// The window closed: the other side hears of it before the process ends.
+void NetClose(NetworkMode& net, Game&) { LeaveBeforeExit(net); }
+
+HelloPacket LocalHello(Game& game, const Settings& settings, bool host) {
+  HelloPacket hello;
+  const char* version = std::getenv(kProtocolOverride);
+  if (version != nullptr) hello.protocolVersion = uint16_t(std::atoi(version));
+  hello.programVersion = VEXBOLT_VERSION;
+  hello.name = !settings.playerName.empty() ? settings.playerName : host ? "Host" : "Guest";
+  if (host) hello.fingerprint = TakeFingerprint(game);
+  return hello;
+}
+
+void OnQuitSignal(int signal) { quitSignal = signal; }
+
+uint16_t JoinPort(const Settings& settings) { return settings.joinPort != 0 ? settings.joinPort : settings.port; }
+
+}  // namespace
+
+void PrintLine(const std::string& line) { std::cerr << "Network: " << line << std::endl; }
+
+void SetLobbyLine(NetworkMode& net, Game& game, const std::string& line) {
+  net.lobbyNews = line;
+  game.lobbyLine = LobbyLineWithMode(line, KnownRules(net, game));
+}
+
+SessionFacts Facts(NetworkMode& net, const Game& game, int player, const std::string& name) {
+  SessionFacts facts;
+  facts.host = net.session.isHost;
+  facts.playing = net.inMatch && game.state == GameState::Playing;
+  const std::string& sessionName = net.session.names[player];
+  facts.name = !name.empty()                ? name
+               : !sessionName.empty()       ? sessionName
+               : !net.names[player].empty() ? net.names[player]
+                                            : "the other player";
+  facts.port = net.session.port;
+  facts.arena = net.session.arena.levelName;
+  return facts;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list;
+}
+
+void Tell(NetworkMode& net, Game& game, SessionNews news, const SessionFacts& facts) {
+  const SessionLines lines = DescribeSession(news, facts);
+  if (!lines.console.empty()) PrintLine(lines.console);
+  if (!lines.notice.empty()) {
+    net.dropNotice = lines.notice;
+    net.dropNoticeUntilMs = game.host.elapsedMs() + kDropNoticeMs;
+  }
+  SetLobbyLine(net, game, lines.lobby);
+}
+
+void SessionOver(NetworkMode& net) {
+  net.session.Close();
+  net.responder.Close();
+  net.over = true;
+}
+
+void OtherDropped(NetworkMode& net, Game& game, int player, const std::string& name) {
+  if (net.session.isHost && InMatchStill(net, player) && net.session.GuestCount() > 0) {
+    GuestGone(net, game, player, name, GoneReason::Dropped);
+    return;
+  }
+  const SessionFacts facts = Facts(net, game, player, name);
+  if (facts.playing) {
+    for (int other = 0; other < net.lockstep.playerCount; ++other) {
+      if (other != net.lockstep.localIndex) net.lockstep.DropPlayer(other, uint32_t(net.lockstep.inputs[other].size()));
+    }
+  } else {
+    net.inMatch = false;
+  }
+  if (!facts.host) SessionOver(net);
+  Tell(net, game, SessionNews::OtherDropped, facts);
+}
+
+uint64_t TakeFingerprint(Game& game) {
+  const auto start = std::chrono::steady_clock::now();
+  uint64_t fingerprint = BuildFingerprint(game);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const char* override = std::getenv(kFingerprintOverride);
+  if (override != nullptr) fingerprint = std::strtoull(override, nullptr, 10);
+  char line[80];
+  std::snprintf(line, sizeof(line), "build fingerprint taken in %.1f ms", double(took.count()) / 1000.0);
+  PrintLine(line);
+  return fingerprint;
+}
+
+const ArenaEntry& ChosenArena(const Game& game) {
+  return game.arenas[game.arenaChoice < game.arenas.size() ? game.arenaChoice : 0];
+}
+
+void ForgetLastSession(NetworkMode& net, Game& game) {
+  net.session.Close();
+  net.responder.Close();
+  net.lockstep = Lockstep();
+  net.rollback = Rollback();
+  net.inMatch = false;
+  net.over = false;
+  net.matchesStarted = 0;
+  net.dropNotice.clear();
+  net.hashedParts.clear();
+  net.exitOnRefusal = false;
+  for (ArenaSender& sender : net.senders) sender = ArenaSender();
+  net.receiver.Abandon();
+  net.arenaReady = false;
+  net.rulesKnown = false;
+  std::fill(net.heardPings, net.heardPings + kMaxPlayers, uint16_t(0));
+  game.lobbyProgress = -1;
+}
+
+bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
+  const ArenaEntry& arena = ChosenArena(game);
+  if (settings.hostGame && !HostArena(net, game, arena)) return false;
+  if (!settings.hostGame) net.arenaCandidates = ArenaCandidates(game.levelFileName, settings);
+  net.arena = arena.title.empty() ? arena.levelName : arena.title;
+  net.session.local = LocalHello(game, settings, settings.hostGame);
+  // The session's deadlines and refusal lines go by the host's clock, as the rest of the mode does.
+  net.session.clock = [&game] { return uint32_t(game.host.elapsedMs()); };
+  if (settings.hostGame) {
+    WaitingLobby(net, game);
+    PrintLine("hosting " + arena.levelName + " on port " + std::to_string(net.session.port));
+    // A second host on this machine finds the discovery port taken: it plays on, unlisted.
+    net.responder.Open(DiscoveryPort());
+  } else {
+    SetLobbyLine(net, game, "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings)));
+  }
+  if (net.modeSet) return true;
+  net.modeSet = true;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnQuitSignal);
+  const char* desyncTick = std::getenv(kDesyncTickOverride);
+  if (desyncTick != nullptr) net.desyncTick = std::atoll(desyncTick);
+  game.SetMode(&net);
+  return true;
+}
+
+bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
+
+bool OpenNetworkSession(NetworkMode& net, const Settings& settings) {
+  net.session.maxPlayers = settings.maxPlayers;
+  if (settings.hostGame) return net.session.Host(settings.port);
+  return net.session.Join(settings.joinAddress, JoinPort(settings));
+}
+
+bool StartNetworkGame(NetworkMode& net, Game& game, const Settings& settings) {
+  net.exitOnRefusal = !settings.hostGame;
+  return BeginSession(net, game, settings);
+}
+
+LobbyView DescribeLobby(NetworkMode& net, const Game& game) {
+  LobbyView lobby;
+  lobby.live = !net.over && net.session.host != nullptr;
+  if (!lobby.live) return lobby;
+  lobby.host = net.session.isHost;
+  lobby.rules = game.settings.versus;
+  lobby.joined = net.session.Connected();
+  lobby.port = net.session.port;
+  lobby.arena = lobby.host || net.session.arena.levelName.empty() ? net.arena : net.session.arena.levelName;
+  lobby.download = net.receiver.progress == ArenaProgress::Going ? net.receiver.Fraction() : -1;
+  LobbyPlayer own;
+  own.name = net.session.local.name;
+  // The host's player first, as in every match: a guest knows the host alone until the start.
+  if (lobby.host) lobby.players.push_back(own);
+  for (int player = 0; player < kMaxPlayers; ++player) {
+    const ENetPeer* peer = net.session.peers[player];
+    if (peer == nullptr || net.session.names[player].empty()) continue;
+    LobbyPlayer other;
+    other.name = net.session.names[player];
+    char address[64] = {};
+    enet_address_get_host_ip(&peer->address, address, sizeof(address));
+    other.address = address;
+    other.pingMs = int32_t(peer->roundTripTime);
+    other.downloading = lobby.host && !net.session.ready[player];
+    lobby.players.push_back(other);
+  }
+  if (!lobby.host) lobby.players.push_back(own);
+  return lobby;
+}
+
+void CloseFromLobby(NetworkMode& net, Game& game) { Leave(net, game); }
+
+void NetworkMode::Idle(Game& game) { NetIdle(*this, game); }
+
+void NetworkMode::Display(Game& game) { NetDisplay(*this, game); }
+
+void NetworkMode::Keyboard(Game& game, unsigned char key) { NetKeyboard(*this, game, key); }
+
+void NetworkMode::Close(Game& game) { NetClose(*this, game); }
+
+// Said in a tick RunDueTicks runs (the players' deaths), which closes the match there; a match
+// StopMatch stops is closed there already.
+void NetworkMode::MatchEnded(Game& game) {
+  if (inMatch && game.lockstep) matchEnded = true;
+}
