@@ -1,5 +1,6 @@
 #include "net/guest_lobby.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ void PlayArena(NetworkMode& net, Game& game, const std::string& path) {
     return;
   }
   game.lobbyProgress = -1;
-  net.arenaReady = true;
+  net.guestLobby.arenaReady = true;
   PrintLine("playing the host's arena " + net.session.arena.levelName + " from " + path);
   Packet ready;
   ready.kind = PacketKind::Ready;
@@ -32,6 +33,14 @@ void PlayArena(NetworkMode& net, Game& game, const std::string& path) {
 
 }  // namespace
 
+void GuestLobby::Forget() {
+  exitOnRefusal = false;
+  receiver.Abandon();
+  arenaReady = false;
+  rulesKnown = false;
+  std::fill(heardPings, heardPings + kMaxPlayers, uint16_t(0));
+}
+
 void HearGone(NetworkMode& net, Game& game, const GonePacket& gone) {
   if (!InMatchStill(net, gone.player) || gone.match != net.lockstep.match) return;
   if (gone.player == net.lockstep.localIndex) return;
@@ -41,25 +50,25 @@ void HearGone(NetworkMode& net, Game& game, const GonePacket& gone) {
 }
 
 void RefuseArena(NetworkMode& net, Game& game, const std::string& reason) {
-  net.receiver.Abandon();
+  net.guestLobby.receiver.Abandon();
   SessionFacts facts = Facts(net, game, 0);
   facts.reason = reason;
   game.lobbyProgress = -1;
   Tell(net, game, SessionNews::ArenaRefused, facts);
   net.session.LeaveAndWait(kSignalLeaveMs);
   SessionOver(net);
-  if (net.exitOnRefusal) game.host.exitProcess(2);
+  if (net.guestLobby.exitOnRefusal) game.host.exitProcess(2);
 }
 
 void GuestGetsArena(NetworkMode& net, Game& game) {
   const ArenaName& arena = net.session.arena;
-  const std::string found = FindArena(net.arenaCandidates, ArenaCacheFolder(), arena.checksum);
+  const std::string found = FindArena(net.guestLobby.arenaCandidates, ArenaCacheFolder(), arena.checksum);
   if (!found.empty()) {
     PlayArena(net, game, found);
     return;
   }
   std::string error;
-  if (!net.receiver.Begin(ArenaCacheFolder(), arena.levelName, arena.checksum, game.host.elapsedMs(), &error)) {
+  if (!net.guestLobby.receiver.Begin(ArenaCacheFolder(), arena.levelName, arena.checksum, game.host.elapsedMs(), &error)) {
     RefuseArena(net, game, error);
     return;
   }
@@ -72,21 +81,21 @@ void GuestGetsArena(NetworkMode& net, Game& game) {
 }
 
 void TakeArena(NetworkMode& net, Game& game, const Packet& packet) {
-  if (net.arenaReady || net.receiver.progress != ArenaProgress::Going) return;
+  if (net.guestLobby.arenaReady || net.guestLobby.receiver.progress != ArenaProgress::Going) return;
   std::string error;
-  const ArenaProgress progress = net.receiver.Take(packet, game.host.elapsedMs(), &error);
+  const ArenaProgress progress = net.guestLobby.receiver.Take(packet, game.host.elapsedMs(), &error);
   if (progress == ArenaProgress::Failed) {
     RefuseArena(net, game, error);
   } else if (progress == ArenaProgress::Done) {
-    PlayArena(net, game, net.receiver.levelPath);
+    PlayArena(net, game, net.guestLobby.receiver.levelPath);
   } else {
-    game.lobbyProgress = net.receiver.Fraction();
+    game.lobbyProgress = net.guestLobby.receiver.Fraction();
   }
 }
 
 void CheckArenaStall(NetworkMode& net, Game& game) {
   std::string error;
-  if (net.receiver.CheckStall(game.host.elapsedMs(), &error) == ArenaProgress::Failed) RefuseArena(net, game, error);
+  if (net.guestLobby.receiver.CheckStall(game.host.elapsedMs(), &error) == ArenaProgress::Failed) RefuseArena(net, game, error);
 }
 
 std::string JoinFailureLine(NetworkMode& net, const SessionEvent& refused) {

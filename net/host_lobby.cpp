@@ -25,7 +25,7 @@ void HostStarts(NetworkMode& net, Game& game) {
   net.session.Compact();
   Packet start;
   start.kind = PacketKind::Start;
-  start.start.match = ++net.matchesStarted;
+  start.start.match = ++net.hostLobby.matchesStarted;
   start.start.random = SaveRandom();
   start.start.playerCount = uint8_t(1 + net.session.GuestCount());
   start.start.versus = game.settings.versus;
@@ -50,6 +50,12 @@ std::string GuestsNotReady(NetworkMode& net) {
 }
 
 }  // namespace
+
+void HostLobby::Forget() {
+  responder.Close();
+  matchesStarted = 0;
+  for (ArenaSender& sender : senders) sender = ArenaSender();
+}
 
 void SendRules(NetworkMode& net, const Game& game, int player) {
   Packet rules;
@@ -86,25 +92,25 @@ void RelayHash(NetworkMode& net, int from, const Packet& packet) {
 }
 
 void SendArena(NetworkMode& net, Game& game, int player, uint64_t checksum) {
-  ArenaSender& sender = net.senders[player];
+  ArenaSender& sender = net.hostLobby.senders[player];
   if (checksum != net.session.arena.checksum || net.session.ready[player] || sender.opened) return;
   std::string error;
-  if (!sender.Open(net.levelPath, checksum, &error)) PrintLine(error);
+  if (!sender.Open(net.hostLobby.levelPath, checksum, &error)) PrintLine(error);
   Tell(net, game, SessionNews::ArenaSending, Facts(net, game, player));
 }
 
 void PumpArena(NetworkMode& net) {
   for (int player = 1; player < kMaxPlayers; ++player) {
     Packet packet;
-    while (net.session.Backlog(player) < kArenaChunkWindow && net.senders[player].Next(&packet)) {
+    while (net.session.Backlog(player) < kArenaChunkWindow && net.hostLobby.senders[player].Next(&packet)) {
       net.session.SendTo(player, packet);
     }
   }
 }
 
 void SharePings(NetworkMode& net, int32_t nowMs) {
-  if (!net.session.isHost || nowMs - net.pingsSentMs < kPingsIntervalMs) return;
-  net.pingsSentMs = nowMs;
+  if (!net.session.isHost || nowMs - net.hostLobby.pingsSentMs < kPingsIntervalMs) return;
+  net.hostLobby.pingsSentMs = nowMs;
   net.session.Send(PingsPacket(net.session));
 }
 
@@ -128,7 +134,7 @@ bool HostArena(NetworkMode& net, Game& game, const ArenaEntry& arena) {
     return false;
   }
   game.LoadChosenArena();
-  net.levelPath = arena.path;
+  net.hostLobby.levelPath = arena.path;
   net.session.arena.levelName = arena.levelName;
   net.session.arena.checksum = checksum;
   return true;

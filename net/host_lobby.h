@@ -5,11 +5,25 @@
 #include <string>
 
 #include "level/arena_list.h"
+#include "net/arena_transfer.h"
 #include "net/discovery.h"
 #include "net/protocol.h"
 
 class Game;
 class NetworkMode;
+
+// What a host keeps of its session beside the session itself.
+class HostLobby {
+ public:
+  // A new session: nothing of the last one's matches, downloads or discovery carries over.
+  void Forget();
+
+  uint32_t matchesStarted = 0;  // the session's matches so far, the last one's number
+  DiscoveryResponder responder; // answers the menus looking for games; closed when not hosting
+  std::string levelPath;        // the level file it hosts, as opened; sent to each guest that asks
+  ArenaSender senders[kMaxPlayers];  // by player, each guest's download while it goes
+  int32_t pingsSentMs = 0;      // when the players' round trips last went to the guests
+};
 
 // Host: the rules as they stand go to `player`, or to every guest (-1).
 void SendRules(NetworkMode& net, const Game& game, int player);

@@ -223,8 +223,8 @@ void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket&
     const RecordedArena arena{net.session.arena.levelName, net.session.arena.checksum};
     net.recorder->RecordLockstepStart(arena, count, localIndex, net.names, start.random, start.versus);
   }
-  net.rules = start.versus;
-  net.rulesKnown = true;
+  net.guestLobby.rules = start.versus;
+  net.guestLobby.rulesKnown = true;
   game.versus.Begin(start.versus, count);
   game.StartLockstepMatch(count, localIndex, net.names);
   const bool rollback = game.settings.inputDelay < 0;

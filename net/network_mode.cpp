@@ -38,7 +38,7 @@ constexpr const char* kDesyncTickOverride = "VEXBOLT_TEST_DESYNC_TICK";
 // The mode this side knows: the host's own choice, or a guest's from the host's last start.
 const VersusRules* KnownRules(const NetworkMode& net, const Game& game) {
   if (net.session.isHost) return &game.settings.versus;
-  return net.rulesKnown ? &net.rules : nullptr;
+  return net.guestLobby.rulesKnown ? &net.guestLobby.rules : nullptr;
 }
 
 // `player` said quit. A guest leaving a match that others still play is let go; the last one
@@ -56,7 +56,7 @@ void OtherLeft(NetworkMode& net, Game& game, int player, const std::string& name
 
 void Joined(NetworkMode& net, Game& game, const SessionEvent& event) {
   if (net.session.isHost) {
-    net.senders[event.player] = ArenaSender();
+    net.hostLobby.senders[event.player] = ArenaSender();
     SendRules(net, game, event.player);
     Tell(net, game, SessionNews::Greeted, Facts(net, game, event.player, event.name));
   } else {
@@ -68,7 +68,7 @@ void ReceivePacket(NetworkMode& net, Game& game, int from, const Packet& packet)
   switch (packet.kind) {
     case PacketKind::Start:
       // A newer match replaces whatever this side still does of the last one, stuck or ended.
-      if (net.session.isHost || !net.arenaReady || packet.start.match <= net.lockstep.match) return;
+      if (net.session.isHost || !net.guestLobby.arenaReady || packet.start.match <= net.lockstep.match) return;
       StopMatch(net, game);
       for (int i = 0; i < kMaxPlayers; ++i) net.names[i] = packet.start.names[i];
       BeginMatch(net, game, packet.start.localIndex, packet.start);
@@ -95,17 +95,17 @@ void ReceivePacket(NetworkMode& net, Game& game, int from, const Packet& packet)
       return;
     case PacketKind::Ready:
       // The session took the first ready (its fingerprint checked); a repeated one says nothing.
-      if (net.session.isHost && net.senders[from].opened) net.senders[from] = ArenaSender();
+      if (net.session.isHost && net.hostLobby.senders[from].opened) net.hostLobby.senders[from] = ArenaSender();
       if (net.session.isHost) Tell(net, game, SessionNews::Joined, Facts(net, game, from));
       return;
     case PacketKind::Pings:
       // For the scoreboard alone: nothing of the match reads it.
-      if (!net.session.isHost) std::copy(packet.pingMs, packet.pingMs + kMaxPlayers, net.heardPings);
+      if (!net.session.isHost) std::copy(packet.pingMs, packet.pingMs + kMaxPlayers, net.guestLobby.heardPings);
       return;
     case PacketKind::Rules:
       if (net.session.isHost) return;
-      net.rules = packet.rules;
-      net.rulesKnown = true;
+      net.guestLobby.rules = packet.rules;
+      net.guestLobby.rulesKnown = true;
       SetLobbyLine(net, game, net.lobbyNews);
       PrintLine("the host's mode: " + VersusRulesText(packet.rules));
       return;
@@ -121,21 +121,21 @@ void ReceivePacket(NetworkMode& net, Game& game, int from, const Packet& packet)
 
 void HandleEvent(NetworkMode& net, Game& game, const SessionEvent& event) {
   const bool gone = event.kind == SessionEventKind::Left || event.kind == SessionEventKind::Dropped;
-  if (gone && net.receiver.progress == ArenaProgress::Going) {
+  if (gone && net.guestLobby.receiver.progress == ArenaProgress::Going) {
     RefuseArena(net, game, "the host was gone before the whole arena came");
     return;
   }
-  if (gone && net.session.isHost) net.senders[event.player] = ArenaSender();
+  if (gone && net.session.isHost) net.hostLobby.senders[event.player] = ArenaSender();
   switch (event.kind) {
     case SessionEventKind::Joined:
       Joined(net, game, event);
       return;
     case SessionEventKind::Refused:
       if (net.session.isHost) {
-        net.senders[event.player] = ArenaSender();  // a guest of another build, gone: the session printed why
+        net.hostLobby.senders[event.player] = ArenaSender();  // a guest of another build, gone: the session printed why
         return;
       }
-      if (net.exitOnRefusal) {
+      if (net.guestLobby.exitOnRefusal) {
         game.host.exitProcess(2);  // the session printed why
         return;
       }
@@ -157,7 +157,7 @@ void HandleEvent(NetworkMode& net, Game& game, const SessionEvent& event) {
 // The process is about to end: a download going is given up with its files (nothing destroys the
 // mode at the exit), and the other side hears the quit.
 void LeaveBeforeExit(NetworkMode& net) {
-  net.receiver.Abandon();
+  net.guestLobby.receiver.Abandon();
   if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
 }
 
@@ -183,15 +183,15 @@ void NetIdle(NetworkMode& net, Game& game) {
     net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
     for (const SessionEvent& event : events) HandleEvent(net, game, event);
   }
-  if (!net.over && net.session.isHost) net.responder.Service(uint32_t(nowMs), Announcement(net, game));
+  if (!net.over && net.session.isHost) net.hostLobby.responder.Service(uint32_t(nowMs), Announcement(net, game));
   if (!net.over && net.session.isHost) PumpArena(net);
-  if (!net.over && net.receiver.progress == ArenaProgress::Going) CheckArenaStall(net, game);
+  if (!net.over && net.guestLobby.receiver.progress == ArenaProgress::Going) CheckArenaStall(net, game);
   if (net.inMatch) RunMatch(net, game, nowMs);
   CheckDesync(net, game);
   if (net.inMatch) {
     UpdateNotice(net, game, nowMs);
     SharePings(net, nowMs);
-    NoteVersusPings(net.session, net.heardPings, &game.versus);
+    NoteVersusPings(net.session, net.guestLobby.heardPings, &game.versus);
   }
   // The game's own frame: a redisplay, or, once the session is over, a one-player match's frame.
   game.Update();
@@ -206,11 +206,11 @@ void NetDisplay(NetworkMode& net, Game& game) {
 // alone from here on.
 void Leave(NetworkMode& net, Game& game) {
   if (net.over) return;
-  net.receiver.Abandon();
+  net.guestLobby.receiver.Abandon();
   game.lobbyProgress = -1;
   const SessionFacts facts = Facts(net, game, 0);
   net.session.Leave();
-  net.responder.Close();
+  net.hostLobby.responder.Close();
   net.over = true;
   Tell(net, game, SessionNews::YouLeft, facts);
 }
@@ -301,7 +301,7 @@ void Tell(NetworkMode& net, Game& game, SessionNews news, const SessionFacts& fa
 
 void SessionOver(NetworkMode& net) {
   net.session.Close();
-  net.responder.Close();
+  net.hostLobby.responder.Close();
   net.over = true;
 }
 
@@ -340,27 +340,21 @@ const ArenaEntry& ChosenArena(const Game& game) {
 
 void ForgetLastSession(NetworkMode& net, Game& game) {
   net.session.Close();
-  net.responder.Close();
   net.lockstep = Lockstep();
   net.rollback = Rollback();
   net.inMatch = false;
   net.over = false;
-  net.matchesStarted = 0;
   net.dropNotice.clear();
   net.hashedParts.clear();
-  net.exitOnRefusal = false;
-  for (ArenaSender& sender : net.senders) sender = ArenaSender();
-  net.receiver.Abandon();
-  net.arenaReady = false;
-  net.rulesKnown = false;
-  std::fill(net.heardPings, net.heardPings + kMaxPlayers, uint16_t(0));
+  net.hostLobby.Forget();
+  net.guestLobby.Forget();
   game.lobbyProgress = -1;
 }
 
 bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   const ArenaEntry& arena = ChosenArena(game);
   if (settings.hostGame && !HostArena(net, game, arena)) return false;
-  if (!settings.hostGame) net.arenaCandidates = ArenaCandidates(game.levelFileName, settings);
+  if (!settings.hostGame) net.guestLobby.arenaCandidates = ArenaCandidates(game.levelFileName, settings);
   net.arena = arena.title.empty() ? arena.levelName : arena.title;
   net.session.local = LocalHello(game, settings, settings.hostGame);
   // The session's deadlines and refusal lines go by the host's clock, as the rest of the mode does.
@@ -369,7 +363,7 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
     WaitingLobby(net, game);
     PrintLine("hosting " + arena.levelName + " on port " + std::to_string(net.session.port));
     // A second host on this machine finds the discovery port taken: it plays on, unlisted.
-    net.responder.Open(DiscoveryPort());
+    net.hostLobby.responder.Open(DiscoveryPort());
   } else {
     SetLobbyLine(net, game, "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings)));
   }
@@ -391,7 +385,7 @@ bool OpenNetworkSession(NetworkMode& net, const Settings& settings) {
 }
 
 bool StartNetworkGame(NetworkMode& net, Game& game, const Settings& settings) {
-  net.exitOnRefusal = !settings.hostGame;
+  net.guestLobby.exitOnRefusal = !settings.hostGame;
   return BeginSession(net, game, settings);
 }
 
@@ -404,7 +398,7 @@ LobbyView DescribeLobby(NetworkMode& net, const Game& game) {
   lobby.joined = net.session.Connected();
   lobby.port = net.session.port;
   lobby.arena = lobby.host || net.session.arena.levelName.empty() ? net.arena : net.session.arena.levelName;
-  lobby.download = net.receiver.progress == ArenaProgress::Going ? net.receiver.Fraction() : -1;
+  lobby.download = net.guestLobby.receiver.progress == ArenaProgress::Going ? net.guestLobby.receiver.Fraction() : -1;
   LobbyPlayer own;
   own.name = net.session.local.name;
   // The host's player first, as in every match: a guest knows the host alone until the start.

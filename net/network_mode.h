@@ -13,8 +13,8 @@
 #include "app/mode.h"
 #include "app/settings.h"
 #include "level/arena_list.h"
-#include "net/arena_transfer.h"
-#include "net/discovery.h"
+#include "net/guest_lobby.h"
+#include "net/host_lobby.h"
 #include "net/lockstep.h"
 #include "net/rollback.h"
 #include "net/session.h"
@@ -38,7 +38,6 @@ class NetworkMode : public Mode {
   Rollback rollback;          // on unless the settings ask for lockstep (an input delay)
   bool inMatch = false;       // a lockstep match started and not stopped (it may be at its end screen)
   bool over = false;          // the session ended for good: the game plays alone from here on
-  uint32_t matchesStarted = 0;  // host: the session's matches so far, the last one's number
   std::string names[kMaxPlayers];  // of the match, in players order
   std::string dropNotice;     // shown over the match until dropNoticeUntilMs
   int32_t dropNoticeUntilMs = 0;
@@ -53,23 +52,13 @@ class NetworkMode : public Mode {
   // desync report holds.
   std::map<uint32_t, std::vector<std::string>> hashedParts;
   int64_t desyncTick = -1;      // kDesyncTickOverride's tick; -1: none
-  bool exitOnRefusal = false;   // a guest of the command line ends with status 2 when not let in
   bool modeSet = false;         // the game runs this mode (it did once: a later session keeps it)
   std::string arena;            // the session's arena as the menu names it
-  DiscoveryResponder responder; // host: answers the menus looking for games; closed when not hosting
-  // The host's arena. The host sends it to each guest that asks; a guest plays it once it has it.
-  std::string levelPath;        // host: the level file it hosts, as opened
-  ArenaSender senders[kMaxPlayers];  // host: by player, each guest's download while it goes
-  std::vector<std::string> arenaCandidates;  // guest: the level files it has, to look for the host's among
-  ArenaReceiver receiver;       // guest: the download of the host's arena
-  bool arenaReady = false;      // guest: it plays the host's arena, and said so
-  VersusRules rules;            // guest: the mode the host last told (its rules on joining, a start)
-  bool rulesKnown = false;      // guest: the host has told the mode
   std::string lobbyNews;        // the lobby line's news, which the mode follows (game.lobbyLine)
-  int32_t pingsSentMs = 0;      // host: when the players' round trips last went to the guests
-  uint16_t heardPings[kMaxPlayers] = {};  // guest: the host's last pings packet, by player; shown only
   bool matchEnded = false;      // the game said the lockstep match ended, in the tick just run
   Recorder* recorder = nullptr; // --record: the network matches are written through it
+  HostLobby hostLobby;          // what this side keeps as a host; idle on a guest
+  GuestLobby guestLobby;        // what this side keeps as a guest; idle on a host
 };
 
 // True when the settings ask for a network game (--host or --join).
