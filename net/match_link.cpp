@@ -11,6 +11,7 @@
 
 #include "app/game.h"
 #include "app/match_hash.h"
+#include "app/test_seams.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 #include "net/desync_report.h"
@@ -104,9 +105,9 @@ void ForgetComparedParts(NetworkMode& net) {
   }
 }
 
-// Tests only (kDesyncTickOverride): the two sides part after this tick.
+// Tests only: the two sides part after the seams' desync tick.
 void PartForTest(NetworkMode& net, Game& game, uint32_t tick) {
-  if (int64_t(tick) != net.desyncTick || game.players.empty() || game.players[0]->body == nullptr) return;
+  if (int64_t(tick) != TestSeamsOfRun().desyncTick || game.players.empty() || game.players[0]->body == nullptr) return;
   const dReal* at = dBodyGetPosition(game.players[0]->body);
   dBodySetPosition(game.players[0]->body, at[0], at[1] + 1, at[2]);
 }
@@ -289,14 +290,4 @@ void UpdateNotice(NetworkMode& net, Game& game, int32_t nowMs) {
   } else {
     game.notice.clear();
   }
-}
-
-void EndForTest(Game& game, uint32_t tick) {
-  // Read once: the environment does not change while the process runs, and this is on every tick.
-  static const int64_t endTick = [] {
-    const char* value = std::getenv(kMatchEndTickOverride);
-    return value == nullptr ? int64_t(-1) : int64_t(std::atoll(value));
-  }();
-  if (endTick != int64_t(tick)) return;
-  for (Player* each : game.players) each->health = 0;
 }

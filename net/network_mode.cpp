@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/test_seams.h"
 #include "level/arena_list.h"
 #include "net/fingerprint.h"
 #include "net/guest_lobby.h"
@@ -23,17 +24,10 @@ namespace {
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
 constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that a player dropped
-// Tests only: the protocol version this side claims, to see a host refuse another one.
-constexpr const char* kProtocolOverride = "VEXBOLT_TEST_PROTOCOL_VERSION";
-// Tests only: the fingerprint this side claims, to see a host refuse another build.
-constexpr const char* kFingerprintOverride = "VEXBOLT_TEST_FINGERPRINT";
 
 // The signal that asks the process to end (0: none); the handler only sets it, the idle callback
 // acts on it.
 volatile std::sig_atomic_t quitSignal = 0;
-// Tests only: after this hash tick this side lifts the first player by one unit, so that the two
-// sides part there.
-constexpr const char* kDesyncTickOverride = "VEXBOLT_TEST_DESYNC_TICK";
 
 // The mode this side knows: the host's own choice, or a guest's from the host's last start.
 const VersusRules* KnownRules(const NetworkMode& net, const Game& game) {
@@ -248,8 +242,7 @@ void NetClose(NetworkMode& net, Game&) { LeaveBeforeExit(net); }
 
 HelloPacket LocalHello(Game& game, const Settings& settings, bool host) {
   HelloPacket hello;
-  const char* version = std::getenv(kProtocolOverride);
-  if (version != nullptr) hello.protocolVersion = uint16_t(std::atoi(version));
+  if (TestSeamsOfRun().protocolVersion >= 0) hello.protocolVersion = uint16_t(TestSeamsOfRun().protocolVersion);
   hello.programVersion = VEXBOLT_VERSION;
   hello.name = !settings.playerName.empty() ? settings.playerName : host ? "Host" : "Guest";
   if (host) hello.fingerprint = TakeFingerprint(game);
@@ -326,8 +319,7 @@ uint64_t TakeFingerprint(Game& game) {
   const auto start = std::chrono::steady_clock::now();
   uint64_t fingerprint = BuildFingerprint(game);
   const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-  const char* override = std::getenv(kFingerprintOverride);
-  if (override != nullptr) fingerprint = std::strtoull(override, nullptr, 10);
+  if (TestSeamsOfRun().fingerprintSet) fingerprint = TestSeamsOfRun().fingerprint;
   char line[80];
   std::snprintf(line, sizeof(line), "build fingerprint taken in %.1f ms", double(took.count()) / 1000.0);
   PrintLine(line);
@@ -370,8 +362,6 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   if (net.modeSet) return true;
   net.modeSet = true;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnQuitSignal);
-  const char* desyncTick = std::getenv(kDesyncTickOverride);
-  if (desyncTick != nullptr) net.desyncTick = std::atoll(desyncTick);
   game.SetMode(&net);
   return true;
 }

@@ -51,7 +51,6 @@ class NetworkMode : public Mode {
   // This side's state part by part after each hash tick whose hashes are not compared yet: what a
   // desync report holds.
   std::map<uint32_t, std::vector<std::string>> hashedParts;
-  int64_t desyncTick = -1;      // kDesyncTickOverride's tick; -1: none
   bool modeSet = false;         // the game runs this mode (it did once: a later session keeps it)
   std::string arena;            // the session's arena as the menu names it
   std::string lobbyNews;        // the lobby line's news, which the mode follows (game.lobbyLine)
@@ -63,13 +62,6 @@ class NetworkMode : public Mode {
 
 // True when the settings ask for a network game (--host or --join).
 bool WantsNetworkGame(const Settings& settings);
-
-// Tests only: after this tick every player's health drops to nothing, on every machine alike and
-// in the playback of their recordings, so that a test's match ends in seconds rather than when the
-// robots are done.
-constexpr const char* kMatchEndTickOverride = "VEXBOLT_TEST_MATCH_END_TICK";
-// Called after each tick of a network match, live or played back.
-void EndForTest(Game& game, uint32_t tick);
 
 // The level files an arena wanted by its checksum (a host's, a recorded network match's) may be
 // in: the one named `first`, as LevelPath finds it, then the menu's other arenas.

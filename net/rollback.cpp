@@ -6,7 +6,7 @@
 
 #include "app/game.h"
 #include "app/quiet_frames.h"
-#include "net/network_mode.h"
+#include "app/test_seams.h"
 
 namespace {
 

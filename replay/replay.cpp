@@ -18,6 +18,7 @@
 #include "app/match_hash.h"
 #include "replay/recording.h"
 #include "app/simulation_files.h"
+#include "app/test_seams.h"
 #include "replay/timedemo.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
