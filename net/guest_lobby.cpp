@@ -8,7 +8,7 @@
 #include "level/arena_list.h"
 #include "net/arena_transfer.h"
 #include "net/match_link.h"
-#include "net/network_mode.h"
+#include "net/network_state.h"
 #include "net/session_news.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 
 // The guest plays the host's arena from the level file at `path` and tells the host it is ready,
 // with its build's fingerprint on that arena.
-void PlayArena(NetworkMode& net, Game& game, const std::string& path) {
+void PlayArena(NetworkState& net, Game& game, const std::string& path) {
   if (!game.ChooseArenaFile(path, net.session.arena.levelName)) {
     RefuseArena(net, game, "its path " + path + " is too long");
     return;
@@ -33,15 +33,7 @@ void PlayArena(NetworkMode& net, Game& game, const std::string& path) {
 
 }  // namespace
 
-void GuestLobby::Forget() {
-  exitOnRefusal = false;
-  receiver.Abandon();
-  arenaReady = false;
-  rulesKnown = false;
-  std::fill(heardPings, heardPings + kMaxPlayers, uint16_t(0));
-}
-
-void HearGone(NetworkMode& net, Game& game, const GonePacket& gone) {
+void HearGone(NetworkState& net, Game& game, const GonePacket& gone) {
   if (!InMatchStill(net, gone.player) || gone.match != net.lockstep.match) return;
   if (gone.player == net.lockstep.localIndex) return;
   net.lockstep.DropPlayer(gone.player, gone.inputEnd);
@@ -49,7 +41,7 @@ void HearGone(NetworkMode& net, Game& game, const GonePacket& gone) {
        Facts(net, game, gone.player));
 }
 
-void RefuseArena(NetworkMode& net, Game& game, const std::string& reason) {
+void RefuseArena(NetworkState& net, Game& game, const std::string& reason) {
   net.guestLobby.receiver.Abandon();
   SessionFacts facts = Facts(net, game, 0);
   facts.reason = reason;
@@ -60,7 +52,7 @@ void RefuseArena(NetworkMode& net, Game& game, const std::string& reason) {
   if (net.guestLobby.exitOnRefusal) game.host.exitProcess(2);
 }
 
-void GuestGetsArena(NetworkMode& net, Game& game) {
+void GuestGetsArena(NetworkState& net, Game& game) {
   const ArenaName& arena = net.session.arena;
   const std::string found = FindArena(net.guestLobby.arenaCandidates, ArenaCacheFolder(), arena.checksum);
   if (!found.empty()) {
@@ -80,7 +72,7 @@ void GuestGetsArena(NetworkMode& net, Game& game) {
   Tell(net, game, SessionNews::ArenaDownloading, Facts(net, game, 0));
 }
 
-void TakeArena(NetworkMode& net, Game& game, const Packet& packet) {
+void TakeArena(NetworkState& net, Game& game, const Packet& packet) {
   if (net.guestLobby.arenaReady || net.guestLobby.receiver.progress != ArenaProgress::Going) return;
   std::string error;
   const ArenaProgress progress = net.guestLobby.receiver.Take(packet, game.host.elapsedMs(), &error);
@@ -93,12 +85,12 @@ void TakeArena(NetworkMode& net, Game& game, const Packet& packet) {
   }
 }
 
-void CheckArenaStall(NetworkMode& net, Game& game) {
+void CheckArenaStall(NetworkState& net, Game& game) {
   std::string error;
   if (net.guestLobby.receiver.CheckStall(game.host.elapsedMs(), &error) == ArenaProgress::Failed) RefuseArena(net, game, error);
 }
 
-std::string JoinFailureLine(NetworkMode& net, const SessionEvent& refused) {
+std::string JoinFailureLine(NetworkState& net, const SessionEvent& refused) {
   const std::string where = net.session.address + ":" + std::to_string(net.session.port);
   switch (refused.failure) {
     case JoinFailure::Refused:
@@ -117,22 +109,4 @@ std::vector<std::string> ArenaCandidates(const std::string& first, const Setting
     if (!entry.path.empty()) paths.push_back(entry.path);
   }
   return paths;
-}
-
-bool JoinFromMenu(NetworkMode& net, Game& game, const std::string& address, uint16_t port, std::string* reason) {
-  ForgetLastSession(net, game);
-  if (!net.session.Join(address, port)) {
-    *reason = "Cannot join " + address + ":" + std::to_string(port);
-    return false;
-  }
-  Settings settings = game.settings;
-  settings.hostGame = false;
-  settings.joinAddress = address;
-  settings.joinPort = port;
-  if (!BeginSession(net, game, settings)) {
-    net.session.Close();
-    *reason = "Cannot join " + address + ":" + std::to_string(port);
-    return false;
-  }
-  return true;
 }

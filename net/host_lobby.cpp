@@ -8,7 +8,7 @@
 #include "app/simulation_files.h"
 #include "gameplay/random.h"
 #include "net/match_link.h"
-#include "net/network_mode.h"
+#include "net/network_state.h"
 #include "net/session_news.h"
 #include "net/versus_rules.h"
 
@@ -21,7 +21,7 @@ constexpr size_t kArenaChunkWindow = 32;
 
 // The host's Start: the match's number, the generator's state now and every name go to each
 // guest with its own place, and all begin. The guests here now are the match's players.
-void HostStarts(NetworkMode& net, Game& game) {
+void HostStarts(NetworkState& net, Game& game) {
   net.session.Compact();
   Packet start;
   start.kind = PacketKind::Start;
@@ -41,7 +41,7 @@ void HostStarts(NetworkMode& net, Game& game) {
 
 // Host: the joined guests still downloading the arena, named for a line ("Gina", "Gina and Gus"):
 // empty when all are ready.
-std::string GuestsNotReady(NetworkMode& net) {
+std::string GuestsNotReady(NetworkState& net) {
   std::vector<std::string> waiting;
   for (int player = 1; player < kMaxPlayers; ++player) {
     if (net.session.peers[player] != nullptr && !net.session.ready[player]) waiting.push_back(net.session.names[player]);
@@ -51,13 +51,7 @@ std::string GuestsNotReady(NetworkMode& net) {
 
 }  // namespace
 
-void HostLobby::Forget() {
-  responder.Close();
-  matchesStarted = 0;
-  for (ArenaSender& sender : senders) sender = ArenaSender();
-}
-
-void SendRules(NetworkMode& net, const Game& game, int player) {
+void SendRules(NetworkState& net, const Game& game, int player) {
   Packet rules;
   rules.kind = PacketKind::Rules;
   rules.rules = game.settings.versus;
@@ -68,11 +62,11 @@ void SendRules(NetworkMode& net, const Game& game, int player) {
   }
 }
 
-void WaitingLobby(NetworkMode& net, Game& game) {
+void WaitingLobby(NetworkState& net, Game& game) {
   SetLobbyLine(net, game, "Waiting for a player on port " + std::to_string(net.session.port));
 }
 
-void GuestGone(NetworkMode& net, Game& game, int player, const std::string& name, GoneReason reason) {
+void GuestGone(NetworkState& net, Game& game, int player, const std::string& name, GoneReason reason) {
   Packet gone;
   gone.kind = PacketKind::Gone;
   gone.gone.match = net.lockstep.match;
@@ -85,13 +79,13 @@ void GuestGone(NetworkMode& net, Game& game, int player, const std::string& name
   Tell(net, game, reason == GoneReason::Left ? SessionNews::PlayerLeft : SessionNews::PlayerDropped, facts);
 }
 
-void RelayHash(NetworkMode& net, int from, const Packet& packet) {
+void RelayHash(NetworkState& net, int from, const Packet& packet) {
   for (int guest = 1; guest < net.lockstep.playerCount; ++guest) {
     if (guest != from && !net.lockstep.dropped[guest]) net.session.SendTo(guest, packet);
   }
 }
 
-void SendArena(NetworkMode& net, Game& game, int player, uint64_t checksum) {
+void SendArena(NetworkState& net, Game& game, int player, uint64_t checksum) {
   ArenaSender& sender = net.hostLobby.senders[player];
   if (checksum != net.session.arena.checksum || net.session.ready[player] || sender.opened) return;
   std::string error;
@@ -99,7 +93,7 @@ void SendArena(NetworkMode& net, Game& game, int player, uint64_t checksum) {
   Tell(net, game, SessionNews::ArenaSending, Facts(net, game, player));
 }
 
-void PumpArena(NetworkMode& net) {
+void PumpArena(NetworkState& net) {
   for (int player = 1; player < kMaxPlayers; ++player) {
     Packet packet;
     while (net.session.Backlog(player) < kArenaChunkWindow && net.hostLobby.senders[player].Next(&packet)) {
@@ -108,13 +102,13 @@ void PumpArena(NetworkMode& net) {
   }
 }
 
-void SharePings(NetworkMode& net, int32_t nowMs) {
+void SharePings(NetworkState& net, int32_t nowMs) {
   if (!net.session.isHost || nowMs - net.hostLobby.pingsSentMs < kPingsIntervalMs) return;
   net.hostLobby.pingsSentMs = nowMs;
   net.session.Send(PingsPacket(net.session));
 }
 
-GameAnnouncement Announcement(NetworkMode& net, const Game& game) {
+GameAnnouncement Announcement(NetworkState& net, const Game& game) {
   GameAnnouncement announcement;
   announcement.protocolVersion = kProtocolVersion;
   announcement.gamePort = net.session.port;
@@ -126,7 +120,7 @@ GameAnnouncement Announcement(NetworkMode& net, const Game& game) {
   return announcement;
 }
 
-bool HostArena(NetworkMode& net, Game& game, const ArenaEntry& arena) {
+bool HostArena(NetworkState& net, Game& game, const ArenaEntry& arena) {
   uint64_t checksum = 0;
   std::string error;
   if (arena.levelName.empty() || !SimulationChecksum(arena.path.c_str(), &checksum, &error)) {
@@ -140,24 +134,7 @@ bool HostArena(NetworkMode& net, Game& game, const ArenaEntry& arena) {
   return true;
 }
 
-bool HostFromMenu(NetworkMode& net, Game& game, std::string* reason) {
-  ForgetLastSession(net, game);
-  net.session.maxPlayers = game.settings.maxPlayers;
-  if (!net.session.Host(game.settings.port)) {
-    *reason = "Cannot host on port " + std::to_string(game.settings.port) + ": is another game using it?";
-    return false;
-  }
-  Settings settings = game.settings;
-  settings.hostGame = true;
-  if (!BeginSession(net, game, settings)) {
-    net.session.Close();
-    *reason = "Cannot host " + ChosenArena(game).levelName + ": its files do not read";
-    return false;
-  }
-  return true;
-}
-
-bool StartFromLobby(NetworkMode& net, Game& game) {
+bool StartFromLobby(NetworkState& net, Game& game) {
   if (net.over || !net.session.isHost || !net.session.Connected()) return false;
   const std::string waiting = GuestsNotReady(net);
   if (!waiting.empty()) {
@@ -169,7 +146,7 @@ bool StartFromLobby(NetworkMode& net, Game& game) {
   return true;
 }
 
-bool ChangeRulesFromLobby(NetworkMode& net, Game& game, unsigned char key) {
+bool ChangeRulesFromLobby(NetworkState& net, Game& game, unsigned char key) {
   if (net.over || !net.session.isHost || game.state != GameState::Menu || !ChangeRulesByKey(key, &game.settings.versus)) return false;
   SendRules(net, game, -1);
   SetLobbyLine(net, game, net.lobbyNews);

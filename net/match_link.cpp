@@ -15,7 +15,7 @@
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 #include "net/desync_report.h"
-#include "net/network_mode.h"
+#include "net/network_state.h"
 #include "net/session_news.h"
 #include "replay/replay.h"
 
@@ -26,7 +26,7 @@ constexpr int32_t kFirstPictureMs = 1000;   // the longest a match's schedule wa
 
 // How the match kept up with the link: its input delay, the ticks it waited for others' inputs and,
 // with rollback, how often and how far a wrong guess took it back.
-void PrintPlayFigures(NetworkMode& net, double seconds) {
+void PrintPlayFigures(NetworkState& net, double seconds) {
   const Lockstep& lockstep = net.lockstep;
   const RollbackFigures& figures = net.rollback.figures;
   const long waited = std::lround(lockstep.waitedMs * double(kTicksPerSecond) / 1000.0);
@@ -46,7 +46,7 @@ void PrintPlayFigures(NetworkMode& net, double seconds) {
 }
 
 // The match's length, frame rate and traffic each way (ENet's counts, its own headers included).
-void PrintMatchFigures(NetworkMode& net, Game& game) {
+void PrintMatchFigures(NetworkState& net, Game& game) {
   const double seconds = (game.host.elapsedMs() - net.matchStartMs) / 1000.0;
   if (seconds <= 0 || net.session.host == nullptr) return;
   char line[240];
@@ -60,7 +60,7 @@ void PrintMatchFigures(NetworkMode& net, Game& game) {
 }
 
 // The match ends on this side: its hash for the console and the recording.
-void EndMatch(NetworkMode& net, Game& game) {
+void EndMatch(NetworkState& net, Game& game) {
   const uint64_t hash = MatchHash(game);
   std::printf("Match hash: %016" PRIx64 "\n", hash);
   std::fflush(stdout);
@@ -69,7 +69,7 @@ void EndMatch(NetworkMode& net, Game& game) {
 }
 
 // The match's players for the console.
-std::string PlayerList(NetworkMode& net, int count) {
+std::string PlayerList(NetworkState& net, int count) {
   return NameList(std::vector<std::string>(net.names, net.names + count));
 }
 
@@ -84,7 +84,7 @@ uint32_t LongestRoundTrip(const Session& session) {
 
 // This side's report of a desync, its state at the tick part by part; the file's name and path go
 // to the facts. False when it could not be written (the line said why).
-bool ReportDesync(NetworkMode& net, const Desync& desync, SessionFacts* facts) {
+bool ReportDesync(NetworkState& net, const Desync& desync, SessionFacts* facts) {
   DesyncReport report;
   report.match = net.lockstep.match;
   report.tick = desync.tick;
@@ -96,7 +96,7 @@ bool ReportDesync(NetworkMode& net, const Desync& desync, SessionFacts* facts) {
 }
 
 // The parts of the hash ticks compared and found equal are of no more use.
-void ForgetComparedParts(NetworkMode& net) {
+void ForgetComparedParts(NetworkState& net) {
   const std::map<uint32_t, uint64_t>& pending = net.lockstep.hashes[net.lockstep.localIndex];
   if (pending.empty()) {
     net.hashedParts.clear();
@@ -106,13 +106,13 @@ void ForgetComparedParts(NetworkMode& net) {
 }
 
 // Tests only: the two sides part after the seams' desync tick.
-void PartForTest(NetworkMode& net, Game& game, uint32_t tick) {
+void PartForTest(NetworkState& net, Game& game, uint32_t tick) {
   if (int64_t(tick) != TestSeamsOfRun().desyncTick || game.players.empty() || game.players[0]->body == nullptr) return;
   const dReal* at = dBodyGetPosition(game.players[0]->body);
   dBodySetPosition(game.players[0]->body, at[0], at[1] + 1, at[2]);
 }
 
-void SendHash(NetworkMode& net, Game& game, uint32_t tick) {
+void SendHash(NetworkState& net, Game& game, uint32_t tick) {
   Packet hash;
   hash.kind = PacketKind::Hash;
   hash.hash.match = net.lockstep.match;
@@ -127,7 +127,7 @@ void SendHash(NetworkMode& net, Game& game, uint32_t tick) {
 
 // Runs the lockstep's next tick, its inputs all here, for real: recorded, hashed, and the match's
 // end taken where it comes.
-void RunNextTick(NetworkMode& net, Game& game, int32_t nowMs) {
+void RunNextTick(NetworkState& net, Game& game, int32_t nowMs) {
   PlayerInput inputs[kMaxPlayers];
   const uint32_t tick = net.lockstep.TakeTick(inputs);
   if (net.recorder != nullptr) net.recorder->RecordLockstepTick(tick, inputs, net.lockstep.playerCount);
@@ -143,7 +143,7 @@ void RunNextTick(NetworkMode& net, Game& game, int32_t nowMs) {
 
 // Lockstep: runs the ticks that are due and have every input, taking the local input as each falls
 // due.
-void RunLockstepTicks(NetworkMode& net, Game& game, int32_t nowMs) {
+void RunLockstepTicks(NetworkState& net, Game& game, int32_t nowMs) {
   int ran = 0;
   while (ran < kMaxTicksPerFrame && game.state == GameState::Playing) {
     const TickAction action = net.lockstep.NextAction(nowMs);
@@ -158,7 +158,7 @@ void RunLockstepTicks(NetworkMode& net, Game& game, int32_t nowMs) {
 }
 
 // The ticks due now, by lockstep or rollback; the time the simulation took goes to the figures.
-void RunDueTicks(NetworkMode& net, Game& game, int32_t nowMs) {
+void RunDueTicks(NetworkState& net, Game& game, int32_t nowMs) {
   // The match's first picture builds what it draws, which may take a good part of a second on
   // either side: the schedule starts once it is up (or after a second at most), so that no side
   // begins with ticks to catch up on or to wait for.
@@ -181,7 +181,7 @@ void RunDueTicks(NetworkMode& net, Game& game, int32_t nowMs) {
 
 // The inputs travel on each link during the match and after its end (on the end screen, in the
 // menu) until the other end holds every tick's: it may still be waiting for the last ones.
-void SendInputs(NetworkMode& net, int32_t nowMs) {
+void SendInputs(NetworkState& net, int32_t nowMs) {
   for (int to = 0; to < net.lockstep.playerCount; ++to) {
     if (!net.lockstep.SendDue(to, nowMs)) continue;
     Packet input;
@@ -194,20 +194,19 @@ void SendInputs(NetworkMode& net, int32_t nowMs) {
   }
 }
 
-// A linked player still answers ENet but keeps the match from going on: it is dropped as its
-// silence would drop it.
-void DropOverdue(NetworkMode& net, Game& game, int32_t nowMs) {
+// A linked player still answers ENet but keeps the match from going on: its link is dropped, and
+// the player is returned (-1: none) to be dropped as its silence would drop it.
+int DropOverdue(NetworkState& net, int32_t nowMs) {
   const int player = net.lockstep.Overdue(nowMs);
-  if (player < 0) return;
-  const std::string name = net.names[player];
-  PrintLine(name + " kept the match waiting too long");
+  if (player < 0) return -1;
+  PrintLine(net.names[player] + " kept the match waiting too long");
   net.session.DropPeer(player);
-  OtherDropped(net, game, player, name);
+  return player;
 }
 
 }  // namespace
 
-void StopMatch(NetworkMode& net, Game& game) {
+void StopMatch(NetworkState& net, Game& game) {
   if (!net.inMatch) return;
   net.inMatch = false;
   game.notice.clear();
@@ -217,7 +216,7 @@ void StopMatch(NetworkMode& net, Game& game) {
   game.LeaveMatch();
 }
 
-void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket& start) {
+void BeginMatch(NetworkState& net, Game& game, int localIndex, const StartPacket& start) {
   const int count = start.playerCount;
   RestoreRandom(start.random);
   if (net.recorder != nullptr) {
@@ -249,11 +248,11 @@ void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket&
   PrintLine("match of " + PlayerList(net, count) + " started");
 }
 
-bool InMatchStill(NetworkMode& net, int player) {
+bool InMatchStill(NetworkState& net, int player) {
   return net.inMatch && player < net.lockstep.playerCount && !net.lockstep.dropped[player];
 }
 
-void CheckDesync(NetworkMode& net, Game& game) {
+void CheckDesync(NetworkState& net, Game& game) {
   if (!net.inMatch) return;
   Desync desync;
   if (!net.lockstep.FindDesync(&desync)) {
@@ -272,15 +271,15 @@ void CheckDesync(NetworkMode& net, Game& game) {
   StopMatch(net, game);
 }
 
-void RunMatch(NetworkMode& net, Game& game, int32_t nowMs) {
+int RunMatch(NetworkState& net, Game& game, int32_t nowMs) {
   if (game.state == GameState::Playing) RunDueTicks(net, game, nowMs);
   SendInputs(net, nowMs);
   // Out now, not after the frame is drawn: a frame's time less on every input's way.
   net.session.Flush();
-  DropOverdue(net, game, nowMs);
+  return DropOverdue(net, nowMs);
 }
 
-void UpdateNotice(NetworkMode& net, Game& game, int32_t nowMs) {
+void UpdateNotice(NetworkState& net, Game& game, int32_t nowMs) {
   const int waitedFor = game.state == GameState::Playing ? net.lockstep.WaitingFor(nowMs) : -1;
   if (waitedFor >= 0) {
     const int32_t secondsLeft = (net.lockstep.DropInMs(waitedFor, nowMs) + 999) / 1000;

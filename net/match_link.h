@@ -6,21 +6,23 @@
 #include "net/protocol.h"
 
 class Game;
-class NetworkMode;
+class NetworkState;
 
 // A running match stops (the other player left, the hashes differ, this player quit): back to the
 // menu, the recording kept.
-void StopMatch(NetworkMode& net, Game& game);
+void StopMatch(NetworkState& net, Game& game);
 
-void BeginMatch(NetworkMode& net, Game& game, int localIndex, const StartPacket& start);
+void BeginMatch(NetworkState& net, Game& game, int localIndex, const StartPacket& start);
 
 // True while the match holds `player` and has not let it go.
-bool InMatchStill(NetworkMode& net, int player);
+bool InMatchStill(NetworkState& net, int player);
 
 // The hashes of a tick differ: the match stops on this side (the other finds the same), and each
 // side writes its report.
-void CheckDesync(NetworkMode& net, Game& game);
+void CheckDesync(NetworkState& net, Game& game);
 
-void RunMatch(NetworkMode& net, Game& game, int32_t nowMs);
+// The ticks due now, the inputs out, and a player that keeps the match waiting too long found:
+// its link is dropped and it is returned (-1: none), for the mode to drop from the match.
+int RunMatch(NetworkState& net, Game& game, int32_t nowMs);
 
-void UpdateNotice(NetworkMode& net, Game& game, int32_t nowMs);
+void UpdateNotice(NetworkState& net, Game& game, int32_t nowMs);

@@ -23,16 +23,47 @@ namespace {
 
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
-constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that a player dropped
 
 // The signal that asks the process to end (0: none); the handler only sets it, the idle callback
 // acts on it.
 volatile std::sig_atomic_t quitSignal = 0;
 
-// The mode this side knows: the host's own choice, or a guest's from the host's last start.
-const VersusRules* KnownRules(const NetworkMode& net, const Game& game) {
-  if (net.session.isHost) return &game.settings.versus;
-  return net.guestLobby.rulesKnown ? &net.guestLobby.rules : nullptr;
+// The arena the menu has chosen, which a session started from it plays.
+const ArenaEntry& ChosenArena(const Game& game) {
+  return game.arenas[game.arenaChoice < game.arenas.size() ? game.arenaChoice : 0];
+}
+
+// A session started after another one ended: nothing of the last one carries over.
+void ForgetLastSession(NetworkMode& net, Game& game) {
+  net.session.Close();
+  net.lockstep = Lockstep();
+  net.rollback = Rollback();
+  net.inMatch = false;
+  net.over = false;
+  net.dropNotice.clear();
+  net.hashedParts.clear();
+  net.hostLobby.Forget();
+  net.guestLobby.Forget();
+  game.lobbyProgress = -1;
+}
+
+// `player` went silent: in a match the others play on without it, else as if it had left. A guest
+// whose host dropped has nobody left to play with: it plays on alone.
+void OtherDropped(NetworkMode& net, Game& game, int player, const std::string& name) {
+  if (net.session.isHost && InMatchStill(net, player) && net.session.GuestCount() > 0) {
+    GuestGone(net, game, player, name, GoneReason::Dropped);
+    return;
+  }
+  const SessionFacts facts = Facts(net, game, player, name);
+  if (facts.playing) {
+    for (int other = 0; other < net.lockstep.playerCount; ++other) {
+      if (other != net.lockstep.localIndex) net.lockstep.DropPlayer(other, uint32_t(net.lockstep.inputs[other].size()));
+    }
+  } else {
+    net.inMatch = false;
+  }
+  if (!facts.host) SessionOver(net);
+  Tell(net, game, SessionNews::OtherDropped, facts);
 }
 
 // `player` said quit. A guest leaving a match that others still play is let go; the last one
@@ -48,7 +79,7 @@ void OtherLeft(NetworkMode& net, Game& game, int player, const std::string& name
   Tell(net, game, SessionNews::OtherLeft, facts);
 }
 
-void Joined(NetworkMode& net, Game& game, const SessionEvent& event) {
+void SomeoneJoined(NetworkMode& net, Game& game, const SessionEvent& event) {
   if (net.session.isHost) {
     net.hostLobby.senders[event.player] = ArenaSender();
     SendRules(net, game, event.player);
@@ -122,7 +153,7 @@ void HandleEvent(NetworkMode& net, Game& game, const SessionEvent& event) {
   if (gone && net.session.isHost) net.hostLobby.senders[event.player] = ArenaSender();
   switch (event.kind) {
     case SessionEventKind::Joined:
-      Joined(net, game, event);
+      SomeoneJoined(net, game, event);
       return;
     case SessionEventKind::Refused:
       if (net.session.isHost) {
@@ -180,7 +211,8 @@ void NetIdle(NetworkMode& net, Game& game) {
   if (!net.over && net.session.isHost) net.hostLobby.responder.Service(uint32_t(nowMs), Announcement(net, game));
   if (!net.over && net.session.isHost) PumpArena(net);
   if (!net.over && net.guestLobby.receiver.progress == ArenaProgress::Going) CheckArenaStall(net, game);
-  if (net.inMatch) RunMatch(net, game, nowMs);
+  const int overdue = net.inMatch ? RunMatch(net, game, nowMs) : -1;
+  if (overdue >= 0) OtherDropped(net, game, overdue, std::string(net.names[overdue]));
   CheckDesync(net, game);
   if (net.inMatch) {
     UpdateNotice(net, game, nowMs);
@@ -253,96 +285,8 @@ void OnQuitSignal(int signal) { quitSignal = signal; }
 
 uint16_t JoinPort(const Settings& settings) { return settings.joinPort != 0 ? settings.joinPort : settings.port; }
 
-}  // namespace
-
-void PrintLine(const std::string& line) { std::cerr << "Network: " << line << std::endl; }
-
-void SetLobbyLine(NetworkMode& net, Game& game, const std::string& line) {
-  net.lobbyNews = line;
-  game.lobbyLine = LobbyLineWithMode(line, KnownRules(net, game));
-}
-
-SessionFacts Facts(NetworkMode& net, const Game& game, int player, const std::string& name) {
-  SessionFacts facts;
-  facts.host = net.session.isHost;
-  facts.playing = net.inMatch && game.state == GameState::Playing;
-  const std::string& sessionName = net.session.names[player];
-  facts.name = !name.empty()                ? name
-               : !sessionName.empty()       ? sessionName
-               : !net.names[player].empty() ? net.names[player]
-                                            : "the other player";
-  facts.port = net.session.port;
-  facts.arena = net.session.arena.levelName;
-  return facts;
-}
-
-std::string NameList(const std::vector<std::string>& names) {
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return list;
-}
-
-void Tell(NetworkMode& net, Game& game, SessionNews news, const SessionFacts& facts) {
-  const SessionLines lines = DescribeSession(news, facts);
-  if (!lines.console.empty()) PrintLine(lines.console);
-  if (!lines.notice.empty()) {
-    net.dropNotice = lines.notice;
-    net.dropNoticeUntilMs = game.host.elapsedMs() + kDropNoticeMs;
-  }
-  SetLobbyLine(net, game, lines.lobby);
-}
-
-void SessionOver(NetworkMode& net) {
-  net.session.Close();
-  net.hostLobby.responder.Close();
-  net.over = true;
-}
-
-void OtherDropped(NetworkMode& net, Game& game, int player, const std::string& name) {
-  if (net.session.isHost && InMatchStill(net, player) && net.session.GuestCount() > 0) {
-    GuestGone(net, game, player, name, GoneReason::Dropped);
-    return;
-  }
-  const SessionFacts facts = Facts(net, game, player, name);
-  if (facts.playing) {
-    for (int other = 0; other < net.lockstep.playerCount; ++other) {
-      if (other != net.lockstep.localIndex) net.lockstep.DropPlayer(other, uint32_t(net.lockstep.inputs[other].size()));
-    }
-  } else {
-    net.inMatch = false;
-  }
-  if (!facts.host) SessionOver(net);
-  Tell(net, game, SessionNews::OtherDropped, facts);
-}
-
-uint64_t TakeFingerprint(Game& game) {
-  const auto start = std::chrono::steady_clock::now();
-  uint64_t fingerprint = BuildFingerprint(game);
-  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-  if (TestSeamsOfRun().fingerprintSet) fingerprint = TestSeamsOfRun().fingerprint;
-  char line[80];
-  std::snprintf(line, sizeof(line), "build fingerprint taken in %.1f ms", double(took.count()) / 1000.0);
-  PrintLine(line);
-  return fingerprint;
-}
-
-const ArenaEntry& ChosenArena(const Game& game) {
-  return game.arenas[game.arenaChoice < game.arenas.size() ? game.arenaChoice : 0];
-}
-
-void ForgetLastSession(NetworkMode& net, Game& game) {
-  net.session.Close();
-  net.lockstep = Lockstep();
-  net.rollback = Rollback();
-  net.inMatch = false;
-  net.over = false;
-  net.dropNotice.clear();
-  net.hashedParts.clear();
-  net.hostLobby.Forget();
-  net.guestLobby.Forget();
-  game.lobbyProgress = -1;
-}
-
+// Once the session is open: the hello of the arena chosen in the menu, the lobby's first line,
+// discovery answered (host), and the network game the running mode. False after one line.
 bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   const ArenaEntry& arena = ChosenArena(game);
   if (settings.hostGame && !HostArena(net, game, arena)) return false;
@@ -366,6 +310,8 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   return true;
 }
 
+}  // namespace
+
 bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
 
 bool OpenNetworkSession(NetworkMode& net, const Settings& settings) {
@@ -377,6 +323,41 @@ bool OpenNetworkSession(NetworkMode& net, const Settings& settings) {
 bool StartNetworkGame(NetworkMode& net, Game& game, const Settings& settings) {
   net.guestLobby.exitOnRefusal = !settings.hostGame;
   return BeginSession(net, game, settings);
+}
+
+bool HostFromMenu(NetworkMode& net, Game& game, std::string* reason) {
+  ForgetLastSession(net, game);
+  net.session.maxPlayers = game.settings.maxPlayers;
+  if (!net.session.Host(game.settings.port)) {
+    *reason = "Cannot host on port " + std::to_string(game.settings.port) + ": is another game using it?";
+    return false;
+  }
+  Settings settings = game.settings;
+  settings.hostGame = true;
+  if (!BeginSession(net, game, settings)) {
+    net.session.Close();
+    *reason = "Cannot host " + ChosenArena(game).levelName + ": its files do not read";
+    return false;
+  }
+  return true;
+}
+
+bool JoinFromMenu(NetworkMode& net, Game& game, const std::string& address, uint16_t port, std::string* reason) {
+  ForgetLastSession(net, game);
+  if (!net.session.Join(address, port)) {
+    *reason = "Cannot join " + address + ":" + std::to_string(port);
+    return false;
+  }
+  Settings settings = game.settings;
+  settings.hostGame = false;
+  settings.joinAddress = address;
+  settings.joinPort = port;
+  if (!BeginSession(net, game, settings)) {
+    net.session.Close();
+    *reason = "Cannot join " + address + ":" + std::to_string(port);
+    return false;
+  }
+  return true;
 }
 
 LobbyView DescribeLobby(NetworkMode& net, const Game& game) {
