@@ -11,13 +11,13 @@
 
 #include "app/game.h"
 #include "app/match_hash.h"
+#include "app/network_match_log.h"
 #include "app/test_seams.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
 #include "net/desync_report.h"
 #include "net/network_state.h"
 #include "net/session_news.h"
-#include "replay/replay.h"
 
 namespace {
 

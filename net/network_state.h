@@ -15,7 +15,7 @@
 #include "net/session_news.h"
 
 class Game;
-class Recorder;
+class NetworkMatchLog;
 
 // What a host keeps of its session beside the session itself.
 class HostLobby {
@@ -71,7 +71,7 @@ class NetworkState {
   std::string arena;            // the session's arena as the menu names it
   std::string lobbyNews;        // the lobby line's news, which the mode follows (game.lobbyLine)
   bool matchEnded = false;      // the game said the lockstep match ended, in the tick just run
-  Recorder* recorder = nullptr; // --record: the network matches are written through it
+  NetworkMatchLog* recorder = nullptr;  // --record: the network matches are written through it
   HostLobby hostLobby;          // what this side keeps as a host; idle on a guest
   GuestLobby guestLobby;        // what this side keeps as a guest; idle on a host
 };

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/network_match_log.h"
 #include "app/player_input.h"
 #include "gameplay/random.h"
 #include "gameplay/versus.h"
@@ -54,12 +55,6 @@ enum class RecordKind : uint8_t {
   Arena = 'A',          // version 4, before a LockstepMatch: the arena that match plays: u8 level name
                         // length (1..99), the level file's name as the game found it, its checksum as
                         // the header's
-};
-
-// The arena of a network match as recorded.
-struct RecordedArena {
-  std::string levelFileName;  // 1..99 bytes, no NUL
-  uint64_t checksum = 0;      // of the files that steer the simulation, as the header's
 };
 
 // A network match's start as recorded.
