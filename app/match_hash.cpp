@@ -6,7 +6,7 @@
 #include <set>
 
 #include "app/game.h"
-#include "replay/recording.h"
+#include "app/bytes.h"
 #include "gameplay/crate.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"

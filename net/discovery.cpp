@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "app/test_seams.h"
-#include "net/bytes.h"
+#include "app/bytes.h"
 
 namespace {
 

@@ -103,10 +103,3 @@ std::string JoinFailureLine(NetworkState& net, const SessionEvent& refused) {
   return "Could not join " + where;
 }
 
-std::vector<std::string> ArenaCandidates(const std::string& first, const Settings& settings) {
-  std::vector<std::string> paths;
-  for (const ArenaEntry& entry : ListArenas(first, LevelPath(settings, first), ".", PlayerArenaFolder())) {
-    if (!entry.path.empty()) paths.push_back(entry.path);
-  }
-  return paths;
-}

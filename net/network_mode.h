@@ -32,10 +32,6 @@ class NetworkMode : public Mode, public NetworkState {
 // True when the settings ask for a network game (--host or --join).
 bool WantsNetworkGame(const Settings& settings);
 
-// The level files an arena wanted by its checksum (a host's, a recorded network match's) may be
-// in: the one named `first`, as LevelPath finds it, then the menu's other arenas.
-std::vector<std::string> ArenaCandidates(const std::string& first, const Settings& settings);
-
 // Before any window opens: the host takes its port, the guest looks the host's name up and starts
 // connecting (a lookup may take seconds, which no painted window must wait for). False after one
 // line on the standard error stream (the caller ends with status 2).

@@ -88,9 +88,6 @@ struct Recording {
   std::vector<Record> records;
 };
 
-// FNV-1a 64 over the bytes, continuing from `hash`.
-uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325ull);
-
 // Reads a whole recording; false with a one-line reason in `error` when the bytes are not one.
 bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::string* error);
 // Reads the file at `path` into `out`; false with a one-line reason.

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/arena_cache.h"
 #include "app/game.h"
 #include "app/match_hash.h"
 #include "replay/recording.h"
@@ -22,8 +23,6 @@
 #include "replay/timedemo.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
-#include "net/arena_transfer.h"
-#include "net/network_mode.h"
 
 namespace {
 
