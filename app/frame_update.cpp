@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/game.h"
+#include "app/versus_match.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
