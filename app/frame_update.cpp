@@ -158,7 +158,7 @@ void Game::AdvanceFrame(int32_t now, bool firstFrame) {
   } else {
     // The frame drawn next is a playing frame: its eye jitter is drawn here, not while drawing,
     // and alike on every machine of a match whichever player is local.
-    camera.DrawJitter();
+    camera.DrawJitter(NextRandom);
   }
 }
 

@@ -21,8 +21,6 @@
 #include "sound/audio.h"
 #include "sound/sound_bank.h"
 
-const char* const kSnapshotFileName = "snapshot.jpg";
-
 namespace {
 
 const float kPlayerStart[3] = {30.0f, 15.0f, 0.0f};
@@ -146,7 +144,7 @@ Game& Game::Instance() {
 bool Game::Init(const char* levelFile) {
   bool windowOk = InitWindow();
   if (!windowOk) std::cerr << "Game: ERROR initializing window" << std::endl;
-  hud.Load();
+  if (!hud.Load()) host.exitProcess(1);
   ModelLibrary::Instance().LoadAll();
   CreateWorld();
   SoundBank::Instance().Load();

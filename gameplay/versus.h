@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/player_input.h"
+#include "app/player_input.h"  // a layer up: kMaxPlayers, the players a match can hold
 
 class Player;
 
