@@ -9,7 +9,6 @@
 class Game;
 class NetworkState;
 
-
 // A guest heard from the host that another guest is gone.
 void HearGone(NetworkState& net, Game& game, const GonePacket& gone);
 

@@ -11,10 +11,10 @@
 class Game;
 class NetworkState;
 
-
 // Host: the rules as they stand go to `player`, or to every guest (-1).
 void SendRules(NetworkState& net, const Game& game, int player);
 
+// Host: the lobby line while it waits for guests, naming its port.
 void WaitingLobby(NetworkState& net, Game& game);
 
 // Host: guest `player` is gone from the match, which plays on for the others. Its inputs the host

@@ -12,6 +12,8 @@ class NetworkState;
 // menu, the recording kept.
 void StopMatch(NetworkState& net, Game& game);
 
+// Match `start` begins with this side as player `localIndex`: recorded, its lockstep scheduled by
+// the link's round trip (or the settings' input delay), the lobby line and the figures begun.
 void BeginMatch(NetworkState& net, Game& game, int localIndex, const StartPacket& start);
 
 // True while the match holds `player` and has not let it go.
@@ -25,4 +27,5 @@ void CheckDesync(NetworkState& net, Game& game);
 // its link is dropped and it is returned (-1: none), for the mode to drop from the match.
 int RunMatch(NetworkState& net, Game& game, int32_t nowMs);
 
+// The line over the match: who it waits for with the seconds left, else a recent drop's news.
 void UpdateNotice(NetworkState& net, Game& game, int32_t nowMs);
