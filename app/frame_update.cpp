@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/game.h"
+#include "app/versus_match.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
@@ -156,7 +157,7 @@ void Game::AdvanceFrame(int32_t now, bool firstFrame) {
   } else {
     // The frame drawn next is a playing frame: its eye jitter is drawn here, not while drawing,
     // and alike on every machine of a match whichever player is local.
-    camera.DrawJitter();
+    camera.DrawJitter(NextRandom);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "app/test_seams.h"
 #include "app/versus_screen.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
@@ -19,8 +20,6 @@
 #include "model/model.h"
 #include "sound/audio.h"
 #include "sound/sound_bank.h"
-
-const char* const kSnapshotFileName = "snapshot.jpg";
 
 namespace {
 
@@ -69,19 +68,25 @@ void FallbackOffset(const Level& level, int nth, float out[3]) {
   for (int axis = 0; axis < 3; ++axis) out[axis] = kOtherStartOffsets[last][axis] * float(1 + above);
 }
 
-// The test of the long match's memory judge sets this to a number of kB that each match then
-// takes and never gives back, as a leak would; unset, nothing is taken.
-constexpr const char* kTestLeakVariable = "VEXBOLT_TEST_LEAK_PER_MATCH";
-
+// The test of the long match's memory judge has each match take memory it never gives back.
 void LeakForTest() {
-  const char* kb = std::getenv(kTestLeakVariable);
-  if (kb == nullptr || std::atoi(kb) <= 0) return;
+  const int32_t kb = TestSeamsOfRun().leakPerMatchKb;
+  if (kb <= 0) return;
   // Pages of its own, as a large texture's storage gets, written so that they are resident at
   // once rather than filling holes the last match left in the heap; never unmapped.
-  const size_t bytes = size_t(std::atoi(kb)) * 1024;
+  const size_t bytes = size_t(kb) * 1024;
   void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages != MAP_FAILED) std::memset(pages, 1, bytes);
 }
+
+}  // namespace
+
+void EndForTest(Game& game, uint32_t tick) {
+  if (TestSeamsOfRun().matchEndTick != int64_t(tick)) return;
+  for (Player* each : game.players) each->health = 0;
+}
+
+namespace {
 
 // The toolkit's callbacks, the one front door for the window's events: each fetches the game and
 // forwards to the mode that runs; pointer positions of key and button events are not used.
@@ -140,7 +145,7 @@ Game& Game::Instance() {
 bool Game::Init(const char* levelFile) {
   bool windowOk = InitWindow();
   if (!windowOk) std::cerr << "Game: ERROR initializing window" << std::endl;
-  hud.Load();
+  if (!hud.Load()) host.exitProcess(1);
   ModelLibrary::Instance().LoadAll();
   CreateWorld();
   SoundBank::Instance().Load();

@@ -27,7 +27,6 @@ enum class GameState : int32_t { Menu = 0, Playing = 1, End = 2 };
 enum MenuEntry : int32_t { kMenuStart = 0, kMenuPlayTogether = 1, kMenuQuit = 2, kMenuEntries = 3 };
 
 constexpr int kLevelFileNameSize = 100;  // levelFileName holds at most 99 characters
-extern const char* const kSnapshotFileName;  // "snapshot.jpg"
 
 class Game {
  public:

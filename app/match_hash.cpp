@@ -9,8 +9,8 @@
 #include <type_traits>
 
 #include "app/game.h"
+#include "app/bytes.h"
 #include "app/game_fields.h"
-#include "replay/recording.h"
 #include "gameplay/crate.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"

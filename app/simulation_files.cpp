@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "replay/recording.h"
+#include "app/bytes.h"
 #include "level/level.h"
 #include "model/model.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/game.h"
+#include "app/game.h"  // a layer up: the world played on is the Game's, which holds the run-time state
 #include "gameplay/body_transform.h"
 #include "model/model.h"
 #include "render/camera.h"

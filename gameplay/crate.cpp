@@ -3,7 +3,7 @@
 
 #include <GL/gl.h>
 
-#include "app/game.h"
+#include "app/game.h"  // a layer up: the world played on is the Game's, which holds the run-time state
 #include "render/texture.h"
 
 Texture* crateTexture = nullptr;

@@ -1,6 +1,6 @@
 #include "gameplay/physics_entity.h"
 
-#include "app/game.h"
+#include "app/game.h"  // a layer up: the world played on is the Game's, which holds the run-time state
 
 namespace {
 uint64_t bodiesMade = 0;  // every entity body made so far

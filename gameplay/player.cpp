@@ -2,8 +2,8 @@
 
 #include <GL/freeglut.h>
 
-#include "app/game.h"
-#include "app/player_input.h"
+#include "app/game.h"  // a layer up: the world played on is the Game's, which holds the run-time state
+#include "app/player_input.h"  // a layer up: a player moves by the game's input of a tick
 #include "model/model.h"
 #include "render/camera.h"
 

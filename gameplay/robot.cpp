@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
+#include "app/game.h"  // a layer up: the world played on is the Game's, which holds the run-time state
 #include "gameplay/body_transform.h"
 #include "gameplay/random.h"
 #include "gameplay/world.h"

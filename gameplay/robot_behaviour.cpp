@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/game.h"
+#include "app/game.h"  // a layer up: the world played on is the Game's, which holds the run-time state
 #include "gameplay/crate.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"

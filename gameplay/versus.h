@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/player_input.h"
+#include "app/player_input.h"  // a layer up: kMaxPlayers, the players a match can hold
 
-class Game;
 class Player;
 
 constexpr int32_t kDefaultScoreLimit = 10;
@@ -88,27 +87,5 @@ std::string KillLineText(KilledBy by, const std::string& killer, const std::stri
 // who left: "... - 1 - left").
 std::vector<std::string> ScoreboardLines(const Versus& versus, const std::string names[]);
 
-// The match's side of versus, called from the frame update once a frame after the deaths are
-// found: scores each new death (`died` in players order), brings back the dead whose wait is over,
-// and returns true when the match has ended. Each kill, return and the winner is a line on the
-// standard output ("Versus: ANNA got BEN with dynamite", "Versus: BEN is back", "Versus: ANNA wins").
-bool VersusFrame(Game& game, const std::vector<int>& died);
-
-// Where a player comes back: of the match's starts (the arena's marked ones, else the fallback
-// places) the one farthest from the living opponents, ties in players order, skipping one where a
-// player would touch another body; past them the fallback places above, the first clear.
-void RespawnPoint(const Game& game, int victim, float out[3]);
-
-// Player `index` is gone from a versus match: out of it as the dead are (its body blocks nothing and
-// is hit by nothing), never back, its row on the scoreboard marked. A line on the standard output
-// ("Versus: BEN left the match").
-void LeaveVersus(Game& game, int index);
-
-// Brings `index` back at `at` with full health and the starting ammunition.
-void Respawn(Game& game, int index, const float at[3]);
-
 // A player's own "p" in versus: its last health goes by its own hand, which scores as a self-kill.
 void KillSelf(Player* player);
-
-// Index of `player` in the match's players; kNoPlayer when it is not one of them.
-int PlayerIndex(const Game& game, const Player* player);

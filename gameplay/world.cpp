@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/game.h"
+#include "app/game.h"  // a layer up: the world played on is the Game's, which holds the run-time state
 #include "gameplay/bomb.h"
 #include "gameplay/crate.h"
 #include "gameplay/pickup.h"

@@ -1,8 +1,8 @@
 // One crate: a textured unit cube scaled to the crate's sides at its geometry's pose.
 #include <GL/gl.h>
 
-#include "gameplay/body_transform.h"
-#include "gameplay/crate.h"
+#include "gameplay/body_transform.h"  // a layer up: a crate is drawn where its body stands
+#include "gameplay/crate.h"  // a layer up: the level places its crates, which play as bodies
 #include "render/texture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/game.h"
-#include "gameplay/crate.h"
+#include "app/game.h"  // two layers up: the arena's geometry goes into the game's collision space
+#include "gameplay/crate.h"  // a layer up: the level places its crates, which play as bodies
 
 // Only reached when the level itself goes away (tests, tools); the game keeps it to the end.
 Level::~Level() { Clear(); }

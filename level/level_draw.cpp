@@ -1,7 +1,7 @@
 // The arena each frame: light positions, the arena's display list, the crates.
 #include <GL/gl.h>
 
-#include "gameplay/crate.h"
+#include "gameplay/crate.h"  // a layer up: the level places its crates, which play as bodies
 #include "level/level.h"
 
 void Level::Draw() const {

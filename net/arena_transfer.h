@@ -11,31 +11,10 @@
 
 #include <sys/types.h>
 
+#include "app/arena_cache.h"
 #include "net/protocol.h"
 
 constexpr uint32_t kArenaStallMs = 5000;  // a download with no chunk for this long is given up
-
-// $XDG_CACHE_HOME/vexbolt/arenas, else ~/.cache/vexbolt/arenas; a relative XDG_CACHE_HOME is
-// ignored. Empty when neither variable helps.
-std::string ArenaCacheFolder();
-
-// The folder of one arena in the cache: its checksum in 16 hex digits.
-std::string CachedArenaFolder(const std::string& cacheFolder, uint64_t checksum);
-
-// The level file of an arena of this simulation checksum the guest has: the first of `candidates`
-// (level file paths, the menu's arenas) that matches, else a level file of the cache's folder for
-// it that matches (the cache swept first). Empty when there is none.
-std::string FindArena(const std::vector<std::string>& candidates, const std::string& cacheFolder, uint64_t checksum);
-
-// The ending of the temporary files of download number `count` of process `pid`, which names the
-// process by its id and its start: ".part-PID-START-COUNT" (START 0 when /proc cannot tell).
-std::string DownloadTempSuffix(pid_t pid, uint32_t count);
-
-// Removes from every arena folder of the cache the temporary files of downloads whose process has
-// ended (killed, or the machine stopped): files of the names downloads give, regular, this user's,
-// whose writer's id is free or taken by a later process. Links, folders, other users' files and
-// other names stay; no link is followed.
-void SweepArenaCache(const std::string& cacheFolder);
 
 // Host: one guest's download, packet by packet: the offer, the chunks, the end.
 class ArenaSender {

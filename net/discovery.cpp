@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "net/bytes.h"
+#include "app/test_seams.h"
+#include "app/bytes.h"
 
 namespace {
 
@@ -221,12 +222,8 @@ size_t DiscoveryDatagramSize(DiscoveryKind kind) {
 }
 
 uint16_t DiscoveryPort() {
-  static const uint16_t port = [] {
-    const char* value = std::getenv(kDiscoveryPortOverride);
-    const long parsed = value == nullptr ? 0 : std::strtol(value, nullptr, 10);
-    return parsed > 0 && parsed <= 65535 ? uint16_t(parsed) : kDiscoveryPort;
-  }();
-  return port;
+  const uint16_t port = TestSeamsOfRun().discoveryPort;
+  return port != 0 ? port : kDiscoveryPort;
 }
 
 DiscoveryListener::~DiscoveryListener() { Close(); }

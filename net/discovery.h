@@ -16,10 +16,7 @@
 #include "net/protocol.h"
 
 constexpr uint16_t kDiscoveryPort = 29518;       // queries go here; the game's own port is 29517
-// Tests only: a discovery port of their own, so that tests running side by side never list (or
-// take the port from) each other's games.
-constexpr const char* kDiscoveryPortOverride = "VEXBOLT_TEST_DISCOVERY_PORT";
-// kDiscoveryPort, or the tests' override.
+// kDiscoveryPort, or the test seams' port.
 uint16_t DiscoveryPort();
 // A listener asks this often: a host that starts just after a query is listed by the next one,
 // well within a second.

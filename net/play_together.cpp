@@ -8,6 +8,7 @@
 
 #include "app/game.h"
 #include "app/settings.h"
+#include "net/host_lobby.h"
 #include "net/protocol.h"
 #include "net/versus_rules.h"
 

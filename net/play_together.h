@@ -1,14 +1,14 @@
 #pragma once
 // The menu's Play together screens: the choices (host a game, the games found on the network, join
 // by address, the player's name), the address being typed, and the lobby of a game hosted or
-// joined. The screens' state lives here; the session itself is the network game's (net_game.h).
+// joined. The screens' state lives here; the session itself is the network game's (network_mode.h).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/menu_screen.h"
 #include "net/discovery.h"
-#include "net/net_game.h"
+#include "net/network_mode.h"
 #include "render/hud.h"
 
 constexpr size_t kMaxAddressText = 64;  // characters of a typed ADDRESS[:PORT]

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "net/bytes.h"
-#include "net/versus_rules.h"
+#include "app/bytes.h"
+#include "app/versus_bytes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/game.h"
 #include "app/simulation.h"
-#include "net/net_game.h"
+#include "app/test_seams.h"
 
 namespace {
 

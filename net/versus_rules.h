@@ -1,22 +1,15 @@
 #pragma once
-// The host's choice of mode and limits as bytes (in the start of a network match and in its
-// recording) and as words (in the lobby line).
+// The host's choice of mode and limits as words (in the lobby line), the lobby keys that change it
+// and the round trips on the scoreboard; as bytes it is app/versus_bytes.h's.
 #include <cstddef>
 #include <string>
 
 #include "gameplay/versus.h"
-#include "net/bytes.h"
+#include "app/versus_bytes.h"
 #include "net/protocol.h"
 
 class Session;
 class Versus;
-
-// u8 versus (0 co-op, 1), u8 robots (0, 1), u16 score limit, u32 time limit in seconds.
-constexpr size_t kVersusRulesSize = 8;
-
-// False when the bytes run out or a value lies outside its range.
-bool ReadVersusRules(ByteReader& in, VersusRules* rules);
-void WriteVersusRules(ByteWriter& out, const VersusRules& rules);
 
 // "Co-op", or "Versus: first to 10 or 5:00, robots off".
 std::string VersusRulesText(const VersusRules& rules);

@@ -29,8 +29,9 @@ class Camera {
   virtual ~Camera() = default;
   // Loads projection and view into GL, with the eye jittered by `shake`.
   void Apply();
-  // Draws the next frame's three jitter steps from the game's generator; once per playing frame.
-  void DrawJitter();
+  // Draws the next frame's three jitter steps from the game's generator `nextRandom`; once per
+  // playing frame.
+  void DrawJitter(int (*nextRandom)());
 
   float fovY = 60.0f;   // degrees
   float zNear = 1.0f;

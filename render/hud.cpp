@@ -8,7 +8,6 @@
 #include <iostream>
 #include <iterator>
 
-#include "app/game.h"
 #include "model/model.h"
 
 namespace {
@@ -170,7 +169,7 @@ std::string FormatPlayerEndLine(const std::string& name, float seconds, int kill
 
 float HealthBarRight(int displayedHealth) { return 15 + displayedHealth * 308 * 0.01f; }
 
-void Hud::Load() {
+bool Hud::Load() {
   for (const ScreenTexture& screen : kScreenTextures) {
     std::printf("%s", screen.banner);
     std::fflush(stdout);
@@ -180,11 +179,11 @@ void Hud::Load() {
                         : texture.Load(screen.fileName);
     if (!ok) {
       std::cerr << "Hud: cannot load " << screen.fileName << std::endl;
-      Game::Instance().host.exitProcess(1);
-      return;
+      return false;
     }
     if (screen.atStart == ScreenTexture::Upload) UploadScreen(texture);
   }
+  return true;
 }
 
 void Hud::ReadyForMatch() { ReadyScreen(hudTexture, kHudFile); }

@@ -8,8 +8,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "net/bytes.h"
-#include "net/versus_rules.h"
+#include "app/bytes.h"
+#include "app/versus_bytes.h"
 
 namespace {
 
@@ -310,15 +310,6 @@ void Append(const ByteWriter& writer, std::vector<uint8_t>* out) {
 }
 
 }  // namespace
-
-uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
 
 bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::string* error) {
   *out = Recording();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/network_match_log.h"
 #include "app/player_input.h"
 #include "gameplay/random.h"
 #include "gameplay/versus.h"
@@ -56,12 +57,6 @@ enum class RecordKind : uint8_t {
                         // the header's
 };
 
-// The arena of a network match as recorded.
-struct RecordedArena {
-  std::string levelFileName;  // 1..99 bytes, no NUL
-  uint64_t checksum = 0;      // of the files that steer the simulation, as the header's
-};
-
 // A network match's start as recorded.
 struct LockstepStart {
   int32_t playerCount = 1;           // 1..kMaxPlayers
@@ -92,9 +87,6 @@ struct Recording {
   std::vector<PlayerInput> inputs;       // every LockstepTick's inputs, in file order
   std::vector<Record> records;
 };
-
-// FNV-1a 64 over the bytes, continuing from `hash`.
-uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325ull);
 
 // Reads a whole recording; false with a one-line reason in `error` when the bytes are not one.
 bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::string* error);

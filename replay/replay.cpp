@@ -13,15 +13,15 @@
 #include <iostream>
 #include <vector>
 
+#include "app/arena_cache.h"
 #include "app/game.h"
 #include "app/match_hash.h"
 #include "replay/recording.h"
 #include "app/simulation_files.h"
+#include "app/test_seams.h"
 #include "replay/timedemo.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
-#include "net/arena_transfer.h"
-#include "net/net_game.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/mode.h"
+#include "app/network_match_log.h"
 #include "app/player_input.h"
 #include "app/settings.h"
 #include "gameplay/random.h"
@@ -87,7 +88,7 @@ class Replaying : public Mode {
 };
 
 // --record: each event is written, then handed to the game.
-class Recorder : public Replaying {
+class Recorder : public Replaying, public NetworkMatchLog {
  public:
   // Before the window: opens the file and writes its header for `levelFile` (the name as the
   // player gave it). Never replaces a file that is not one of our recordings, nor the level file.
@@ -98,15 +99,11 @@ class Recorder : public Replaying {
   void Start(Game& game);
 
   // A network match recorded (--record with --host or --join): the network mode calls these, and
-  // Start is not called; each does nothing unless a recording is being written.
-  // The match's start: its arena, player count, the local player's index, the names, the
-  // generator's state and the mode with its limits.
+  // Start is not called.
   void RecordLockstepStart(const RecordedArena& arena, int playerCount, int localIndex, const std::string names[],
-                           const RandomState& start, const VersusRules& versus);
-  // One tick with every player's input, in players order.
-  void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
-  // The match hash once the match has ended, or stopped (a desync, a player who quit).
-  void RecordLockstepEnd(uint64_t hash);
+                           const RandomState& start, const VersusRules& versus) override;
+  void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount) override;
+  void RecordLockstepEnd(uint64_t hash) override;
 
   void Idle(Game& game) override;
   void Reshape(Game& game, int width, int height) override;

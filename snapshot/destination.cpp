@@ -9,7 +9,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/game.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <string>
 
+constexpr const char* kSnapshotFileName = "snapshot.jpg";  // a snapshot's name, in whichever folder
+
 // Without a data folder (`dataFolder` empty, the game plays in its working directory):
 // "snapshot.jpg" there when that folder takes files, else in the player's pictures folder, made
 // when missing; when neither takes it, the working directory's name, whose writing then fails

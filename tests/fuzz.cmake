@@ -6,7 +6,8 @@
 add_executable(hardening_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/write_hardening_seeds.cpp
                ${CMAKE_SOURCE_DIR}/replay/recording.cpp ${CMAKE_SOURCE_DIR}/app/player_input.cpp
                ${CMAKE_SOURCE_DIR}/gameplay/random.cpp ${CMAKE_SOURCE_DIR}/net/protocol.cpp
-               ${CMAKE_SOURCE_DIR}/net/discovery.cpp ${CMAKE_SOURCE_DIR}/net/versus_rules.cpp)
+               ${CMAKE_SOURCE_DIR}/net/discovery.cpp ${CMAKE_SOURCE_DIR}/app/versus_bytes.cpp
+               ${CMAKE_SOURCE_DIR}/app/test_seams.cpp)
 target_include_directories(hardening_fuzz_seeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(hardening_fuzz_seeds PRIVATE writer3ds PkgConfig::TIFF PkgConfig::SNDFILE)
 
@@ -50,11 +51,11 @@ vexbolt_fuzz(recording fuzz_recording.cpp vexbolt_core)
 # So are the network packet parser and the lockstep schedule it feeds: they alone are compiled in.
 add_library(fuzz_net_sources OBJECT ${CMAKE_SOURCE_DIR}/net/protocol.cpp ${CMAKE_SOURCE_DIR}/net/lockstep.cpp
             ${CMAKE_SOURCE_DIR}/app/player_input.cpp ${CMAKE_SOURCE_DIR}/gameplay/random.cpp
-            ${CMAKE_SOURCE_DIR}/net/versus_rules.cpp)
+            ${CMAKE_SOURCE_DIR}/app/versus_bytes.cpp)
 target_include_directories(fuzz_net_sources PRIVATE ${CMAKE_SOURCE_DIR})
 vexbolt_fuzz(packet fuzz_packet.cpp fuzz_net_sources)
 # The discovery datagrams' parser, both kinds, alone with what it needs.
-add_library(fuzz_discovery_sources OBJECT ${CMAKE_SOURCE_DIR}/net/discovery.cpp)
+add_library(fuzz_discovery_sources OBJECT ${CMAKE_SOURCE_DIR}/net/discovery.cpp ${CMAKE_SOURCE_DIR}/app/test_seams.cpp)
 target_include_directories(fuzz_discovery_sources PRIVATE ${CMAKE_SOURCE_DIR})
 vexbolt_fuzz(discovery fuzz_discovery.cpp fuzz_discovery_sources)
 # A guest's download of the host's arena, through to the checks and the kept files.

@@ -32,7 +32,8 @@ vexbolt_e2e(net_versus net_versus.sh)
 # Two games through a 150 ms link with jitter and loss guess each other's input and roll back to one hash.
 vexbolt_e2e(net_rollback net_rollback.sh)
 # Discovery across two network namespaces joined by a bridge, where the machine allows it.
-add_executable(discovery_probe net/discovery_probe.cpp ${CMAKE_SOURCE_DIR}/net/discovery.cpp)
+add_executable(discovery_probe net/discovery_probe.cpp ${CMAKE_SOURCE_DIR}/net/discovery.cpp
+                               ${CMAKE_SOURCE_DIR}/app/test_seams.cpp)
 target_include_directories(discovery_probe PRIVATE ${CMAKE_SOURCE_DIR})
 add_test(NAME net.discovery_netns COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/net/discovery_netns.sh
          $<TARGET_FILE:discovery_probe>)

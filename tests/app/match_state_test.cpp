@@ -10,6 +10,7 @@
 
 #include "app/match_hash.h"
 #include "app/match_state.h"
+#include "app/versus_match.h"
 #include "gameplay/versus.h"
 #include "model/model.h"
 #include "net/fingerprint.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/match_hash.h"
+#include "app/versus_match.h"
 #include "app/versus_screen.h"
 #include "tests/app/game_fixture.h"
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
 #include "tests/render/gl_context.h"
 #include "tests/render/tiff_fixture.h"
 #include "tests/temp_folder.h"
@@ -308,9 +307,6 @@ TEST_F(HudDraw, EndScreenWritesThreeWhiteLines) {
   EXPECT_EQ(CountColour(0, 0, 10, 10, {0, 0, 80}), 100) << "background not stretched over the window";
 }
 
-int recordedExitStatus = -1;
-void RecordExit(int status) { recordedExitStatus = status; }
-
 class HudLoad : public testing::Test {
  protected:
   void SetUp() override {
@@ -320,13 +316,9 @@ class HudLoad : public testing::Test {
     std::filesystem::create_directory(dir + "/textures");
     previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    savedExit = Game::Instance().host.exitProcess;
-    Game::Instance().host.exitProcess = RecordExit;
-    recordedExitStatus = -1;
   }
   void TearDown() override {
     if (dir.empty()) return;
-    Game::Instance().host.exitProcess = savedExit;
     std::filesystem::current_path(previous);
   }
   void WriteScreen(const char* name) {
@@ -339,7 +331,6 @@ class HudLoad : public testing::Test {
 
   std::string dir;
   std::filesystem::path previous;
-  std::function<void(int)> savedExit;
 };
 
 // The same lines as ever, and three clamped textures: the menu's at once, the HUD sheet's when a
@@ -355,10 +346,9 @@ TEST_F(HudLoad, LoadsThreeClampedTexturesTheMenusAtOnce) {
   Hud hud;
   CaptureStdout();
   CaptureStderr();
-  hud.Load();
+  EXPECT_TRUE(hud.Load());
   EXPECT_EQ(GetCapturedStderr(), expectedErr);
   EXPECT_EQ(GetCapturedStdout(), "Loading HUD Texture...\nLoading Menu Texture...\nLoading Menu Texture...\n");
-  EXPECT_EQ(recordedExitStatus, -1);
   EXPECT_NE(hud.menuTexture.textureId, 0u);
   EXPECT_EQ(hud.hudTexture.textureId, 0u) << "the menu does not show the HUD sheet";
   EXPECT_EQ(hud.endTexture.textureId, 0u) << "the menu does not show the end screen";
@@ -397,7 +387,7 @@ TEST_F(HudLoad, EndScreenThatFailsWhenFirstDrawnSaysSoOnce) {
   Hud hud;
   CaptureStdout();
   CaptureStderr();
-  hud.Load();
+  EXPECT_TRUE(hud.Load());
   GetCapturedStderr();
   GetCapturedStdout();
   FILE* f = std::fopen("textures/endscreen.tif", "w");
@@ -412,20 +402,19 @@ TEST_F(HudLoad, EndScreenThatFailsWhenFirstDrawnSaysSoOnce) {
   CaptureStderr();
   hud.DrawEnd(800, 600, 1.5f, 2);
   EXPECT_EQ(GetCapturedStderr(), "");
-  EXPECT_EQ(recordedExitStatus, -1);
 }
 
-// A missing screen ends the program with status 1 after naming the file; later ones are not tried.
-TEST_F(HudLoad, MissingScreenEndsTheProgram) {
+// A missing screen fails the load after naming the file (the game then ends with status 1); later
+// ones are not tried.
+TEST_F(HudLoad, MissingScreenFailsTheLoad) {
   WriteScreen("512ui.tif");
   WriteScreen("endscreen.tif");
   Hud hud;
   CaptureStdout();
   CaptureStderr();
-  hud.Load();
+  EXPECT_FALSE(hud.Load());
   const std::string err = GetCapturedStderr();
   EXPECT_EQ(GetCapturedStdout(), "Loading HUD Texture...\nLoading Menu Texture...\n");
-  EXPECT_EQ(recordedExitStatus, 1);
   EXPECT_NE(err.find("Error opening: textures/splashscreen.tif\n"), std::string::npos) << err;
   const std::string last = "Hud: cannot load textures/splashscreen.tif\n";
   ASSERT_GE(err.size(), last.size());

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/player_input.h"
-#include "net/versus_rules.h"
+#include "app/versus_bytes.h"
 #include "replay/replay.h"
 #include "tests/temp_folder.h"
 

@@ -8,11 +8,13 @@
 #include "app/game.h"
 #include "replay/replay.h"
 #include "app/settings.h"
-#include "net/net_game.h"
+#include "app/test_seams.h"
+#include "net/network_mode.h"
 #include "net/play_together.h"
 #include "sound/sound_bank.h"
 
 int main(int argc, char** argv) {
+  ReadTestSeams();
   ReplayOptions replay;
   if (!TakeReplayOptions(&argc, argv, &replay)) return 2;
   Settings settings;

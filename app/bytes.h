@@ -1,7 +1,7 @@
 #pragma once
 // The one bounded little-endian reader and writer of every byte format the game exchanges or keeps:
 // a read that would pass the end fails instead, so a length is checked where it is read and nowhere
-// else.
+// else. And the one hash over bytes, of the checksums and the match hash.
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -89,3 +89,13 @@ class ByteWriter {
     for (size_t i = 0; i < count; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
   }
 };
+
+// FNV-1a 64 over the bytes, continuing from `hash`.
+inline uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325ull) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= bytes[i];
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}

@@ -1,0 +1,77 @@
+// The game's view: whom the camera follows, from where, and the window's size it draws for.
+#include <ode/ode.h>
+
+#include <cassert>
+#include <iostream>
+
+#include "app/game.h"
+#include "gameplay/player.h"
+
+namespace {
+
+constexpr float kWatchBehind = 30.0f;  // a dead player's view: this far behind the one it watches
+constexpr float kWatchAbove = 15.0f;   // and this far above
+
+}  // namespace
+
+Player* Game::WatchedPlayer() const {
+  if (player == nullptr || !player->dead) return nullptr;
+  // In versus a killed player watches its killer while it lives.
+  const int killer = versus.on ? versus.scores[localPlayer].watching : kNoPlayer;
+  if (killer != kNoPlayer && size_t(killer) < players.size() && !players[size_t(killer)]->dead) {
+    return players[size_t(killer)];
+  }
+  for (Player* each : players) {
+    if (!each->dead) return each;
+  }
+  return nullptr;
+}
+
+void Game::UpdateCamera() {
+  if (const Player* watched = WatchedPlayer()) {
+    // Behind and above the watched player, along its look on the ground, looking at it.
+    const dReal* p = dBodyGetPosition(watched->body);
+    const Vec3 d = LookDirection(watched->yaw, 0);
+    camera.center = Vec3{float(p[0]), float(p[1]), float(p[2])};
+    camera.eye = Vec3{camera.center.x - d.x * kWatchBehind, camera.center.y + kWatchAbove,
+                      camera.center.z - d.z * kWatchBehind};
+    camera.shake *= 0.9f;
+    return;
+  }
+  if (player == nullptr || player->body == nullptr) return;
+  const dReal* p = dBodyGetPosition(player->body);
+  camera.eye = Vec3{float(p[0]), float(p[1]), float(p[2])};
+  Vec3 d = LookDirection(camera.yaw, camera.pitch);
+  camera.center = Vec3{camera.eye.x + d.x, camera.eye.y + d.y, camera.eye.z + d.z};
+  camera.shake *= 0.9f;
+}
+
+namespace {
+
+// A window of 5 pixels or less either way is refused with a line; the previous size stays.
+bool WindowSizeOk(int width, int height) {
+  if (width > 5 && height > 5) return true;
+  std::cerr << "Game::Reshape - bad window size: " << width << ", " << height << std::endl;
+  return false;
+}
+
+}  // namespace
+
+void Game::Reshape(int width, int height) {
+  if (ReshapeMatch(width, height)) ReshapeView(width, height);
+}
+
+bool Game::ReshapeMatch(int width, int height) {
+  if (!WindowSizeOk(width, height)) return false;
+  windowWidth = uint16_t(width);
+  windowHeight = uint16_t(height);
+  return true;
+}
+
+void Game::ReshapeView(int width, int height) {
+  if (!WindowSizeOk(width, height)) return;
+  viewWidth = uint16_t(width);
+  viewHeight = uint16_t(height);
+  camera.aspect = float(width) / float(height);
+  assert(camera.aspect > 0 && "aspect > 0");
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The host's side of a network session before and between its matches: who joins, the rules it
+// tells them, the arena it sends them and the start it gives them.
+#include <cstdint>
+#include <string>
+
+#include "level/arena_list.h"
+#include "net/discovery.h"
+#include "net/protocol.h"
+
+class Game;
+class NetworkState;
+
+// Host: the rules as they stand go to `player`, or to every guest (-1).
+void SendRules(NetworkState& net, const Game& game, int player);
+
+// Host: the lobby line while it waits for guests, naming its port.
+void WaitingLobby(NetworkState& net, Game& game);
+
+// Host: guest `player` is gone from the match, which plays on for the others. Its inputs the host
+// holds are the ones that count, on every side; the guests hear so.
+void GuestGone(NetworkState& net, Game& game, int player, const std::string& name, GoneReason reason);
+
+// Host: a guest's hash goes on to every other guest, so that each compares all.
+void RelayHash(NetworkState& net, int from, const Packet& packet);
+
+// Host: guest `player` asked for the arena. One it cannot send is said with an end before any offer.
+void SendArena(NetworkState& net, Game& game, int player, uint64_t checksum);
+
+// Host: each guest's next chunks of the arena, as far as its link's window lets.
+void PumpArena(NetworkState& net);
+
+// Host: every player's round trip goes to the guests now and then, for their scoreboards only.
+void SharePings(NetworkState& net, int32_t nowMs);
+
+// What the host tells the menus looking for games.
+GameAnnouncement Announcement(NetworkState& net, const Game& game);
+
+// Host: the arena chosen in the menu, loaded for the fingerprint and named in the welcome; false
+// after a line when it cannot be read.
+bool HostArena(NetworkState& net, Game& game, const ArenaEntry& arena);
+
+// The host's Enter in the lobby: the match starts for all; false while nobody has joined, or while
+// a guest still downloads the arena (a line names who).
+bool StartFromLobby(NetworkState& net, Game& game);
+// The host's lobby key `key` changes the mode or a limit (ChangeRulesByKey) in the game's
+// settings: the guests hear the new rules and every lobby line names them. False when the key
+// changes nothing, or this side is no host in its lobby.
+bool ChangeRulesFromLobby(NetworkState& net, Game& game, unsigned char key);

@@ -1,0 +1,77 @@
+#pragma once
+// The game of up to four players over the network: the session opened from the command line or from
+// the menu's Play together screens (net/play_together.h), what their lobby shows, the match (its
+// confirmed ticks by the lockstep, the ticks past them guessed by rollback unless the settings ask
+// for an input delay) and the session's end. It is one of the game's modes, as playback is: its idle
+// call services the session and runs the ticks that are due; the game itself only sees
+// StartLockstepMatch, RunTick and TakeLocalInput.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/mode.h"
+#include "app/settings.h"
+#include "level/arena_list.h"
+#include "net/network_state.h"
+
+class Game;
+
+// The network game's mode: the window's events of a run with a session, from its opening on; what
+// it keeps is its NetworkState.
+class NetworkMode : public Mode, public NetworkState {
+ public:
+  void Idle(Game& game) override;
+  void Display(Game& game) override;
+  void Keyboard(Game& game, unsigned char key) override;
+  // The window closed: the other side hears of it before the process ends.
+  void Close(Game& game) override;
+  void MatchEnded(Game& game) override;
+
+};
+
+// True when the settings ask for a network game (--host or --join).
+bool WantsNetworkGame(const Settings& settings);
+
+// Before any window opens: the host takes its port, the guest looks the host's name up and starts
+// connecting (a lookup may take seconds, which no painted window must wait for). False after one
+// line on the standard error stream (the caller ends with status 2).
+bool OpenNetworkSession(NetworkMode& net, const Settings& settings);
+
+// After Game::Init and OpenNetworkSession: takes the build's fingerprint, then hosts or joins as
+// the settings say and makes `net` the game's running mode; a --record run is written through
+// `net.recorder`. False after one line on the standard error stream when the session cannot start
+// (the caller ends with status 2). SIGINT, SIGTERM and SIGHUP from here on tell the other side
+// (waiting up to 0.3 s for it to hear) and end the process with status 128 + the signal's number.
+bool StartNetworkGame(NetworkMode& net, Game& game, const Settings& settings);
+
+// One player of the lobby as its screen lists it.
+struct LobbyPlayer {
+  std::string name;
+  std::string address;  // dotted IPv4; empty for this side's own player
+  int32_t pingMs = -1;  // ENet's round-trip time to that player; -1 for this side's own
+  bool downloading = false;  // host: a guest that has no ready yet (it fetches the arena)
+};
+
+// The session as the lobby screen shows it.
+struct LobbyView {
+  bool live = false;     // a session is open: hosting, joining or joined
+  bool host = false;
+  bool joined = false;   // a guest has joined (host) or the host let this side in (guest)
+  uint16_t port = 0;     // the port hosted on or joined
+  std::string arena;     // the arena the session plays, as the menu names it (a guest: the host's level)
+  float download = -1;   // guest: the share of the host's arena downloaded, 0..1; negative: none going
+  std::vector<LobbyPlayer> players;  // the host's player first
+  VersusRules rules;     // host: the mode and limits its next match plays
+};
+LobbyView DescribeLobby(NetworkMode& net, const Game& game);
+
+// From the menu at run time: hosts the arena chosen in the menu on the settings' port, answering
+// discovery. False with `reason` in the player's words.
+bool HostFromMenu(NetworkMode& net, Game& game, std::string* reason);
+// Joins `address` (dotted) on `port`; the lobby follows once the host lets this side in. A refusal
+// or no answer closes the session, with the reason as the game's lobby line.
+bool JoinFromMenu(NetworkMode& net, Game& game, const std::string& address, uint16_t port, std::string* reason);
+// Escape in the lobby: the others hear it (a guest's lobby closes with a line) and the session
+// closes on this side.
+void CloseFromLobby(NetworkMode& net, Game& game);
+
