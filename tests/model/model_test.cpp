@@ -88,11 +88,8 @@ TEST_F(ModelGl, ListMapsFileAxesToWorldAxes) {
   // One triangle lying in the file's x-y plane: its normal is file +z, world +y.
   SceneDesc spec;
   spec.materials.push_back(WhiteMaterial("White"));
-  MeshDesc mesh;
-  mesh.name = "Tri";
+  MeshDesc mesh = Triangle("Tri", "White");
   mesh.positions = {1, 2, 3, 2, 2, 3, 1, 3, 3};
-  mesh.faces = {0, 1, 2};
-  mesh.material = "White";
   spec.meshes.push_back(mesh);
   MeshDesc hidden = mesh;  // no material group: measured but not drawn
   hidden.name = "Hidden";
@@ -129,11 +126,8 @@ TEST_F(ModelGl, ListMapsFileAxesToWorldAxes) {
 TEST_F(ModelGl, ExtentsStartAtTheOriginAndIncludeTheScale) {
   SceneDesc spec;
   spec.materials.push_back(WhiteMaterial("White"));
-  MeshDesc mesh;
-  mesh.name = "Bar";
+  MeshDesc mesh = Triangle("Bar", "White");
   mesh.positions = {2, 1, 1, 5, 1, 1, 5, 2, 1};
-  mesh.faces = {0, 1, 2};
-  mesh.material = "White";
   spec.meshes.push_back(mesh);
   Model model;
   testing::internal::CaptureStdout();
