@@ -1,10 +1,12 @@
 #pragma once
 // The one bounded little-endian reader and writer of every byte format the game exchanges or keeps:
 // a read that would pass the end fails instead, so a length is checked where it is read and nowhere
-// else. And the one hash over bytes, of the checksums and the match hash.
+// else. And the one hash over bytes, of the checksums and the match hash, and the one reading of
+// a whole file into bytes.
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,4 +100,25 @@ inline uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce48
     hash *= 0x100000001b3ull;
   }
   return hash;
+}
+
+enum class FileRead { Ok, CannotOpen, CannotRead, TooLarge };
+
+// The whole file at `path` into `bytes`, refused when it holds more than `cap` bytes; the reading
+// stops there, so a huge file costs no more than the cap.
+inline FileRead ReadFileBytes(const char* path, size_t cap, std::vector<uint8_t>* bytes) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return FileRead::CannotOpen;
+  bytes->clear();
+  uint8_t chunk[65536];
+  size_t n = 0;
+  bool fits = true;
+  while (fits && (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+    fits = bytes->size() + n <= cap;
+    if (fits) bytes->insert(bytes->end(), chunk, chunk + n);
+  }
+  const bool readError = std::ferror(file) != 0;
+  std::fclose(file);
+  if (!fits) return FileRead::TooLarge;
+  return readError ? FileRead::CannotRead : FileRead::Ok;
 }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "app/arena_cache.h"
+#include "app/bytes.h"
 #include "app/simulation_files.h"
 #include "level/level.h"
 #include "model/model.h"
@@ -24,23 +25,6 @@
 namespace {
 
 uint32_t downloadsBegun = 0;  // this process's, for the temporary files' names
-
-// The whole file into `bytes` when it holds at most `cap` bytes; false otherwise.
-bool ReadCapped(const std::string& path, size_t cap, std::vector<uint8_t>* bytes) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  bytes->clear();
-  uint8_t chunk[65536];
-  size_t n = 0;
-  bool fits = true;
-  while (fits && (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-    fits = bytes->size() + n <= cap;
-    if (fits) bytes->insert(bytes->end(), chunk, chunk + n);
-  }
-  const bool ok = fits && std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
 
 // The kept level file: the downloaded arena's full path in place of the host's first token, then
 // the host's words after it (the title). False when the host's level file is not text.
@@ -72,10 +56,10 @@ bool ArenaSender::Open(const std::string& levelPath, uint64_t arenaChecksum, std
   stream.clear();
   std::vector<uint8_t> arena;
   char arenaName[256];
-  if (!ReadCapped(levelPath, kMaxLevelFileBytes, &stream) || stream.empty()) {
+  if (ReadFileBytes(levelPath.c_str(), kMaxLevelFileBytes, &stream) != FileRead::Ok || stream.empty()) {
     *error = "cannot send the level file " + levelPath;
   } else if (!ReadArenaFileName(levelPath.c_str(), arenaName, sizeof(arenaName)) ||
-             !ReadCapped(arenaName, kMaxArenaDownloadBytes - stream.size(), &arena) || arena.empty()) {
+             ReadFileBytes(arenaName, kMaxArenaDownloadBytes - stream.size(), &arena) != FileRead::Ok || arena.empty()) {
     *error = "cannot send the arena of " + levelPath + ": unreadable, empty or over 8 MB with its level file";
   } else {
     levelBytes = uint32_t(stream.size());

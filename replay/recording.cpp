@@ -336,19 +336,10 @@ bool ParseRecording(const uint8_t* data, size_t size, Recording* out, std::strin
 }
 
 bool ReadRecordingFile(const char* path, Recording* out, std::string* error) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    *error = "cannot open the file";
-    return false;
-  }
   std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  const bool readError = std::ferror(file) != 0;
-  std::fclose(file);
-  if (readError) {
-    *error = "cannot read the file";
+  const FileRead read = ReadFileBytes(path, SIZE_MAX, &bytes);
+  if (read != FileRead::Ok) {
+    *error = read == FileRead::CannotOpen ? "cannot open the file" : "cannot read the file";
     return false;
   }
   return ParseRecording(bytes.data(), bytes.size(), out, error);

@@ -5,6 +5,7 @@ vexbolt_test(sound_mix_tests sound/mix_test.cpp)
 
 # Prints the peak of a recorded mix and writes fixture tones, for the end-to-end test.
 add_executable(wav_probe sound/wav_probe.cpp)
+target_include_directories(wav_probe PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(wav_probe PRIVATE PkgConfig::SNDFILE)
 
 vexbolt_e2e(sound_menu sound_menu.sh)

@@ -4,6 +4,7 @@
 // before and after each test.
 #include <gtest/gtest.h>
 #include <ode/ode.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "gameplay/player.h"
 #include "gameplay/robot.h"
 #include "gameplay/world.h"
+#include "model/model.h"
 
 // What the game asked of the toolkit, and the clock it reads.
 struct FakeHost {
@@ -108,6 +110,18 @@ class GameTest : public testing::Test {
     level.crateY.clear();
     level.crateZ.clear();
     level.otherStarts.clear();
+  }
+
+  // The sample arena, and the game's models when `withModels`, loaded from the run folder: the
+  // level file names its arena relative to it. The test's own folder is current again afterwards.
+  // Call inside ASSERT_NO_FATAL_FAILURE.
+  void LoadSampleArena(bool withModels) {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
+    ASSERT_EQ(chdir(VEXBOLT_RUN_DIR), 0);
+    game.LoadLevel("sample.level");
+    if (withModels) ModelLibrary::Instance().LoadAll();
+    ASSERT_EQ(chdir(here), 0);
   }
 
   // Runs one playing frame of the game `ms` milliseconds of host clock after the previous one.

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "app/match_hash.h"
 #include "net/desync_report.h"
 #include "gameplay/random.h"
@@ -169,11 +167,7 @@ TEST_F(Lockstep, TheBuildsFingerprintIsTheSameEachTimeAndLeavesTheGameAsItWas) {
 // each at its own place, clear of the others and of the arena.
 TEST_F(Lockstep, OnTheSampleArenaFourPlayersStartApart) {
   REQUIRE_GL();
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-  ASSERT_EQ(chdir(VEXBOLT_RUN_DIR), 0);
-  game.LoadLevel("sample.level");
-  ASSERT_EQ(chdir(here), 0);
+  ASSERT_NO_FATAL_FAILURE(LoadSampleArena(false));
   ASSERT_TRUE(game.level.otherStarts.empty());
   Start(4, 0);
   ASSERT_EQ(game.players.size(), 4u);
@@ -199,18 +193,13 @@ TEST_F(Lockstep, TheFingerprintsShortMatchThrowsBouncesBlastsACrateAndRunsRobots
   // The sample arena, where the fingerprint is taken in play; its level file names the arena
   // relative to the run folder. Loading it builds its textures: GL is needed.
   REQUIRE_GL();
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-  ASSERT_EQ(chdir(VEXBOLT_RUN_DIR), 0);
-  game.LoadLevel("sample.level");
   // The game's models too: a bomb's body is the size of its model.
   struct EmptyModelsAfterwards {
     ~EmptyModelsAfterwards() {
       for (Model& model : ModelLibrary::Instance().models) model.Clear();
     }
   } emptyModelsAfterwards;
-  ModelLibrary::Instance().LoadAll();
-  ASSERT_EQ(chdir(here), 0);
+  ASSERT_NO_FATAL_FAILURE(LoadSampleArena(true));
   testing::internal::CaptureStdout();
   StartFingerprintMatch(game);
   ASSERT_FALSE(game.level.GetCrates().empty());

@@ -1,7 +1,6 @@
 // The match state saved and put back: the restored match runs the same ticks to the same hashes,
 // bit for bit, with the bombs, robots and pickups made or destroyed in between coming and going.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -27,12 +26,7 @@ class MatchStateTest : public GameTest {
   // The fingerprint's match on the sample arena with the game's models: throws, bounces, a blast
   // flinging a crate, robots at work, from its first ticks.
   void StartOnSampleArena() {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-    ASSERT_EQ(chdir(VEXBOLT_RUN_DIR), 0);
-    game.LoadLevel("sample.level");
-    ModelLibrary::Instance().LoadAll();
-    ASSERT_EQ(chdir(here), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadSampleArena(true));
     testing::internal::CaptureStdout();
     capturing = true;
     StartFingerprintMatch(game);

@@ -12,8 +12,7 @@ RELAY_COMMAND=${RELAY_COMMAND:-blackout}
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-net_start host --host --port "$NET_PORT" --name Hosta
-e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+net_host
 join_port=$((NET_PORT + 1))
 # 2 % loss, 5-15 ms, 2 % twice.
 net_relay "$join_port" 27 2 5 15 2

@@ -5,10 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
-net_start host --host --port "$NET_PORT" --name Hosta --mouse-sensitivity 100
-e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
-net_start guest --join "127.0.0.1:$NET_PORT" --name Gina
-net_start_match
+net_match_of_two --mouse-sensitivity 100
 
 net_focus host
 for dx in 30 -45 30 250 -300; do

@@ -13,8 +13,7 @@ start_match() {
   e2e_wait_line "$E2E_DIR/$1.err" "^Network: match of Hosta and $2 started$" 15
 }
 
-net_start host --host --port "$NET_PORT" --name Hosta
-e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+net_host
 start_match guest Gina
 sleep 2
 kill -KILL "$(net_var guest PID)"

@@ -90,6 +90,19 @@ net_expect_exit() {
 # net_count ROLE REGEX: how many lines of the role's error stream match.
 net_count() { grep -Ec -- "$2" "$E2E_DIR/$1.err" || true; }
 
+# net_host [ARGS...]: starts the host Hosta on NET_PORT with ARGS and waits until it hosts.
+net_host() {
+  net_start host --host --port "$NET_PORT" --name Hosta "$@"
+  e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+}
+
+# net_match_of_two [ARGS...]: the host, with ARGS, and the guest Gina joined to it play a match.
+net_match_of_two() {
+  net_host "$@"
+  net_start guest --join "127.0.0.1:$NET_PORT" --name Gina
+  net_start_match
+}
+
 # net_start_match: once the guest Gina has been started against the host Hosta, waits for the join,
 # presses Enter on the host and waits until both say the match started.
 net_start_match() {
@@ -243,8 +256,7 @@ net_host_four() {
   export VEXBOLT_TEST_MATCH_END_TICK=240
   NET_WINDOW_SIZE=320x240
   NET_MATCH_ROLES="host guest1 guest2 guest3"
-  net_start host --host --port "$NET_PORT" --name Hosta "$@"
-  e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+  net_host "$@"
 }
 
 # net_four_started: the four games say that the match started.

@@ -5,8 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
-net_start host --host --port "$NET_PORT" --name Hosta --max-players 2
-e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+net_host --max-players 2
 
 # Refused at the handshake: the guest prints why and ends with status 2; the host prints one line.
 check_refused() {

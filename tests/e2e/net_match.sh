@@ -5,8 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
-net_start host --host --port "$NET_PORT" --name Hosta --record "$E2E_DIR/host.vxr"
-e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+net_host --record "$E2E_DIR/host.vxr"
 join_port=$NET_PORT
 if [ -n "${NET_RELAY:-}" ]; then
   join_port=$((NET_PORT + 1))

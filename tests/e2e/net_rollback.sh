@@ -9,8 +9,7 @@ source "$(dirname "$0")/net_lib.sh"
 
 # Ten seconds of ticks: the match ends on the same tick on both machines.
 export VEXBOLT_TEST_MATCH_END_TICK=600
-net_start host --host --port "$NET_PORT" --name Hosta --record "$E2E_DIR/host.vxr"
-e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
+net_host --record "$E2E_DIR/host.vxr"
 join_port=$((NET_PORT + 1))
 net_relay "$join_port" 30 2 70 80
 net_start guest --join "127.0.0.1:$join_port" --name Gina --record "$E2E_DIR/guest.vxr"

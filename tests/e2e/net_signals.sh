@@ -13,10 +13,7 @@ left_within() {
   [ "$took" -le $(($2 * 1000)) ] || e2e_fail "the $1 game said 'left' $took ms after the signal"
 }
 
-net_start host --host --port "$NET_PORT" --name Hosta
-e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
-net_start guest --join "127.0.0.1:$NET_PORT" --name Gina
-net_start_match
+net_match_of_two
 sleep 1
 kill -TERM "$(net_var guest PID)"
 left_within host 1

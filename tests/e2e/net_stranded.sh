@@ -5,10 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
-net_start host --host --port "$NET_PORT" --name Hosta
-e2e_wait_line "$ERR" "^Network: hosting sample.level on port $NET_PORT$"
-net_start guest --join "127.0.0.1:$NET_PORT" --name Gina
-net_start_match
+net_match_of_two
 sleep 2
 kill -KILL "$(net_var host PID)"
 net_set host PID ""

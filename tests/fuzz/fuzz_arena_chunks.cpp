@@ -5,8 +5,6 @@
 // parsed as the session parses them and handed to the receiver as the game hands them. Nothing may
 // read out of bounds, take more than the offer or the cap, keep a file of a failed download, or
 // leave a temporary file behind.
-#include <ode/ode.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +14,7 @@
 #include "app/simulation_files.h"
 #include "net/arena_transfer.h"
 #include "tests/fuzz/fuzz_input_file.h"
+#include "tests/fuzz/fuzz_start.h"
 
 namespace {
 
@@ -68,8 +67,7 @@ bool HasTemporaryFile(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  dInitODE2(0);
-  std::cerr.rdbuf(nullptr);
+  StartQuietFuzzing();
   std::cout.rdbuf(nullptr);
   return 0;
 }

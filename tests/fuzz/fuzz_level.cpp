@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 #include "level/level.h"
 #include "model/model.h"
 #include "tests/fuzz/fuzz_input_file.h"
+#include "tests/fuzz/fuzz_start.h"
 
 namespace {
 
@@ -45,9 +45,7 @@ void CheckArena(const Level& level) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  dInitODE2(0);
-  // The loaders' console lines would drown the fuzzer's output and slow it down.
-  std::cerr.rdbuf(nullptr);
+  StartQuietFuzzing();
   return 0;
 }
 

@@ -2,16 +2,14 @@
 // records that the replay can feed to the game as they are. What is read is then fed through the
 // game's own handlers and lockstep calls, as playback does, so a value the reader lets through
 // that overflows or runs away in them (the sanitizers abort on the first) is found here too.
-#include <ode/ode.h>
-
 #include <cmath>
 #include <cstdint>
-#include <iostream>
 #include <string>
 
 #include "app/game.h"
 #include "replay/recording.h"
 #include "replay/replay.h"
+#include "tests/fuzz/fuzz_start.h"
 
 namespace {
 
@@ -41,9 +39,7 @@ void FeedInput(const Recording& recording) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  dInitODE2(0);
-  // The match's console lines would drown the fuzzer's output and slow it down.
-  std::cerr.rdbuf(nullptr);
+  StartQuietFuzzing();
   return 0;
 }
 

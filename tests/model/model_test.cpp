@@ -77,6 +77,15 @@ MaterialDesc WhiteMaterial(const std::string& name) {
   return m;
 }
 
+// One white material and one triangle of it at `positions` (x, y, z per vertex, file axes).
+SceneDesc WhiteTriangle(const std::string& name, const std::vector<float>& positions) {
+  SceneDesc spec;
+  spec.materials.push_back(WhiteMaterial("White"));
+  spec.meshes.push_back(Triangle(name, "White"));
+  spec.meshes[0].positions = positions;
+  return spec;
+}
+
 class ModelGl : public testing::Test {
  protected:
   void SetUp() override {
@@ -86,15 +95,8 @@ class ModelGl : public testing::Test {
 
 TEST_F(ModelGl, ListMapsFileAxesToWorldAxes) {
   // One triangle lying in the file's x-y plane: its normal is file +z, world +y.
-  SceneDesc spec;
-  spec.materials.push_back(WhiteMaterial("White"));
-  MeshDesc mesh;
-  mesh.name = "Tri";
-  mesh.positions = {1, 2, 3, 2, 2, 3, 1, 3, 3};
-  mesh.faces = {0, 1, 2};
-  mesh.material = "White";
-  spec.meshes.push_back(mesh);
-  MeshDesc hidden = mesh;  // no material group: measured but not drawn
+  SceneDesc spec = WhiteTriangle("Tri", {1, 2, 3, 2, 2, 3, 1, 3, 3});
+  MeshDesc hidden = spec.meshes[0];  // no material group: measured but not drawn
   hidden.name = "Hidden";
   hidden.material = "";
   hidden.positions = {-4, -5, -6, -4, -5, -6, -4, -5, -6};
@@ -127,14 +129,7 @@ TEST_F(ModelGl, ListMapsFileAxesToWorldAxes) {
 }
 
 TEST_F(ModelGl, ExtentsStartAtTheOriginAndIncludeTheScale) {
-  SceneDesc spec;
-  spec.materials.push_back(WhiteMaterial("White"));
-  MeshDesc mesh;
-  mesh.name = "Bar";
-  mesh.positions = {2, 1, 1, 5, 1, 1, 5, 2, 1};
-  mesh.faces = {0, 1, 2};
-  mesh.material = "White";
-  spec.meshes.push_back(mesh);
+  const SceneDesc spec = WhiteTriangle("Bar", {2, 1, 1, 5, 1, 1, 5, 2, 1});
   Model model;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(model.Build(WriteFixture("extents.3ds", spec).c_str(), 0.5f));

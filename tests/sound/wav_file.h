@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/bytes.h"
+
 namespace wavfile {
 
 // A sine tone; with leftOnly, a stereo file whose right channel is silent.
@@ -63,13 +65,8 @@ inline uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8
 
 // Reads 8/16/24/32-bit integer or 32-bit float PCM. False when the file is no WAV of those.
 inline bool Read(const std::string& path, Wav* wav) {
-  FILE* file = fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::vector<unsigned char> bytes;
-  unsigned char block[65536];
-  size_t got;
-  while ((got = fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
-  fclose(file);
+  std::vector<uint8_t> bytes;
+  if (ReadFileBytes(path.c_str(), SIZE_MAX, &bytes) != FileRead::Ok) return false;
   if (bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(&bytes[8], "WAVE", 4) != 0) return false;
   int format = 0, bits = 0;
   size_t pos = 12;

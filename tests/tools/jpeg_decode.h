@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+#include "app/bytes.h"
+
 struct DecodedJpeg {
   int width = 0;
   int height = 0;
@@ -79,16 +81,11 @@ inline bool Decode(const std::vector<uint8_t>& bytes, DecodedJpeg* out, std::str
 
 // False with a reason when the file cannot be read or decoded.
 inline bool DecodeJpegFile(const char* path, DecodedJpeg* out, std::string* error) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    *error = std::string("cannot open ") + path;
+  std::vector<uint8_t> bytes;
+  if (ReadFileBytes(path, SIZE_MAX, &bytes) != FileRead::Ok) {
+    *error = std::string("cannot read ") + path;
     return false;
   }
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(file);
   if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
     *error = std::string("not a JPEG file: ") + path;
     return false;
