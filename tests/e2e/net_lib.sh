@@ -4,8 +4,28 @@
 # work on it.
 
 NET_ROLES=
-# A port of this test run's own, away from the default and from other runs.
-NET_PORT=$((30000 + $$ % 2000))
+# Each test takes a block of 32 ports of its own, NET_PORT to NET_PORT + 31, below the default
+# (29517) and the system's ephemeral ports; tests run side by side, and their ports must not meet.
+# The block is held by a lock on its file (flock), which the system lets go when the test and the
+# games that inherit it have ended, however they end.
+NET_PORT_BLOCKS=296
+net_claim_ports() {
+  local block=$(($$ % NET_PORT_BLOCKS)) i
+  for i in $(seq 1 "$NET_PORT_BLOCKS"); do
+    if { exec {NET_PORT_FD}>>"/tmp/vexbolt-ports-$block.lock"; } 2>/dev/null; then
+      if flock -n "$NET_PORT_FD"; then
+        NET_PORT=$((20000 + block * 32))
+        return 0
+      fi
+      exec {NET_PORT_FD}>&-
+    fi
+    block=$(((block + 1) % NET_PORT_BLOCKS))
+  done
+  e2e_fail "no block of ports is free (/tmp/vexbolt-ports-*.lock)"
+}
+net_claim_ports
+# The discovery port too: a host of another test would answer this one's menus.
+export VEXBOLT_TEST_DISCOVERY_PORT=$((NET_PORT + 31))
 # The roles that play the match net_expect_one_hash judges.
 NET_MATCH_ROLES="host guest"
 # Set, each window started is made this small (WIDTHxHEIGHT): four games drawing at once on one
