@@ -12,22 +12,24 @@ xvfb_needed
 
 STAGE_LINES=()
 JUNIT_FILES=()
+JUNIT_STAGES=()
 
 # check_summary: each stage's minutes and the ten slowest tests of the stages that ran, from
 # ctest's own timing (its JUnit files: "<testcase name=... time=SECONDS ...>").
 check_summary() {
-  local file
+  local file i
   [ ${#STAGE_LINES[@]} -gt 0 ] || return 0
   echo
   printf '%s\n' "${STAGE_LINES[@]}" "all stages: $(minutes $((SECONDS - CHECK_START))) min"
   echo "The ten slowest tests (seconds, stage, name):"
-  for file in "${JUNIT_FILES[@]}"; do
+  for i in "${!JUNIT_FILES[@]}"; do
+    file=${JUNIT_FILES[i]}
     [ -f "$file" ] || continue
     sed -n 's/.*<testcase name="\([^"]*\)".* time="\([0-9.]*\)".*/\2 \1/p' "$file" |
-      awk -v stage="$(basename "$(dirname "$file")")" '{ printf "%8.1f  %-12s %s\n", $1, stage, $2 }'
-  done | sort -rn | head -n 10
+      awk -v stage="${JUNIT_STAGES[i]}" '{ printf "%8.1f  %-11s %s\n", $1, stage, $2 }'
+  done | sort -rn | awk 'NR <= 10'
 }
-trap 'check_summary; xvfb_stop' EXIT
+trap 'xvfb_stop; check_summary' EXIT
 
 minutes() { awk -v s="$1" 'BEGIN { printf "%.1f", s / 60 }'; }
 
@@ -43,6 +45,7 @@ stage() {
   junit=$(cd "$folder" && pwd)/ctest-junit.xml
   rm -f "$junit"
   JUNIT_FILES+=("$junit")
+  JUNIT_STAGES+=("$name")
   STAGE_LINES+=("stage $name: build $(minutes $((built - start))) min, tests cut short")
   ctest --test-dir "$folder" --output-on-failure -j"$(nproc)" --output-junit "$junit" "${CTEST_ARGS[@]}" ||
     status=$?
