@@ -13,7 +13,6 @@ expect_chosen_showing() {
   [ "$(pixels_of "$CHOSEN")" -gt 50 ] || e2e_fail "the chosen row is off the screen $1"
 }
 
-export VEXBOLT_TEST_DISCOVERY_PORT=$((NET_PORT + 4000))
 "$BUILD_DIR/tests/discovery_probe" forge "$VEXBOLT_TEST_DISCOVERY_PORT" 120 1000 >"$E2E_DIR/forger.log" 2>&1 &
 net_set forger PID $!
 NET_ROLES="$NET_ROLES forger"

@@ -4,17 +4,18 @@
 # work on it.
 
 NET_ROLES=
-# Each test takes a block of 32 ports of its own, NET_PORT to NET_PORT + 31, below the default
+# Each test takes a block of NET_PORT_SPAN ports of its own, NET_PORT upwards, below the default
 # (29517) and the system's ephemeral ports; tests run side by side, and their ports must not meet.
 # The block is held by a lock on its file (flock), which the system lets go when the test and the
 # games that inherit it have ended, however they end.
-NET_PORT_BLOCKS=296
+NET_PORT_SPAN=64
+NET_PORT_BLOCKS=148
 net_claim_ports() {
   local block=$(($$ % NET_PORT_BLOCKS)) i
   for i in $(seq 1 "$NET_PORT_BLOCKS"); do
     if { exec {NET_PORT_FD}>>"/tmp/vexbolt-ports-$block.lock"; } 2>/dev/null; then
       if flock -n "$NET_PORT_FD"; then
-        NET_PORT=$((20000 + block * 32))
+        NET_PORT=$((20000 + block * NET_PORT_SPAN))
         return 0
       fi
       exec {NET_PORT_FD}>&-
@@ -25,7 +26,7 @@ net_claim_ports() {
 }
 net_claim_ports
 # The discovery port too: a host of another test would answer this one's menus.
-export VEXBOLT_TEST_DISCOVERY_PORT=$((NET_PORT + 31))
+export VEXBOLT_TEST_DISCOVERY_PORT=$((NET_PORT + NET_PORT_SPAN - 1))
 # The roles that play the match net_expect_one_hash judges.
 NET_MATCH_ROLES="host guest"
 # Set, each window started is made this small (WIDTHxHEIGHT): four games drawing at once on one
