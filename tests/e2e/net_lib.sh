@@ -221,12 +221,12 @@ type_text() {
   sleep 0.3
 }
 
-# pixels_of COLOUR: how many pixels of the window are of that colour ("rgb(R,G,B)", to a few
-# levels).
+# pixels_of COLOUR [WxH+X+Y]: how many pixels of the window, or of that area of it, are of that
+# colour ("rgb(R,G,B)", to a few levels).
 pixels_of() {
   e2e_screen "$E2E_DIR/now.png"
-  /usr/bin/convert "$E2E_DIR/now.png" -fuzz 4% -fill black +opaque "$1" -fill white -opaque "$1" \
-    -format '%[fx:int(mean*w*h)]' info:
+  /usr/bin/convert "$E2E_DIR/now.png" ${2:+-crop "$2" +repage} -fuzz 4% -fill black +opaque "$1" \
+    -fill white -opaque "$1" -format '%[fx:int(mean*w*h)]' info:
 }
 WARNING='rgb(255,115,102)'  # the colour of a screen's reason line
 has_warning() { [ "$(pixels_of "$WARNING")" -gt 100 ]; }
