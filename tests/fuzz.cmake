@@ -1,6 +1,10 @@
 # libFuzzer targets for the readers of outside files, built in a clang build folder of its own
 # (VEXBOLT_FUZZ), where every library they link is already instrumented for them.
 
+# fuzz_tests: what the fuzz.* tests run and nothing more, for a build of the fuzz stage alone
+# (tools/check.sh); the folder's full build also makes the tools, which no fuzz test needs.
+add_custom_target(fuzz_tests)
+
 # Seeds for the loader targets, written with the same libraries the game reads them with.
 # The recording seeds come from the game's own recording writer.
 add_executable(hardening_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/write_hardening_seeds.cpp
@@ -10,6 +14,7 @@ add_executable(hardening_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/write_harde
                ${CMAKE_SOURCE_DIR}/app/test_seams.cpp)
 target_include_directories(hardening_fuzz_seeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(hardening_fuzz_seeds PRIVATE writer3ds PkgConfig::TIFF PkgConfig::SNDFILE)
+add_dependencies(fuzz_tests hardening_fuzz_seeds model_fuzz_seeds)
 
 # vexbolt_fuzz_target(name driver libraries...): the program fuzz_<name> from fuzz/<driver>.
 function(vexbolt_fuzz_target name driver)
@@ -18,6 +23,7 @@ function(vexbolt_fuzz_target name driver)
   target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzz_tests fuzz_${name})
 endfunction()
 
 # vexbolt_fuzz(name driver libraries...): the program and the test fuzz.<name>, which replays the

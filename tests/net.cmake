@@ -27,6 +27,8 @@ vexbolt_e2e(net_four_faults net_four_faults.sh)
 vexbolt_e2e(net_discover net_discover.sh)
 # A neighbour's 1,000 forged games: the list keeps its bound and its fixed rows are reached with keys.
 vexbolt_e2e(net_discover_flood net_discover_flood.sh)
+# Four games drawing at once: two processors each.
+set_tests_properties(e2e.net_four e2e.net_four_faults e2e.net_discover e2e.net_arena PROPERTIES PROCESSORS 2)
 # A versus match ends at its score limit when the host's bomb kills the guest.
 vexbolt_e2e(net_versus net_versus.sh)
 # Two games through a 150 ms link with jitter and loss guess each other's input and roll back to one hash.

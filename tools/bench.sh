@@ -27,7 +27,8 @@ cmake -S . -B "$BUILD" -DVEXBOLT_WERROR=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target vexbolt run_folder arenas vexbolt-arena bench udp_relay >/dev/null
 BUILD=$(cd "$BUILD" && pwd)
 RUN=$BUILD/run
-source tools/xvfb.sh :96
+source tools/xvfb.sh
+xvfb_needed
 BENCH_TMP=$(mktemp -d /tmp/vexbolt-bench.XXXXXX)
 trap '[ -z "$XVFB_PID" ] || kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$BENCH_TMP"' EXIT
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}

@@ -15,11 +15,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 DEST=$ROOT/tests/e2e/recordings
 TRIES=${RECORDING_TRIES:-30}
-source "$ROOT/tools/xvfb.sh" :97
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
-# The shared end-to-end steps: window, keys, pointer, screen grabs, in a scratch copy of the run folder.
+# The shared end-to-end steps: an X server of its own, window, keys, pointer, screen grabs, in a
+# scratch copy of the run folder.
 source "$ROOT/tests/e2e/lib.sh" "$BUILD/vexbolt" "$BUILD/run" "$BUILD"
-trap 'e2e_cleanup; [ -z "$XVFB_PID" ] || kill "$XVFB_PID" 2>/dev/null || true' EXIT
 
 now() { date +%s.%N; }
 elapsed_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }

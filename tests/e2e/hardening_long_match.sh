@@ -66,9 +66,7 @@ if [ -s "$E2E_DIR/gl-errors" ]; then
 fi
 echo "no GL errors reported"
 
-# A sanitizer build keeps freed memory in quarantine, so its resident size says nothing here.
-# (grep reads ldd's whole output: under pipefail a grep that stops early can fail the pipe.)
-if grep -q libasan <<<"$(ldd "$GAME")"; then
+if memory_not_judged "$GAME"; then
   echo "sanitizer build: memory growth not judged"
 else
   verdict=$(memory_growth_judge "$growth_limit_kb" "${samples[@]}") || e2e_fail "memory grows: $verdict"

@@ -1,4 +1,4 @@
-# Sourced by the end-to-end scripts. An X server started without -noreset (xvfb-run's) resets
+# Sourced by the scripts that use a display they did not start (level_tool.sh). An X server started without -noreset (xvfb-run's) resets
 # whenever its last client leaves and refuses whoever connects in that moment. One idle client,
 # connected before anything else and kept for the test's whole life, means the programs a test
 # runs one after another never meet a reset.

@@ -1,5 +1,5 @@
-# Shared steps of the end-to-end tests: the real program in a real window under the current X
-# display, driven with xdotool. Source it from a test script called as
+# Shared steps of the end-to-end tests: the real program in a real window under an X server of the
+# test's own, driven with xdotool. Source it from a test script called as
 #   script.sh VEXBOLT_BINARY RUN_FOLDER BUILD_FOLDER
 # It sets GAME, RUN_DIR, BUILD_DIR, E2E_DIR (a temporary folder, removed at exit), WORK (a fresh copy
 # of the run folder, the game's working directory), OUT and ERR (the game's console output).
@@ -15,14 +15,14 @@ ERR=$E2E_DIR/stderr.log
 GAME_PID=
 WID=
 EXIT_STATUS=
-source "$(dirname "${BASH_SOURCE[0]}")/hold_display.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
 
 e2e_cleanup() {
   if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
     kill "$GAME_PID" 2>/dev/null || true
     wait "$GAME_PID" 2>/dev/null || true
   fi
-  e2e_release_display
+  xvfb_stop
   if [ -n "${E2E_KEEP:-}" ]; then echo "kept $E2E_DIR"; else rm -rf "$E2E_DIR"; fi
 }
 trap e2e_cleanup EXIT
@@ -40,10 +40,10 @@ e2e_fail() {
   exit 1
 }
 
-[ -n "${DISPLAY:-}" ] || e2e_skip "no X display (the test command starts Xvfb)"
+command -v Xvfb >/dev/null || e2e_skip "Xvfb is not installed (xvfb)"
 command -v xdotool >/dev/null || e2e_skip "xdotool is not installed"
-command -v xprop >/dev/null || e2e_skip "xprop is not installed (x11-utils)"
-e2e_hold_display "$E2E_DIR/display-holder.log" || e2e_fail "cannot connect to the X display $DISPLAY: $(cat "$E2E_DIR/display-holder.log")"
+# Tests run side by side and find their windows by title: each sees only its own.
+xvfb_start || e2e_fail "Xvfb did not start"
 [ -d "$RUN_DIR" ] || e2e_skip "run folder $RUN_DIR is missing (build target run_folder)"
 mkdir -p "$WORK"
 cp -r "$RUN_DIR"/. "$WORK"/

@@ -23,3 +23,10 @@ memory_growth_judge() {
       exit median > limit
     }'
 }
+
+# memory_not_judged BINARY: the program is a sanitizer build, which keeps freed memory in
+# quarantine, so its resident size says nothing of a leak.
+memory_not_judged() {
+  # grep reads ldd's whole output: under pipefail a grep that stops early can fail the pipe.
+  grep -q libasan <<<"$(ldd "$1")"
+}

@@ -6,8 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
-# A discovery port of this test's own: another test's host on this machine would take the usual one.
-export VEXBOLT_TEST_DISCOVERY_PORT=$((NET_PORT + 4000))
 net_host_four
 for i in 1 2 3; do
   # Each guest's own port is one nobody uses, so that none of them answers as a host.

@@ -7,13 +7,13 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
 CHOSEN='rgb(255,204,77)'  # the colour of the row Enter acts on
+HOST_ROW=700x26+60+80     # Host a game's row, the first under the title
 # expect_chosen_showing WHERE: the chosen row is drawn in the window.
 expect_chosen_showing() {
   sleep 0.3
   [ "$(pixels_of "$CHOSEN")" -gt 50 ] || e2e_fail "the chosen row is off the screen $1"
 }
 
-export VEXBOLT_TEST_DISCOVERY_PORT=$((NET_PORT + 4000))
 "$BUILD_DIR/tests/discovery_probe" forge "$VEXBOLT_TEST_DISCOVERY_PORT" 120 1000 >"$E2E_DIR/forger.log" 2>&1 &
 net_set forger PID $!
 NET_ROLES="$NET_ROLES forger"
@@ -27,6 +27,14 @@ e2e_wait_line "$ERR" "^Network: [0-9]+ more games answered: only the 32 nearest 
 xdotool key --delay 30 $(printf 'Down %.0s' $(seq 30))
 expect_chosen_showing "after 30 presses of Down"
 xdotool key --delay 30 $(printf 'Up %.0s' $(seq 30))
+# The 30 Ups come back to Host a game while the list holds still. Under a flood it need not: a
+# game unheard for 3 s leaves it and one heard comes in, and a chosen game's row moves with them,
+# so a slow machine may overshoot or stop short. Up steps on until Host a game is chosen.
+for _ in $(seq 1 40); do
+  [ "$(pixels_of "$CHOSEN" "$HOST_ROW")" -gt 50 ] && break
+  e2e_key Up
+done
+[ "$(pixels_of "$CHOSEN" "$HOST_ROW")" -gt 50 ] || e2e_fail "Up does not come back to Host a game"
 # Up from Host a game is the name; Up again Join by address.
 e2e_key Up
 expect_chosen_showing "on the name"

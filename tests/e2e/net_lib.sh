@@ -4,8 +4,29 @@
 # work on it.
 
 NET_ROLES=
-# A port of this test run's own, away from the default and from other runs.
-NET_PORT=$((30000 + $$ % 2000))
+# Each test takes a block of NET_PORT_SPAN ports of its own, NET_PORT upwards, below the default
+# (29517) and the system's ephemeral ports; tests run side by side, and their ports must not meet.
+# The block is held by a lock on its file (flock), which the system lets go when the test and the
+# games that inherit it have ended, however they end.
+NET_PORT_SPAN=64
+NET_PORT_BLOCKS=148
+net_claim_ports() {
+  local block=$(($$ % NET_PORT_BLOCKS)) i
+  for i in $(seq 1 "$NET_PORT_BLOCKS"); do
+    if { exec {NET_PORT_FD}>>"/tmp/vexbolt-ports-$block.lock"; } 2>/dev/null; then
+      if flock -n "$NET_PORT_FD"; then
+        NET_PORT=$((20000 + block * NET_PORT_SPAN))
+        return 0
+      fi
+      exec {NET_PORT_FD}>&-
+    fi
+    block=$(((block + 1) % NET_PORT_BLOCKS))
+  done
+  e2e_fail "no block of ports is free (/tmp/vexbolt-ports-*.lock)"
+}
+net_claim_ports
+# The discovery port too: a host of another test would answer this one's menus.
+export VEXBOLT_TEST_DISCOVERY_PORT=$((NET_PORT + NET_PORT_SPAN - 1))
 # The roles that play the match net_expect_one_hash judges.
 NET_MATCH_ROLES="host guest"
 # Set, each window started is made this small (WIDTHxHEIGHT): four games drawing at once on one
@@ -213,12 +234,12 @@ type_text() {
   sleep 0.3
 }
 
-# pixels_of COLOUR: how many pixels of the window are of that colour ("rgb(R,G,B)", to a few
-# levels).
+# pixels_of COLOUR [WxH+X+Y]: how many pixels of the window, or of that area of it, are of that
+# colour ("rgb(R,G,B)", to a few levels).
 pixels_of() {
   e2e_screen "$E2E_DIR/now.png"
-  /usr/bin/convert "$E2E_DIR/now.png" -fuzz 4% -fill black +opaque "$1" -fill white -opaque "$1" \
-    -format '%[fx:int(mean*w*h)]' info:
+  /usr/bin/convert "$E2E_DIR/now.png" ${2:+-crop "$2" +repage} -fuzz 4% -fill black +opaque "$1" \
+    -fill white -opaque "$1" -format '%[fx:int(mean*w*h)]' info:
 }
 WARNING='rgb(255,115,102)'  # the colour of a screen's reason line
 has_warning() { [ "$(pixels_of "$WARNING")" -gt 100 ]; }
