@@ -43,7 +43,8 @@ void FieldValues::Put(Game& game, uint8_t roles) const {
   size_t index = 0;
   EachGameField(game, [&](const FieldRow& row, auto& field) {
     using T = std::remove_reference_t<decltype(field)>;
-    if (Holds(row, roles & taken)) CopyField(field, static_cast<const HeldValue<T>&>(*values[index]).value);
+    // Of the rows asked for, those the last Take held: a row may have both roles apart.
+    if (Holds(row, roles) && Holds(row, taken)) CopyField(field, static_cast<const HeldValue<T>&>(*values[index]).value);
     ++index;
   });
 }

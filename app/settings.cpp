@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/host.h"
+
 namespace {
 
 constexpr size_t kMaxSettingsFileBytes = 64 * 1024;  // a settings file is a handful of lines

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/host.h"
 #include "app/player_input.h"
 #include "gameplay/versus.h"
 

@@ -1,11 +1,7 @@
 #include "gameplay/versus.h"
 
-#include <ode/ode.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "gameplay/player.h"
 

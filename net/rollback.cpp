@@ -19,14 +19,6 @@ bool SameInput(const PlayerInput& a, const PlayerInput& b) {
 
 }  // namespace
 
-LiveInput TakeLiveInput(const Game& game) {
-  LiveInput live;
-  live.Take(game, kFieldLive);
-  return live;
-}
-
-void PutLiveInput(Game& game, const LiveInput& live) { live.Put(game, kFieldLive); }
-
 uint32_t RollbackDelay(uint32_t roundTripMs) {
   // Inputs take half the round trip to come; three ticks of that are guessed, the rest delayed.
   const double oneWayTicks = roundTripMs / 2.0 * kTicksPerSecond / 1000.0;

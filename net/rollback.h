@@ -29,12 +29,6 @@ struct RollbackFigures {
   double worstFrameMs = 0;   // the longest simulation of one idle call (confirmed and guessed ticks)
 };
 
-// The local player's hands on the keyboard and mouse, and the window: the live rows of the game's
-// fields, not of the match, so a restore of the match leaves them as they are.
-using LiveInput = FieldValues;
-LiveInput TakeLiveInput(const Game& game);
-void PutLiveInput(Game& game, const LiveInput& live);
-
 // The input delay a rollback match plays with over a link of `roundTripMs`: enough to keep the
 // guessed ticks to about three, at most kMaxRollbackDelay.
 uint32_t RollbackDelay(uint32_t roundTripMs);
@@ -75,6 +69,9 @@ class Rollback {
   int8_t toldLead[kMaxPlayers] = {};
   int8_t heardLead[kMaxPlayers] = {};
   int32_t paceCheckedMs = 0;
+  // The local player's hands on the keyboard and mouse, and the window (the live rows of the game's
+  // fields): kept across a frame's restore of the match; taken into one object, so no frame allocates.
+  FieldValues live;
 
  private:
   uint32_t PresentTick(Lockstep& lockstep, int32_t nowMs);
@@ -99,7 +96,7 @@ void Rollback::Frame(Game& game, Lockstep& lockstep, int32_t nowMs, Confirm conf
     lockstep.AddLocalInput(game.TakeLocalInput());
   }
   // Taken after the local inputs: the actions they took are theirs alone.
-  const LiveInput live = TakeLiveInput(game);
+  live.Take(game, kFieldLive);
   const bool wrong = GuessWentWrong(lockstep);
   const bool confirmable = lockstep.nextTick < present && lockstep.NextTickComplete();
   if (wrong || confirmable) {
@@ -108,5 +105,5 @@ void Rollback::Frame(Game& game, Lockstep& lockstep, int32_t nowMs, Confirm conf
     shownTicks = lockstep.nextTick;
   }
   Guess(game, lockstep, present);
-  PutLiveInput(game, live);
+  live.Put(game, kFieldLive);
 }

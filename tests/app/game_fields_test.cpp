@@ -41,4 +41,20 @@ TEST(GameFields, EachFieldStandsInOneRow) {
   }
 }
 
+// A put of one role from values taken for another puts back the rows that have both: rollback
+// takes the whole match and, after guessed ticks, puts back only what is shown (the eye's shake).
+TEST(GameFields, APutOfOneRoleTakesTheRowsTheTakeHeld) {
+  Game& game = Game::Instance();
+  const float shake = game.camera.shake;
+  const int32_t kills = game.robotsKilled;
+  FieldValues values;
+  values.Take(game, kFieldMatch);
+  game.camera.shake = shake + 1;
+  game.robotsKilled = kills + 1;
+  values.Put(game, kFieldShown);
+  EXPECT_EQ(game.camera.shake, shake) << "a shown row of the match was not put back";
+  EXPECT_EQ(game.robotsKilled, kills + 1) << "a row without the role asked for was put back";
+  game.robotsKilled = kills;
+}
+
 }  // namespace
