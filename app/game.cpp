@@ -385,7 +385,7 @@ void Game::DrawFrame() {
   hud.Draw(viewWidth, viewHeight);
   if (player != nullptr && !player->dead && player->Shielded()) {
     const uint32_t left = (player->shieldUntil - matchTicks + kTicksPerSecond - 1) / kTicksPerSecond;
-    hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.3f, ("Shielded (" + std::to_string(left) + " s)").c_str());
+    hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.65f, ("Shielded (" + std::to_string(left) + " s)").c_str());
   }
   if (const Player* watched = WatchedPlayer()) {
     hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.75f, ("Watching " + watched->name).c_str());
