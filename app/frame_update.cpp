@@ -54,7 +54,7 @@ int32_t Approach(int32_t value, int32_t target, int32_t step) {
 void Game::Update() {
   // A lockstep match advances by RunTick alone.
   if (state != GameState::Playing || player == nullptr || lockstep) {
-    if (state == GameState::Menu && together != nullptr && together->Showing()) together->Idle(*this);
+    if (state == GameState::Menu && together->Showing()) together->Idle(*this);
     host.postRedisplay();
     return;
   }

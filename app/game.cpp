@@ -351,7 +351,7 @@ void Game::DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   switch (state) {
     case GameState::Menu:
-      if (together != nullptr && together->Showing()) {
+      if (together->Showing()) {
         together->Draw(*this);
         return;
       }
