@@ -2,18 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cinttypes>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <limits>
-#include <sstream>
 #include <system_error>
 
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/arena_cache.h"

@@ -174,8 +174,9 @@ void FeedLockstep(Game& game, const Recording& recording, const Record& record) 
   if (record.kind == RecordKind::LockstepMatch) {
     const LockstepStart& start = recording.lockstepStarts[size_t(record.a)];
     RestoreRandom(start.random);
-    game.versus.Begin(start.versus, start.playerCount);
-    game.StartLockstepMatch(start.playerCount, start.localIndex, start.names);
+    Simulation simulation(game);
+    simulation.BeginVersus(start.versus, start.playerCount);
+    simulation.Start(start.playerCount, start.localIndex, start.names);
     return;
   }
   // A match that has ended takes no more ticks: it ended otherwise than recorded, which its hash
@@ -187,7 +188,7 @@ void FeedLockstep(Game& game, const Recording& recording, const Record& record) 
     game.camera.yaw = inputs[game.localPlayer].yaw;
     game.camera.pitch = inputs[game.localPlayer].pitch;
     game.RunTick(uint32_t(record.a), inputs);
-    EndForTest(game, uint32_t(record.a));
+    Simulation(game).EndForTest(uint32_t(record.a));
   }
 }
 

@@ -30,7 +30,8 @@ class SimulationTick : public LockstepArenaTest {
   // Advances `tick` with `inputs`, capturing what it writes out meanwhile into `said`.
   EffectList Advance(uint32_t tick, const PlayerInput inputs[], std::string* said) {
     testing::internal::CaptureStdout();
-    EffectList effects = Simulation(game).Advance(tick, inputs);
+    EffectList effects;
+    Simulation(game).Advance(tick, inputs, effects);
     *said = testing::internal::GetCapturedStdout();
     return effects;
   }
