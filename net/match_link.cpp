@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -61,8 +60,7 @@ void PrintMatchFigures(NetworkState& net, Game& game) {
 // The match ends on this side: its hash for the console and the recording.
 void EndMatch(NetworkState& net, Game& game) {
   const uint64_t hash = Simulation(game).Hash();
-  std::printf("Match hash: %016" PRIx64 "\n", hash);
-  std::fflush(stdout);
+  PrintMatchHash(hash);
   if (net.recorder != nullptr) net.recorder->RecordLockstepEnd(hash);
   PrintMatchFigures(net, game);
 }

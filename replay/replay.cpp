@@ -18,7 +18,7 @@
 #include "app/match_hash.h"
 #include "replay/recording.h"
 #include "app/simulation_files.h"
-#include "app/test_seams.h"
+#include "app/simulation.h"
 #include "replay/timedemo.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
@@ -205,7 +205,7 @@ void Replaying::EndOfMatch(Game& game) {
   session.lastHash = MatchHash(game);
   session.hashPending = true;
   ++session.matchesEnded;
-  std::printf("Match hash: %016" PRIx64 "\n", session.lastHash);
+  PrintMatchHash(session.lastHash);
   const Player* player = game.player;
   std::printf("Match summary: %d kills, %d pickups, %d pipe bombs and %d dynamite thrown, %s after %.2f s\n",
               game.robotsKilled, game.pickupsCollected, player ? player->bombsThrown[0] : 0,
