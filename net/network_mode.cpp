@@ -311,8 +311,6 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
 
 }  // namespace
 
-bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
-
 bool OpenNetworkSession(NetworkMode& net, const Settings& settings) {
   net.session.maxPlayers = settings.maxPlayers;
   if (settings.hostGame) return net.session.Host(settings.port);
