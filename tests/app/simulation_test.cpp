@@ -86,6 +86,29 @@ TEST_F(SimulationTick, TellsTheMatchsEndOnlyWhenPlayed) {
   EXPECT_EQ(mode.ended, 1);
 }
 
+// A frame of the game's own, collected as the sync test plays frames again from a saved state,
+// asks for its picture only when played: in the menu and in a match of one player.
+TEST_F(SimulationTick, AFrameCollectedAsksForItsPictureOnlyWhenPlayed) {
+  LoadArena();
+  for (bool playing : {false, true}) {
+    if (playing) {
+      game.state = GameState::Playing;
+      game.StartMatch();
+    }
+    const int redisplays = FakeHost::redisplays;
+    EffectList effects;
+    Simulation(game).Collect(
+        [&] {
+          game.Update();
+          return true;
+        },
+        effects);
+    EXPECT_EQ(FakeHost::redisplays, redisplays) << "playing " << playing;
+    Simulation(game).Play(effects);
+    EXPECT_EQ(FakeHost::redisplays, redisplays + 1) << "playing " << playing;
+  }
+}
+
 // Every channel taken by a looped sample, one of them by a voice whose start was kept and played
 // later: stopping the voice frees its channel, and the voice no longer names one.
 TEST(EffectVoices, AKeptSoundPlaysOnItsVoiceAndItsVoiceStopsIt) {
