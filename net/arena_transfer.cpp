@@ -104,7 +104,6 @@ bool ArenaReceiver::Begin(const std::string& cacheFolder, const std::string& lev
     return false;
   }
   tempSuffix = DownloadTempSuffix(getpid(), ++downloadsBegun);
-  SweepArenaCache(cacheFolder);
   progress = ArenaProgress::Going;
   lastPacketMs = nowMs;
   return true;
