@@ -421,9 +421,7 @@ std::string CommandLineOnly() {
   for (const SettingOption& option : kOptions) {
     if (!option.inFile) names.push_back(std::string("--") + option.name);
   }
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return list;
+  return NameList(names);
 }
 
 }  // namespace
@@ -483,6 +481,12 @@ int LoadSettings(int argc, char** argv, Settings& settings) {
       break;
   }
   return EnterDataFolder(settings) ? -1 : 1;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list;
 }
 
 bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }

@@ -3,6 +3,7 @@
 // given; the command line wins over the file.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/player_input.h"
 #include "gameplay/versus.h"
@@ -94,6 +95,9 @@ std::string LevelPath(const Settings& settings, const std::string& levelName);
 // then the data folder. Returns -1 to play on, else the exit status once the help, the version or
 // a command-line error (with the usage) has been printed.
 int LoadSettings(int argc, char** argv, Settings& settings);
+
+// "A and B", "A, B and C": names for a line (the help's, the network game's).
+std::string NameList(const std::vector<std::string>& names);
 
 // True when the settings ask for a network game (--host or --join).
 bool WantsNetworkGame(const Settings& settings);

@@ -60,12 +60,6 @@ SessionFacts Facts(NetworkState& net, Game& game, int player, const std::string&
   return facts;
 }
 
-std::string NameList(const std::vector<std::string>& names) {
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return list;
-}
-
 void Tell(NetworkState& net, Game& game, SessionNews news, const SessionFacts& facts) {
   const SessionLines lines = DescribeSession(news, facts);
   if (!lines.console.empty()) PrintLine(lines.console);

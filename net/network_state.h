@@ -90,9 +90,6 @@ void SetLobbyLine(NetworkState& net, Game& game, const std::string& line);
 // (empty: the name the session or the match knows); read before the session closes.
 SessionFacts Facts(NetworkState& net, Game& game, int player, const std::string& name = "");
 
-// "A and B", "A, B and C": names for a line.
-std::string NameList(const std::vector<std::string>& names);
-
 // The news on the console, over the match while it plays, and in the menu's lobby line.
 void Tell(NetworkState& net, Game& game, SessionNews news, const SessionFacts& facts);
 
