@@ -48,6 +48,7 @@ class Simulation {
   bool Playing() const { return game.state == GameState::Playing; }
   bool Ended() const { return game.state == GameState::End; }
   bool InMenu() const { return game.state == GameState::Menu; }
+  bool LockstepMatch() const { return game.lockstep; }  // started by Start, not a match of one
 
   // Tests only, after tick `tick` of a network match, live or played back (app/test_seams.h): every
   // player's health gone after the seams' end tick; the first player lifted a unit after the desync

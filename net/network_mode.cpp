@@ -400,5 +400,5 @@ void NetworkMode::Close(Game& game) { NetClose(*this, game); }
 // Said in a tick RunDueTicks runs (the players' deaths), which closes the match there; a match
 // StopMatch stops is closed there already.
 void NetworkMode::MatchEnded(Game& game) {
-  if (inMatch && game.lockstep) matchEnded = true;
+  if (inMatch && Simulation(game).LockstepMatch()) matchEnded = true;
 }
