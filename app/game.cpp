@@ -81,11 +81,6 @@ void LeakForTest() {
 
 }  // namespace
 
-void EndForTest(Game& game, uint32_t tick) {
-  if (TestSeamsOfRun().matchEndTick != int64_t(tick)) return;
-  for (Player* each : game.players) each->health = 0;
-}
-
 namespace {
 
 // The toolkit's callbacks, the one front door for the window's events: each fetches the game and
@@ -354,7 +349,7 @@ void Game::DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   switch (state) {
     case GameState::Menu:
-      if (together != nullptr && together->Showing()) {
+      if (together->Showing()) {
         together->Draw(*this);
         return;
       }

@@ -163,8 +163,9 @@ class Game {
   std::string lobbyLine;          // the network session's state, drawn in the menu under the arena
   float lobbyProgress = -1;       // a download's share done, 0..1, drawn as a bar under the lobby line; negative: none
   std::string notice;             // drawn over a match while not empty ("waiting for the other player")
-  // The screens of the menu's Play together entry; owned by main, null where there are none (tests).
-  MenuScreen* together = nullptr;
+  // The screens of the menu's Play together entry; owned by main, the menu with nothing over it
+  // where there are none (a recording's run, tests).
+  MenuScreen* together = &NoMenuScreen();
   // The mode that runs: the window's events go to it, and the match's start and end are told it.
   // Owned by the shell; live play unless SetMode said otherwise.
   Mode* mode = &LivePlay();

@@ -39,7 +39,7 @@ void MenuKey(Game& game, unsigned char key) {
       game.mode->MatchStarted(game);
       game.StartMatch();
     } else if (game.menuSelection == kMenuPlayTogether) {
-      if (game.together != nullptr) game.together->Open(game);
+      game.together->Open(game);
     } else {
       game.host.exitProcess(0);
     }
@@ -116,7 +116,7 @@ void PlayMenuSound() { FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().menuM
 void Game::Keyboard(unsigned char key) {
   switch (state) {
     case GameState::Menu:
-      if (together != nullptr && together->Showing()) {
+      if (together->Showing()) {
         together->Keyboard(*this, key);
       } else {
         MenuKey(*this, key);
@@ -135,7 +135,7 @@ void Game::KeyUp(unsigned char key) { keyDown[key] = 0; }
 
 void Game::SpecialKey(int key) {
   if (state != GameState::Menu) return;
-  if (together != nullptr && together->Showing()) {
+  if (together->Showing()) {
     together->Special(*this, key);
     return;
   }
@@ -145,7 +145,7 @@ void Game::SpecialKey(int key) {
   if (key == GLUT_KEY_UP || key == GLUT_KEY_DOWN) {
     const int32_t step = key == GLUT_KEY_DOWN ? 1 : kMenuEntries - 1;
     menuSelection = (menuSelection + step) % kMenuEntries;
-    if (menuSelection == kMenuPlayTogether && together == nullptr) {
+    if (menuSelection == kMenuPlayTogether && together == &NoMenuScreen()) {
       menuSelection = (menuSelection + step) % kMenuEntries;
     }
     PlayMenuSound();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "app/host.h"
 
@@ -288,11 +289,6 @@ CommandLine ParseCommandLine(int argc, char** argv, Settings& settings, std::str
     error = "--host and --join cannot be given together";
     return CommandLine::Error;
   }
-  // A network match keeps time with the other machines: it cannot run on a clock of its own.
-  if (settings.fixedFrameMs != 0 && (settings.hostGame || !settings.joinAddress.empty())) {
-    error = "--fixed-frame-ms plays alone: it goes without --host and --join";
-    return CommandLine::Error;
-  }
   return CommandLine::Play;
 }
 
@@ -417,6 +413,19 @@ std::string SettingsFilePath() {
   return "";
 }
 
+namespace {
+
+// The options the settings file does not take, for the help: "--data, --host and --help".
+std::string CommandLineOnly() {
+  std::vector<std::string> names;
+  for (const SettingOption& option : kOptions) {
+    if (!option.inFile) names.push_back(std::string("--") + option.name);
+  }
+  return NameList(names);
+}
+
+}  // namespace
+
 std::string UsageText() {
   std::string text =
       "Usage: vexbolt [OPTION]... [LEVELFILE]\n"
@@ -445,12 +454,11 @@ std::string UsageText() {
       "\nTwo players on a network: both choose Play together in the menu, or one runs vexbolt --host,\n"
       "the other vexbolt --join ADDRESS; the host's UDP port (default 29517) must be open to the\n"
       "other player.\n";
-  text +=
-      "\n"
-      "The same settings (all but --data, --host, --join, --fixed-frame-ms, --help and --version) may be\n"
-      "given one per line as \"name = value\" in $XDG_CONFIG_HOME/vexbolt/settings.conf (else\n"
-      "~/.config/vexbolt/settings.conf); switches take true or false there. The command line wins over\n"
-      "the file.\n";
+  text += "\nThe same settings (all but " + CommandLineOnly() +
+          ")\n"
+          "may be given one per line as \"name = value\" in $XDG_CONFIG_HOME/vexbolt/settings.conf (else\n"
+          "~/.config/vexbolt/settings.conf); switches take true or false there. The command line wins over\n"
+          "the file.\n";
   return text;
 }
 
@@ -473,4 +481,23 @@ int LoadSettings(int argc, char** argv, Settings& settings) {
       break;
   }
   return EnterDataFolder(settings) ? -1 : 1;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list;
+}
+
+bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
+
+std::string RefusedTogether(const Settings& settings, bool playBack) {
+  const bool network = WantsNetworkGame(settings);
+  if (network && playBack) return "a recording plays on one machine: --play, --timedemo and --synctest go without --host and --join";
+  // A network match keeps time with the other machines, a recording with its own: neither can run
+  // on the test clock.
+  if (settings.fixedFrameMs == 0) return "";
+  if (network) return "--fixed-frame-ms plays alone: it goes without --host and --join";
+  if (playBack) return "a recording plays on its own clock: --fixed-frame-ms goes without --play, --timedemo and --synctest";
+  return "";
 }

@@ -3,6 +3,7 @@
 // given; the command line wins over the file.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/player_input.h"
 #include "gameplay/versus.h"
@@ -94,3 +95,14 @@ std::string LevelPath(const Settings& settings, const std::string& levelName);
 // then the data folder. Returns -1 to play on, else the exit status once the help, the version or
 // a command-line error (with the usage) has been printed.
 int LoadSettings(int argc, char** argv, Settings& settings);
+
+// "A and B", "A, B and C": names for a line (the help's, the network game's).
+std::string NameList(const std::vector<std::string>& names);
+
+// True when the settings ask for a network game (--host or --join).
+bool WantsNetworkGame(const Settings& settings);
+
+// Of the run's options, what goes ill together beyond the command line's own checks: a network
+// game, a recording played back (`playBack`: --play, --timedemo, --synctest) and the test clock
+// (--fixed-frame-ms) each keep time their own way. The refusal for the player; empty: none.
+std::string RefusedTogether(const Settings& settings, bool playBack);

@@ -4,8 +4,6 @@
 // code asks this and never reads the environment for a seam itself.
 #include <cstdint>
 
-class Game;
-
 struct TestSeams {
   // VEXBOLT_TEST_MATCH_END_TICK: after this tick of a network match, live or played back, every
   // player's health drops to nothing, so that a test's match ends in seconds. -1: none.
@@ -33,7 +31,3 @@ TestSeams& TestSeamsOfRun();
 
 // Fills TestSeamsOfRun() from the environment.
 void ReadTestSeams();
-
-// Called after each tick of a network match, live or played back: the match end the seams ask for.
-// Defined with the game (game.cpp), so that the seams alone link into the small tools and fuzzers.
-void EndForTest(Game& game, uint32_t tick);

@@ -4,6 +4,7 @@
 #include <ode/ode.h>
 
 #include <iostream>
+#include <string>
 
 #include "app/game.h"
 #include "replay/replay.h"
@@ -22,18 +23,13 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   const bool playBack = replay.mode == ReplayMode::Play || replay.mode == ReplayMode::Timedemo ||
                         replay.mode == ReplayMode::SyncTest;
+  const std::string refused = RefusedTogether(settings, playBack);
+  if (!refused.empty()) {
+    std::cerr << "vexbolt: " << refused << std::endl;
+    return 2;
+  }
   const bool network = WantsNetworkGame(settings);
-  if (network && playBack) {
-    std::cerr << "vexbolt: a recording plays on one machine: --play, --timedemo and --synctest go without --host and --join"
-              << std::endl;
-    return 2;
-  }
   const bool fixedClock = settings.fixedFrameMs != 0;
-  if (fixedClock && playBack) {
-    std::cerr << "vexbolt: a recording plays on its own clock: --fixed-frame-ms goes without --play, --timedemo and --synctest"
-              << std::endl;
-    return 2;
-  }
   const char* levelFile = settings.levelFile.empty() ? "sample.level" : settings.levelFile.c_str();
   // The modes the run may take. They live as long as the process, never destroyed: the toolkit
   // still calls the window's close while the process exits, after main's end or in exit().

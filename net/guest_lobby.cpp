@@ -1,11 +1,8 @@
 #include "net/guest_lobby.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "app/game.h"
-#include "level/arena_list.h"
 #include "net/arena_transfer.h"
 #include "net/match_link.h"
 #include "net/network_state.h"

@@ -1,10 +1,10 @@
 #include "net/host_lobby.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
+#include "app/simulation.h"
 #include "app/simulation_files.h"
 #include "gameplay/random.h"
 #include "net/match_link.h"
@@ -147,7 +147,7 @@ bool StartFromLobby(NetworkState& net, Game& game) {
 }
 
 bool ChangeRulesFromLobby(NetworkState& net, Game& game, unsigned char key) {
-  if (net.over || !net.session.isHost || game.state != GameState::Menu || !ChangeRulesByKey(key, &game.settings.versus)) return false;
+  if (net.over || !net.session.isHost || !Simulation(game).InMenu() || !ChangeRulesByKey(key, &game.settings.versus)) return false;
   SendRules(net, game, -1);
   SetLobbyLine(net, game, net.lobbyNews);
   PrintLine("the mode is now " + VersusRulesText(game.settings.versus));

@@ -5,14 +5,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
+#include "app/simulation.h"
 #include "app/test_seams.h"
 #include "level/arena_list.h"
-#include "net/fingerprint.h"
 #include "net/guest_lobby.h"
 #include "net/host_lobby.h"
 #include "net/match_link.h"
@@ -203,7 +202,7 @@ void NetIdle(NetworkMode& net, Game& game) {
   const int32_t nowMs = game.host.elapsedMs();
   if (!net.over) {
     // Guests join only while the host waits in its lobby.
-    net.session.lobbyOpen = game.state == GameState::Menu;
+    net.session.lobbyOpen = Simulation(game).InMenu();
     std::vector<SessionEvent> events;
     net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
     for (const SessionEvent& event : events) HandleEvent(net, game, event);
@@ -225,7 +224,7 @@ void NetIdle(NetworkMode& net, Game& game) {
 
 void NetDisplay(NetworkMode& net, Game& game) {
   game.Display();
-  if (net.inMatch && game.state == GameState::Playing) ++net.framesDrawn;
+  if (net.inMatch && Simulation(game).Playing()) ++net.framesDrawn;
 }
 
 // Leaving on purpose: a download going is given up, the other side is told, and this side plays
@@ -247,11 +246,11 @@ bool QuitKey(unsigned char key) { return key == kEscape || key == 'q'; }
 // (played on alone) is done with. Quitting it stops it as in a session; Enter leaves its end
 // screen for good, so that Start in the menu plays alone.
 void KeyAlone(NetworkMode& net, Game& game, unsigned char key) {
-  if (net.inMatch && game.state == GameState::Playing && QuitKey(key)) {
+  if (net.inMatch && Simulation(game).Playing() && QuitKey(key)) {
     StopMatch(net, game);
     return;
   }
-  if (net.inMatch && game.state == GameState::End && key == kEnter) net.inMatch = false;
+  if (net.inMatch && Simulation(game).Ended() && key == kEnter) net.inMatch = false;
   game.Keyboard(key);
 }
 
@@ -260,7 +259,7 @@ void NetKeyboard(NetworkMode& net, Game& game, unsigned char key) {
     KeyAlone(net, game, key);
     return;
   }
-  if (game.state == GameState::Playing && net.inMatch && QuitKey(key)) {
+  if (Simulation(game).Playing() && net.inMatch && QuitKey(key)) {
     StopMatch(net, game);
     Leave(net, game);
     return;
@@ -311,8 +310,6 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
 }
 
 }  // namespace
-
-bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
 
 bool OpenNetworkSession(NetworkMode& net, const Settings& settings) {
   net.session.maxPlayers = settings.maxPlayers;
@@ -403,5 +400,5 @@ void NetworkMode::Close(Game& game) { NetClose(*this, game); }
 // Said in a tick RunDueTicks runs (the players' deaths), which closes the match there; a match
 // StopMatch stops is closed there already.
 void NetworkMode::MatchEnded(Game& game) {
-  if (inMatch && game.lockstep) matchEnded = true;
+  if (inMatch && Simulation(game).LockstepMatch()) matchEnded = true;
 }

@@ -29,9 +29,6 @@ class NetworkMode : public Mode, public NetworkState {
 
 };
 
-// True when the settings ask for a network game (--host or --join).
-bool WantsNetworkGame(const Settings& settings);
-
 // Before any window opens: the host takes its port, the guest looks the host's name up and starts
 // connecting (a lookup may take seconds, which no painted window must wait for). False after one
 // line on the standard error stream (the caller ends with status 2).

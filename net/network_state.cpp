@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/fingerprint.h"
 #include "app/game.h"
+#include "app/simulation.h"
 #include "app/test_seams.h"
-#include "net/fingerprint.h"
 #include "net/versus_rules.h"
 
 namespace {
@@ -45,10 +46,10 @@ void SetLobbyLine(NetworkState& net, Game& game, const std::string& line) {
   game.lobbyLine = LobbyLineWithMode(line, KnownRules(net, game));
 }
 
-SessionFacts Facts(NetworkState& net, const Game& game, int player, const std::string& name) {
+SessionFacts Facts(NetworkState& net, Game& game, int player, const std::string& name) {
   SessionFacts facts;
   facts.host = net.session.isHost;
-  facts.playing = net.inMatch && game.state == GameState::Playing;
+  facts.playing = net.inMatch && Simulation(game).Playing();
   const std::string& sessionName = net.session.names[player];
   facts.name = !name.empty()                ? name
                : !sessionName.empty()       ? sessionName
@@ -57,12 +58,6 @@ SessionFacts Facts(NetworkState& net, const Game& game, int player, const std::s
   facts.port = net.session.port;
   facts.arena = net.session.arena.levelName;
   return facts;
-}
-
-std::string NameList(const std::vector<std::string>& names) {
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return list;
 }
 
 void Tell(NetworkState& net, Game& game, SessionNews news, const SessionFacts& facts) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/effects.h"
 #include "net/arena_transfer.h"
 #include "net/discovery.h"
 #include "net/lockstep.h"
@@ -71,6 +72,7 @@ class NetworkState {
   std::string arena;            // the session's arena as the menu names it
   std::string lobbyNews;        // the lobby line's news, which the mode follows (game.lobbyLine)
   bool matchEnded = false;      // the game said the lockstep match ended, in the tick just run
+  EffectList tickEffects;       // the confirmed tick's effects, kept so that no tick allocates
   NetworkMatchLog* recorder = nullptr;  // --record: the network matches are written through it
   HostLobby hostLobby;          // what this side keeps as a host; idle on a guest
   GuestLobby guestLobby;        // what this side keeps as a guest; idle on a host
@@ -86,10 +88,7 @@ void SetLobbyLine(NetworkState& net, Game& game, const std::string& line);
 
 // What the player is to hear of the session now, about `player` (0: the guest's host) named `name`
 // (empty: the name the session or the match knows); read before the session closes.
-SessionFacts Facts(NetworkState& net, const Game& game, int player, const std::string& name = "");
-
-// "A and B", "A, B and C": names for a line.
-std::string NameList(const std::vector<std::string>& names);
+SessionFacts Facts(NetworkState& net, Game& game, int player, const std::string& name = "");
 
 // The news on the console, over the match while it plays, and in the menu's lobby line.
 void Tell(NetworkState& net, Game& game, SessionNews news, const SessionFacts& facts);

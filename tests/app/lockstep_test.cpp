@@ -14,7 +14,7 @@
 #include "net/desync_report.h"
 #include "gameplay/random.h"
 #include "model/model.h"
-#include "net/fingerprint.h"
+#include "app/fingerprint.h"
 #include "tests/app/field_bytes.h"
 #include "tests/app/game_fixture.h"
 #include "tests/app/lockstep_arena.h"

@@ -143,8 +143,6 @@ TEST(SettingsCommandLine, BadCommandLinesNameTheProblem) {
       {{"--fixed-frame-ms", "0"}, "bad value \"0\" for --fixed-frame-ms (N)"},
       {{"--fixed-frame-ms", "101"}, "bad value \"101\" for --fixed-frame-ms (N)"},
       {{"--fixed-frame-ms", "16.5"}, "bad value \"16.5\" for --fixed-frame-ms (N)"},
-      {{"--fixed-frame-ms", "16", "--host"}, "--fixed-frame-ms plays alone: it goes without --host and --join"},
-      {{"--join", "h", "--fixed-frame-ms", "16"}, "--fixed-frame-ms plays alone: it goes without --host and --join"},
   };
   for (const Case& c : cases) {
     Settings settings;
@@ -364,6 +362,58 @@ TEST(SettingsUsage, ListsEveryOption) {
                              "--synctest-frames K", "--host", "--fixed-frame-ms N",
                              "--join ADDRESS[:PORT]", "--port N", "--name NAME", "29517"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+// The help's list of the options the settings file refuses is exactly those it refuses, so an
+// option added to the command line alone is named there too.
+TEST(SettingsUsage, NamesJustTheOptionsTheFileRefuses) {
+  const std::string usage = UsageText();
+  const size_t from = usage.find("(all but ");
+  ASSERT_NE(from, std::string::npos);
+  const std::string listed = usage.substr(from, usage.find(')', from) - from) + ",";
+  std::istringstream lines(usage.substr(0, usage.find("\nRecordings:")));
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) != 0) continue;
+    const std::string name = line.substr(4, line.find(' ', 4) - 4);
+    ++options;
+    Settings settings;
+    std::string error;
+    ApplySettingsLine(name + " = 1", settings, error);
+    const bool refused = error == "unknown setting \"" + name + "\"";
+    const bool named = listed.find(" --" + name + ",") != std::string::npos || listed.find(" --" + name + " ") != std::string::npos;
+    EXPECT_EQ(named, refused) << "--" << name;
+  }
+  EXPECT_GT(options, 10) << "the help's options were not found";
+}
+
+// Each refusal of options that keep time their own ways, and what goes with what.
+TEST(SettingsTogether, RefusesWhatKeepsTimeAnotherWay) {
+  struct Case {
+    bool host;
+    const char* join;
+    int32_t fixedFrameMs;
+    bool playBack;
+    const char* refusal;
+  } cases[] = {
+      {false, "", 0, false, ""},
+      {true, "", 0, false, ""},
+      {false, "", 16, false, ""},
+      {false, "", 0, true, ""},
+      {true, "", 0, true, "a recording plays on one machine: --play, --timedemo and --synctest go without --host and --join"},
+      {false, "h", 0, true, "a recording plays on one machine: --play, --timedemo and --synctest go without --host and --join"},
+      {true, "", 16, false, "--fixed-frame-ms plays alone: it goes without --host and --join"},
+      {false, "h", 16, false, "--fixed-frame-ms plays alone: it goes without --host and --join"},
+      {false, "", 16, true, "a recording plays on its own clock: --fixed-frame-ms goes without --play, --timedemo and --synctest"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.hostGame = c.host;
+    settings.joinAddress = c.join;
+    settings.fixedFrameMs = c.fixedFrameMs;
+    EXPECT_EQ(RefusedTogether(settings, c.playBack), c.refusal)
+        << c.host << " '" << c.join << "' " << c.fixedFrameMs << " " << c.playBack;
   }
 }
 
