@@ -38,7 +38,7 @@ e2e_wait_exit
 corner=300x200+480+0
 e2e_calm_level
 e2e_start calm.level
-e2e_screen "$E2E_DIR/menu.png"
+e2e_screen_settled "$E2E_DIR/menu.png"
 e2e_key Return
 e2e_wait_for 60 "the match in place of the menu" e2e_region_differs "$E2E_DIR/menu.png" $corner
 e2e_key Escape
