@@ -105,7 +105,9 @@ int KeyFromSettingText(const std::string& text) {
   for (const NamedKey& named : kNamedKeys) {
     if (text == named.setting) return named.key;
   }
-  if (text.size() == 1 && Bindable((unsigned char)text[0])) return (unsigned char)text[0];
+  // A key with a name has only its name: " " and "#" never reach here from a settings line.
+  const int key = text.size() == 1 ? (unsigned char)text[0] : kNoKey;
+  if (key != kNoKey && FindNamed(key) == nullptr && Bindable(key)) return key;
   return kNoKey;
 }
 
