@@ -470,8 +470,8 @@ std::string UsageText() {
       "Plays the arena of LEVELFILE (default sample.level, found in the data folder).\n"
       "\n";
   // One option per line, its help in a column.
-  auto line = [&text](std::string left, const char* help) {
-    left.resize(left.size() < 26 ? 26 : left.size() + 1, ' ');
+  auto line = [&text](std::string left, const char* help, size_t column = 26) {
+    left.resize(left.size() < column ? column : left.size() + 1, ' ');
     text += left + help + "\n";
   };
   for (const SettingOption& option : kOptions) {
@@ -499,7 +499,7 @@ std::string UsageText() {
       "~/.config/vexbolt/settings.conf); switches take true or false there. The command line wins over\n"
       "the file. The keys of a match are bound there, or in the menu's Options:\n";
   for (const KeyBindingRow& row : kKeyBindingRows) {
-    line(std::string("  ") + row.settingName + " = " + KeySettingText(row.defaultKey), row.label);
+    line(std::string("  ") + row.settingName + " = " + KeySettingText(row.defaultKey), row.label, 36);
   }
   return text;
 }
