@@ -9,20 +9,18 @@ CONF=$XDG_CONFIG_HOME/vexbolt/settings.conf
 e2e_calm_level
 
 snapshots() { grep -c '^Saving screen snapshot to: ' "$ERR" || true; }
-# repeat N KEY: presses KEY N times.
-repeat() { xdotool key --delay 40 $(printf "$2 %.0s" $(seq "$1")); sleep 0.2; }
 
 e2e_start calm.level
 # Start, Play together, Options, Quit.
 e2e_key Down Down Return
-# The rows: volume, sensitivity, invert, full screen, name, then the bindings; Snapshot is the 11th.
-repeat 15 Down
-e2e_key Return p
+# The rows: volume, sensitivity, invert, full screen, name, the twelve bindings (Snapshot the 11th),
+# Defaults, Back; Up from the top wraps around to the bottom. Each key at a player's pace: a burst
+# of them may reach a busy game short or over.
+e2e_key Left Down Right
+e2e_key Up Up Up Up Up Return p
 e2e_wait_line "$ERR" '^Options: P is already bound to Self-destruct$'
 e2e_key k
 e2e_wait_line "$ERR" '^Options: Snapshot is now K$'
-repeat 15 Up
-e2e_key Left Down Right
 for line in 'key-snapshot = k' 'volume = 90' 'mouse-sensitivity = 1.1'; do
   e2e_wait_for 5 "\"$line\" in the settings file" grep -qx "$line" "$CONF"
 done
