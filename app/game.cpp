@@ -295,6 +295,9 @@ void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string
     float start[3];
     StartPoint(i, start);
     AddPlayer(start, i == localIndex, names[i]);
+    // Several start close together, where the robots' first throws land; one alone plays as the
+    // single-player match does.
+    if (playerCount > 1) players.back()->shieldUntil = kShieldTicks;
   }
   player = players[size_t(localIndex)];
   PopulateMatch();
@@ -392,9 +395,13 @@ void Game::DrawFrame() {
   for (size_t i = 0; i < players.size(); ++i) {
     // One gone from a versus match is no longer there to see.
     const bool left = versus.on && i < size_t(kMaxPlayers) && versus.scores[i].left;
-    if (players[i] != player && !left) players[i]->Draw();
+    if (players[i] != player && !left) players[i]->Draw(NameTagShown(*players[i]));
   }
   hud.Draw(viewWidth, viewHeight);
+  if (player != nullptr && !player->dead && player->Shielded()) {
+    const uint32_t left = (player->shieldUntil - matchTicks + kTicksPerSecond - 1) / kTicksPerSecond;
+    hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.65f, ("Shielded (" + std::to_string(left) + " s)").c_str());
+  }
   if (const Player* watched = WatchedPlayer()) {
     hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.75f, ("Watching " + watched->name).c_str());
   }

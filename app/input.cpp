@@ -72,16 +72,17 @@ void TakeSnapshot(Game& game) {
 }
 
 // In a lockstep match the local player's actions wait for the next tick: the action's ActionBit,
-// 0 for one that does not wait (the snapshot) or does nothing there.
-uint8_t LockstepBit(const Game& game, KeyAction action) {
+// 0 for one that does not wait (the snapshot).
+uint8_t LockstepBit(KeyAction action) {
   switch (action) {
     case KeyAction::PipeBomb: return kActionWeapon1;
     case KeyAction::Dynamite: return kActionWeapon2;
     case KeyAction::Hover: return kActionHover;
     case KeyAction::Throw: return kActionThrow;
     case KeyAction::SwitchWeapon: return kActionSwapWeapon;
-    // In versus a player may end itself, as its own bomb would; in co-op it is no cheat.
-    case KeyAction::SelfKill: return game.versus.on ? kActionSelfKill : 0;
+    // The player's own end, as alone: it travels with the input, so every machine sees it on one
+    // tick (in versus it scores as the player's own bomb would).
+    case KeyAction::SelfKill: return kActionSelfKill;
     default: return 0;
   }
 }
@@ -89,7 +90,7 @@ uint8_t LockstepBit(const Game& game, KeyAction action) {
 // Does what a press of the action's key does at once; false for the held actions and none.
 bool PressAction(Game& game, KeyAction action) {
   if (game.lockstep && action != KeyAction::Snapshot) {
-    game.localActions |= LockstepBit(game, action);
+    game.localActions |= LockstepBit(action);
     return action != KeyAction::None && !kKeyBindingRows[int(action)].held;
   }
   Player& player = *game.player;
