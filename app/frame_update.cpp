@@ -54,12 +54,12 @@ int32_t Approach(int32_t value, int32_t target, int32_t step) {
 void Game::Update() {
   // A lockstep match advances by RunTick alone.
   if (state != GameState::Playing || player == nullptr || lockstep) {
-    if (state == GameState::Menu && together->Showing()) together->Idle(*this);
+    if (MenuScreen* screen = state == GameState::Menu ? ShownScreen() : nullptr) screen->Idle(*this);
     effects.Say(EffectKind::Redisplay);
     return;
   }
   // One player, on this machine: its input is what the keys and the pointer hold now.
-  player->held = HeldFromKeys(keyDown);
+  player->held = HeldFromKeys(settings.keys, keyDown, ButtonsDown());
   player->yaw = camera.yaw;
   player->pitch = camera.pitch;
   AdvanceFrame(host.elapsedMs(), lastTickMs == 0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/key_bindings.h"
 #include "app/player_input.h"
 #include "gameplay/versus.h"
 
@@ -17,6 +18,7 @@ struct Settings {
   float mouseSensitivity = 1.0f;  // factor on the pointer look; 0.01..100
   bool invertMouse = false;       // moving the pointer up looks down
   int volume = 100;               // percent of full volume, 0..100
+  KeyBindings keys;               // the key of each action of a match; settings file only ("key-forward = w")
   std::string dataFolder;         // folder to play in (--data); empty: the working directory
   std::string startFolder;        // where the player started, once the game has changed into the
                                   // data folder; empty: the game plays where it started
@@ -52,7 +54,8 @@ enum class CommandLine { Play, Help, Version, Error };
 CommandLine ParseCommandLine(int argc, char** argv, Settings& settings, std::string& error);
 
 // Applies one line of a settings file (key = value, # comments, blank lines); false with `error`
-// set when the line is bad.
+// set when the line is bad. A key binding ("key-forward = w") is bound without asking whether
+// another action has that key: ReadSettingsFile keeps the file's bindings apart once it is read.
 bool ApplySettingsLine(const std::string& line, Settings& settings, std::string& error);
 
 // ADDRESS or ADDRESS:PORT (an address holds no colon: names and dotted addresses); `port` is 0
@@ -69,11 +72,16 @@ bool SaveSetting(const std::string& path, const std::string& name, const std::st
 
 // Reads a settings file into `settings`. A missing file changes nothing; an unreadable or bad one
 // gives one line naming the file (and the line) on the error stream and leaves `settings` as it was.
+// A bad key binding only costs its own line: it gets one line and the binding stays as it was, and
+// of two actions given one key, one keeps its default (KeepBindingsApart).
 void ReadSettingsFile(const std::string& path, Settings& settings);
 
 // $XDG_CONFIG_HOME/vexbolt/settings.conf, else ~/.config/vexbolt/settings.conf; empty when
 // neither variable is set.
 std::string SettingsFilePath();
+
+// The settings file's "key-..." line of `action` with its key, as SaveSetting takes it.
+bool SaveKeyBinding(const std::string& path, const KeyBindings& keys, KeyAction action);
 
 // The full usage text for --help and for command-line errors.
 std::string UsageText();

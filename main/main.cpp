@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/options_screen.h"
 #include "replay/replay.h"
 #include "app/settings.h"
 #include "app/test_seams.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
   PlayTogether& together = *new PlayTogether();
   together.network = &networkMode;
   if (!fixedClock && (replay.mode == ReplayMode::None || network)) game.together = &together;
+  // Options too: a recording is played back with the plain look and keys, so its run changes neither.
+  if (replay.mode == ReplayMode::None) game.options = new OptionsScreen();
   if (replay.mode == ReplayMode::Record) networkMode.recorder = &recorder;
   if (network) {
     if (!StartNetworkGame(networkMode, game, settings)) return 2;

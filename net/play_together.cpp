@@ -8,6 +8,7 @@
 
 #include "app/game.h"
 #include "app/settings.h"
+#include "app/text_entry.h"
 #include "net/host_lobby.h"
 #include "net/protocol.h"
 #include "net/versus_rules.h"
@@ -16,23 +17,6 @@ namespace {
 
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kDelete = 127;
-
-bool Printable(unsigned char key) { return key >= 0x20 && key <= 0x7e; }
-bool Erases(unsigned char key) { return key == kBackspace || key == kDelete; }
-
-// Typing into `text`: a printable key adds itself while there is room, Backspace takes the last
-// one away. True when the text changed.
-bool Type(std::string& text, unsigned char key, size_t room) {
-  if (Erases(key) && !text.empty()) {
-    text.pop_back();
-    return true;
-  }
-  if (!Printable(key) || text.size() >= room) return false;
-  text.push_back(char(key));
-  return true;
-}
 
 std::string GameLine(const FoundGame& found) {
   const GameAnnouncement& game = found.game;
@@ -122,7 +106,7 @@ TogetherAction PlayTogether::ChoicesKey(unsigned char key) {
   const Row row = RowAt(selection);
   if (row == Row::Name) {
     // The name row takes every printable key, q included.
-    if (!Type(name, key, kMaxPlayerNameLength)) return TogetherAction::None;
+    if (!TypeKey(name, key, kMaxPlayerNameLength)) return TogetherAction::None;
     return ValidPlayerName(name) ? TogetherAction::NameChanged : TogetherAction::None;
   }
   if (key == 'q') return TogetherAction::Quit;
@@ -158,10 +142,10 @@ TogetherAction PlayTogether::AddressKey(unsigned char key, uint16_t defaultPort)
     return TogetherAction::None;
   }
   if (key != kEnter) {
-    if (Printable(key) && typedAddress.size() >= kMaxAddressText) {
+    if (PrintableKey(key) && typedAddress.size() >= kMaxAddressText) {
       reason = "An address has at most " + std::to_string(kMaxAddressText) + " characters";
     }
-    Type(typedAddress, key, kMaxAddressText);
+    TypeKey(typedAddress, key, kMaxAddressText);
     return TogetherAction::None;
   }
   if (!ParseMenuAddress(typedAddress, defaultPort, &joinAddress, &joinPort, &reason)) return TogetherAction::None;

@@ -250,6 +250,12 @@ void Recorder::Start(Game& game) {
   game.host.elapsedMs = [this] { return session.clockMs; };
   game.host.exitProcess = [this](int status) { Exit(status); };
   game.SetMode(this);
+  // A recording holds the keys pressed, which play back through the default bindings.
+  const KeyBindings plainKeys;
+  if (std::memcmp(&game.settings.keys, &plainKeys, sizeof(plainKeys)) != 0) {
+    std::cerr << "Recording: the match's keys are the default ones while recording" << std::endl;
+    game.settings.keys = plainKeys;
+  }
   // The pointer look depends on the player's look settings, so they go into the file first.
   Record look;
   look.kind = RecordKind::Look;
@@ -386,6 +392,7 @@ void Playback::Start(Game& game) {
   const Settings plain;
   game.settings.mouseSensitivity = plain.mouseSensitivity;
   game.settings.invertMouse = plain.invertMouse;
+  game.settings.keys = plain.keys;
   game.host.exitProcess = [this, &game](int status) { Finish(game, status); };
   game.host.warpPointer = [](int, int) {};
   sync.frames = std::max(session.options.syncFrames, 1);

@@ -359,6 +359,27 @@ TEST_F(Lockstep, TheFingerprintsShortMatchThrowsBouncesBlastsACrateAndRunsRobots
   }
 }
 
+// Rebound keys gather the actions of their new binding and the old keys none; a mouse button bound
+// to a movement is held as a key is.
+TEST_F(Lockstep, ReboundKeysGatherTheirActions) {
+  Start(2, 1);
+  KeyBindings& keys = game.settings.keys;
+  keys.key[int(KeyAction::Hover)] = 'h';
+  keys.key[int(KeyAction::Throw)] = 't';
+  keys.key[int(KeyAction::Forward)] = MouseKey(GLUT_MIDDLE_BUTTON);
+  game.Keyboard('z');
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+  game.Keyboard('w');
+  EXPECT_EQ(game.TakeLocalInput().actions, 0);
+  game.Keyboard('h');
+  game.Keyboard('t');
+  game.mouseButton(GLUT_MIDDLE_BUTTON, GLUT_DOWN);
+  const PlayerInput input = game.TakeLocalInput();
+  EXPECT_EQ(input.actions, kActionHover | kActionThrow);
+  EXPECT_EQ(input.held, kHoldForward);
+}
+
 // In a lockstep match the handlers gather the local player's actions for the next tick instead of
 // acting; TakeLocalInput hands them over with the keys held and the camera's look.
 TEST_F(Lockstep, HandlersGatherTheLocalInput) {

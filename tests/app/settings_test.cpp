@@ -448,6 +448,54 @@ TEST_F(SettingsFiles, SaveSettingReplacesItsLineAndKeepsTheRest) {
   }
 }
 
+// Bindings saved one by one read back as the whole table; a bad binding in the file costs only its
+// own line, and of two actions on one key the moved one goes back to its default.
+TEST_F(SettingsFiles, KeyBindingsRoundTripAndBadOnesCostOnlyThemselves) {
+  const std::string path = dir + "/saved/settings.conf";
+  KeyBindings saved;
+  saved.key[int(KeyAction::Forward)] = 'i';
+  saved.key[int(KeyAction::Throw)] = MouseKey(1);
+  saved.key[int(KeyAction::Scoreboard)] = ' ';
+  saved.key[int(KeyAction::PipeBomb)] = '#';
+  saved.key[int(KeyAction::Hover)] = 'Z';
+  for (int i = 0; i < kKeyActions; ++i) ASSERT_TRUE(SaveKeyBinding(path, saved, KeyAction(i)));
+  Settings read;
+  EXPECT_EQ(Read(path, read), "");
+  for (int i = 0; i < kKeyActions; ++i) EXPECT_EQ(read.keys.key[i], saved.key[i]) << kKeyBindingRows[i].settingName;
+
+  struct Case {
+    const char* file;
+    int forward, back;  // the keys read
+    int volume;
+    const char* printed;  // a part of what it printed; "" for nothing
+  } cases[] = {
+      {"key-forward = q\nvolume = 30\n", 'w', 's', 30,
+       "bad.conf:1: bad key \"q\" for key-forward (a printable character but q, f and g; tab, space, hash, "
+       "mouse-left, mouse-middle or mouse-right); the binding stays as it was\n"},
+      {"key-jump = x\nvolume = 30", 'w', 's', 30, "bad.conf:1: unknown key binding \"key-jump\"; the binding stays"},
+      {"key-forward =\nvolume = 30", 'w', 's', 30, "bad key \"\" for key-forward"},
+      {"key-forward = wasd\nvolume = 30", 'w', 's', 30, "bad key \"wasd\""},
+      {"key-forward = p\nvolume = 30", 'w', 's', 30,
+       "bad.conf: P is bound to both Move forward and Self-destruct; Move forward keeps W\n"},
+      {"key-forward = s\nkey-back = w\n", 's', 'w', 100, ""},
+      {"key-forward = i\nvolume = 300\n", 'w', 's', 100, "starting with the defaults"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Settings settings;
+    const std::string printed = Read(Write("bad.conf", c.file), settings);
+    EXPECT_EQ(settings.keys.key[int(KeyAction::Forward)], c.forward);
+    EXPECT_EQ(settings.keys.key[int(KeyAction::Back)], c.back);
+    EXPECT_EQ(settings.volume, c.volume);
+    if (*c.printed == '\0') {
+      EXPECT_EQ(printed, "");
+    } else {
+      EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+      EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    }
+  }
+}
+
 // A settings file that cannot be written (its folder is a file) gives one line and false.
 TEST_F(SettingsFiles, SaveSettingThatCannotWriteSaysSo) {
   Write("blocked", "not a folder");
