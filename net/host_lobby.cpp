@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bytes.h"
 #include "app/game.h"
 #include "app/simulation_files.h"
 #include "gameplay/random.h"
@@ -166,7 +167,7 @@ bool ChangeRulesFromLobby(NetworkState& net, Game& game, const VersusRules& rule
 
 RosterPacket HostRoster(const NetworkState& net) {
   RosterPacket roster;
-  roster.arenaTitle = net.arena;
+  roster.arenaTitle = FitText(net.arena, kLevelFieldSize);
   RosterEntry own;
   own.name = net.session.local.name;
   own.host = true;

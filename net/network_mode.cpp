@@ -294,7 +294,8 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   const ArenaEntry& arena = ChosenArena(game);
   if (settings.hostGame && !HostArena(net, game, arena)) return false;
   if (!settings.hostGame) net.guestLobby.arenaCandidates = ArenaCandidates(game.levelFileName, settings);
-  net.arena = arena.title.empty() ? arena.levelName : arena.title;
+  // A session of the command line lists no arenas, so its level's title is read here.
+  net.arena = arena.title.empty() ? LevelTitle(arena.path, arena.levelName) : arena.title;
   net.session.local = LocalHello(game, settings, settings.hostGame);
   // The session's deadlines and refusal lines go by the host's clock, as the rest of the mode does.
   net.session.clock = [&game] { return uint32_t(game.host.elapsedMs()); };
