@@ -101,6 +101,9 @@ void PlayTogether::Open(Game& game) {
 void PlayTogether::ShowLobby(Game& game) {
   view = TogetherView::Lobby;
   reason.clear();
+  // The choices this lobby goes back to show the name it plays under (a session of the command
+  // line opens no choices first).
+  name = PlayerNameInUse(game.settings);
   // Looked up once: the lobby is drawn every frame.
   hostAddresses = DescribeLobby(*network, game).host ? LocalIPv4Addresses() : std::vector<std::string>();
 }

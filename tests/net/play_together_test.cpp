@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/game.h"
+#include "app/settings.h"
 #include "net/protocol.h"
 
 namespace {
@@ -298,6 +300,29 @@ TEST_F(Lobby, UpDownChooseARuleAndLeftRightChangeIt) {
   EXPECT_EQ(shown.chosen, "Mode: < Co-op >");
   EXPECT_EQ(shown.text.find("Score limit"), std::string::npos) << shown.text;
   EXPECT_EQ(rules.timeLimit, 360);
+}
+
+// The Name row shows the name the game plays under, set or not, whether the choices open from the
+// menu or after a lobby of the command line.
+TEST(ChoicesName, TheNameRowShowsTheNameInUse) {
+  Game& game = Game::Instance();
+  const Settings kept = game.settings;
+  NetworkMode network;
+  for (const char* set : {"", "Gina"}) {
+    SCOPED_TRACE(set);
+    game.settings.playerName = set;
+    const std::string want = std::string("Name: ") + (set[0] == '\0' ? kDefaultPlayerName : set) + "\n";
+    PlayTogether screen;
+    screen.network = &network;
+    screen.Open(game);
+    EXPECT_NE(TextOf(screen.Lines(LobbyView(), 768)).text.find(want), std::string::npos);
+    PlayTogether afterLobby;
+    afterLobby.network = &network;
+    afterLobby.ShowLobby(game);
+    afterLobby.view = TogetherView::Choices;
+    EXPECT_NE(TextOf(afterLobby.Lines(LobbyView(), 768)).text.find(want), std::string::npos);
+  }
+  game.settings = kept;
 }
 
 // A red reason answers the last try: the next key, whatever it does, clears it.
