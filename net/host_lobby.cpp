@@ -40,6 +40,11 @@ void HostStarts(NetworkState& net, Game& game) {
   BeginMatch(net, game, 0, start.start);
 }
 
+// Host: `player` is a guest the lobby lists, its hello passed.
+bool InRoster(const Session& session, int player) {
+  return session.peers[player] != nullptr && !session.names[player].empty();
+}
+
 // Who is ready and how far each download is: a change goes out at once, a ping's waits.
 bool RosterStateChanged(const RosterPacket& a, const RosterPacket& b) {
   if (a.players.size() != b.players.size()) return true;
@@ -173,11 +178,10 @@ RosterPacket HostRoster(const NetworkState& net) {
   own.host = true;
   roster.players.push_back(own);
   for (int player = 1; player < kMaxPlayers; ++player) {
-    const ENetPeer* peer = net.session.peers[player];
-    if (peer == nullptr || net.session.names[player].empty()) continue;
+    if (!InRoster(net.session, player)) continue;
     RosterEntry guest;
     guest.name = net.session.names[player];
-    guest.pingMs = uint16_t(std::min<uint32_t>(peer->roundTripTime, kMaxShownPingMs));
+    guest.pingMs = uint16_t(std::min<uint32_t>(net.session.peers[player]->roundTripTime, kMaxShownPingMs));
     guest.downloading = !net.session.ready[player];
     if (guest.downloading) guest.percent = uint8_t(100 * net.hostLobby.senders[player].Fraction());
     roster.players.push_back(guest);
@@ -199,7 +203,7 @@ void ShareRoster(NetworkState& net, int32_t nowMs) {
   // Entry i + 1 of the roster is the i-th guest present, as HostRoster lists them.
   uint8_t you = 1;
   for (int player = 1; player < kMaxPlayers; ++player) {
-    if (net.session.peers[player] == nullptr || net.session.names[player].empty()) continue;
+    if (!InRoster(net.session, player)) continue;
     roster.you = you++;
     packet.roster = roster;
     net.session.SendTo(player, packet);

@@ -92,7 +92,8 @@ bool ParseMenuAddress(const std::string& text, uint16_t defaultPort, std::string
 }
 
 void PlayTogether::Open(Game& game) {
-  name = PlayerNameInUse(game.settings);
+  name = game.settings.playerName;
+  nameInUse = PlayerNameInUse(game.settings);
   selection = 0;
   reason.clear();
   ShowChoices();
@@ -103,7 +104,8 @@ void PlayTogether::ShowLobby(Game& game) {
   reason.clear();
   // The choices this lobby goes back to show the name it plays under (a session of the command
   // line opens no choices first).
-  name = PlayerNameInUse(game.settings);
+  name = game.settings.playerName;
+  nameInUse = PlayerNameInUse(game.settings);
   // Looked up once: the lobby is drawn every frame.
   hostAddresses = DescribeLobby(*network, game).host ? LocalIPv4Addresses() : std::vector<std::string>();
 }
@@ -254,6 +256,7 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
     }
     case TogetherAction::NameChanged: {
       game.settings.playerName = name;
+      nameInUse = name;
       const std::string path = SettingsFilePath();
       if (!path.empty()) SaveSetting(path, "name", name);
       return;
@@ -379,7 +382,8 @@ void PlayTogether::AddChoices(const ShownGames* shown, std::vector<ScreenLine>& 
   if (listener.unlisted > 0) lines.push_back({"   " + UnlistedText(listener.unlisted), ScreenLineStyle::Note});
   lines.push_back(Entry(games + 1, "Join by address...", false));
   const bool editing = selection == games + 2;
-  lines.push_back(Entry(games + 2, "Name: " + name + (editing ? "_" : ""), false));
+  // Until a name is typed, the row shows the one the game plays under; typing starts afresh.
+  lines.push_back(Entry(games + 2, "Name: " + (name.empty() ? nameInUse : name) + (editing ? "_" : ""), false));
   if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
   lines.push_back({"Up / Down to choose, Enter to confirm, Escape to go back", ScreenLineStyle::Note});
 }

@@ -76,6 +76,7 @@ class PlayTogether : public MenuScreen {
   int firstGame = 0;         // index of the first game shown; written by Follow
   std::string typedAddress;  // Address view
   std::string name;          // the name as typed; saved once valid
+  std::string nameInUse;     // the name the game plays under (PlayerNameInUse), shown while none is typed
   std::string reason;        // why the last try failed; shown until the next key
   int ruleRow = 0;           // Lobby: the host's chosen row of the rules (RuleRows)
   std::string joinAddress;   // the target of a Join action
