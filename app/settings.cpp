@@ -292,6 +292,10 @@ bool ParseJoinAddress(const std::string& text, std::string& address, uint16_t& p
   return true;
 }
 
+std::string PlayerNameInUse(const Settings& settings) {
+  return settings.playerName.empty() ? kDefaultPlayerName : settings.playerName;
+}
+
 bool ValidPlayerName(const std::string& name) {
   if (name.empty() || name.size() > kMaxPlayerNameLength) return false;
   for (char c : name) {

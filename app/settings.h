@@ -11,6 +11,7 @@
 
 constexpr uint16_t kDefaultNetworkPort = 29517;  // the network game's UDP port when none is given
 constexpr size_t kMaxPlayerNameLength = 15;      // what the other player's screen has room for
+constexpr const char* kDefaultPlayerName = "Player";  // the name of a player who set none
 
 struct Settings {
   bool fullscreen = false;        // full screen once the window exists
@@ -27,7 +28,7 @@ struct Settings {
   std::string joinAddress;        // --join: the host to play with; empty: none
   uint16_t joinPort = 0;          // the port given with --join ADDRESS:PORT; 0: `port`
   uint16_t port = kDefaultNetworkPort;  // the UDP port to host on, or to join without one given
-  std::string playerName;         // shown to the other players; empty: "Host" or "Guest"
+  std::string playerName;         // shown to the other players; empty: kDefaultPlayerName
   int maxPlayers = kMaxPlayers;   // the most players a hosted match takes, the host included; 2..kMaxPlayers
   VersusRules versus;             // a hosted match's mode and limits; a match alone is never versus
   int32_t inputDelay = -1;        // network matches: lockstep with this many ticks of input delay
@@ -64,6 +65,8 @@ bool ParseJoinAddress(const std::string& text, std::string& address, uint16_t& p
 
 // 1..kMaxPlayerNameLength printable ASCII characters.
 bool ValidPlayerName(const std::string& name);
+// The name the game plays under: the settings' own, else kDefaultPlayerName.
+std::string PlayerNameInUse(const Settings& settings);
 
 // Sets "name = value" in the settings file at `path` (made, with its folder, if missing): the
 // setting's line is replaced where it stands, every other line kept. False after one line on the

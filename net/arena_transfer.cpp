@@ -220,3 +220,8 @@ void ArenaReceiver::Abandon() {
 }
 
 float ArenaReceiver::Fraction() const { return totalBytes == 0 ? 0.0f : float(double(receivedBytes) / double(totalBytes)); }
+
+float ArenaSender::Fraction() const {
+  if (stream.empty()) return 0.0f;
+  return std::min(1.0f, float(double(nextChunk) * kArenaChunkBytes / double(stream.size())));
+}

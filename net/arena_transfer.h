@@ -25,6 +25,8 @@ class ArenaSender {
   // The next packet to send; false before Open and once the end went. After an Open that failed,
   // the end alone.
   bool Next(Packet* packet);
+  // The share of the stream sent, 0..1; 0 before the offer.
+  float Fraction() const;
 
   uint64_t checksum = 0;
   uint32_t levelBytes = 0;      // the stream's first levelBytes are the level file's

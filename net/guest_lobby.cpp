@@ -87,6 +87,13 @@ void CheckArenaStall(NetworkState& net, Game& game) {
   if (net.guestLobby.receiver.CheckStall(game.host.elapsedMs(), &error) == ArenaProgress::Failed) RefuseArena(net, game, error);
 }
 
+void HearRoster(NetworkState& net, const RosterPacket& roster) {
+  const std::string names = RosterNames(roster);
+  if (!net.guestLobby.rosterKnown || names != RosterNames(net.guestLobby.roster)) PrintLine("in the lobby: " + names);
+  net.guestLobby.roster = roster;
+  net.guestLobby.rosterKnown = true;
+}
+
 std::string JoinFailureLine(NetworkState& net, const SessionEvent& refused) {
   const std::string where = net.session.address + ":" + std::to_string(net.session.port);
   switch (refused.failure) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bytes.h"
 #include "app/game.h"
 #include "app/simulation.h"
 #include "app/simulation_files.h"
@@ -37,6 +38,20 @@ void HostStarts(NetworkState& net, Game& game) {
     net.session.SendTo(guest, start);
   }
   BeginMatch(net, game, 0, start.start);
+}
+
+// Host: `player` is a guest the lobby lists, its hello passed.
+bool InRoster(const Session& session, int player) {
+  return session.peers[player] != nullptr && !session.names[player].empty();
+}
+
+// Who is ready and how far each download is: a change goes out at once, a ping's waits.
+bool RosterStateChanged(const RosterPacket& a, const RosterPacket& b) {
+  if (a.players.size() != b.players.size()) return true;
+  for (size_t i = 0; i < a.players.size(); ++i) {
+    if (a.players[i].downloading != b.players[i].downloading || a.players[i].percent != b.players[i].percent) return true;
+  }
+  return false;
 }
 
 // Host: the joined guests still downloading the arena, named for a line ("Gina", "Gina and Gus"):
@@ -146,10 +161,51 @@ bool StartFromLobby(NetworkState& net, Game& game) {
   return true;
 }
 
-bool ChangeRulesFromLobby(NetworkState& net, Game& game, unsigned char key) {
-  if (net.over || !net.session.isHost || !Simulation(game).InMenu() || !ChangeRulesByKey(key, &game.settings.versus)) return false;
+bool ChangeRulesFromLobby(NetworkState& net, Game& game, const VersusRules& rules) {
+  if (net.over || !net.session.isHost || !Simulation(game).InMenu()) return false;
+  if (SameRules(game.settings.versus, rules)) return false;
+  game.settings.versus = rules;
   SendRules(net, game, -1);
-  SetLobbyLine(net, game, net.lobbyNews);
   PrintLine("the mode is now " + VersusRulesText(game.settings.versus));
   return true;
+}
+
+RosterPacket HostRoster(const NetworkState& net) {
+  RosterPacket roster;
+  roster.arenaTitle = FitText(net.arena, kLevelFieldSize);
+  RosterEntry own;
+  own.name = net.session.local.name;
+  own.host = true;
+  roster.players.push_back(own);
+  for (int player = 1; player < kMaxPlayers; ++player) {
+    if (!InRoster(net.session, player)) continue;
+    RosterEntry guest;
+    guest.name = net.session.names[player];
+    guest.pingMs = uint16_t(std::min<uint32_t>(net.session.peers[player]->roundTripTime, kMaxShownPingMs));
+    guest.downloading = !net.session.ready[player];
+    if (guest.downloading) guest.percent = uint8_t(100 * net.hostLobby.senders[player].Fraction());
+    roster.players.push_back(guest);
+  }
+  return roster;
+}
+
+void ShareRoster(NetworkState& net, int32_t nowMs) {
+  if (!net.session.isHost || net.session.host == nullptr) return;
+  RosterPacket roster = HostRoster(net);
+  RosterPacket& last = net.hostLobby.sharedRoster;
+  const bool namesChanged = RosterNames(roster) != RosterNames(last);
+  if (!namesChanged && !RosterStateChanged(last, roster) && nowMs - net.hostLobby.rosterSentMs < kPingsIntervalMs) return;
+  if (namesChanged) PrintLine("in the lobby: " + RosterNames(roster));
+  last = roster;
+  net.hostLobby.rosterSentMs = nowMs;
+  Packet packet;
+  packet.kind = PacketKind::Roster;
+  // Entry i + 1 of the roster is the i-th guest present, as HostRoster lists them.
+  uint8_t you = 1;
+  for (int player = 1; player < kMaxPlayers; ++player) {
+    if (!InRoster(net.session, player)) continue;
+    roster.you = you++;
+    packet.roster = roster;
+    net.session.SendTo(player, packet);
+  }
 }

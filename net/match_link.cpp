@@ -235,8 +235,8 @@ void BeginMatch(NetworkState& net, Game& game, int localIndex, const StartPacket
   net.inMatch = true;
   net.dropNotice.clear();
   net.hashedParts.clear();
-  // The lobby's line of the match before (a desync's, say) is stale once another begins.
-  SetLobbyLine(net, game, DescribeSession(SessionNews::Joined, Facts(net, game, 0)).lobby);
+  // The lobby's line of the match before (a desync's, say, or who joined) is stale once another begins.
+  SetLobbyLine(net, game, "");
   net.matchStartMs = game.host.elapsedMs();
   net.sentAtStart = net.session.host->totalSentData;
   net.receivedAtStart = net.session.host->totalReceivedData;

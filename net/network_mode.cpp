@@ -130,8 +130,10 @@ void ReceivePacket(NetworkMode& net, Game& game, int from, const Packet& packet)
       if (net.session.isHost) return;
       net.guestLobby.rules = packet.rules;
       net.guestLobby.rulesKnown = true;
-      SetLobbyLine(net, game, net.lobbyNews);
       PrintLine("the host's mode: " + VersusRulesText(packet.rules));
+      return;
+    case PacketKind::Roster:
+      if (!net.session.isHost) HearRoster(net, packet.roster);
       return;
     case PacketKind::ArenaOffer:
     case PacketKind::ArenaChunk:
@@ -213,6 +215,7 @@ void NetIdle(NetworkMode& net, Game& game) {
   const int overdue = net.inMatch ? RunMatch(net, game, nowMs) : -1;
   if (overdue >= 0) OtherDropped(net, game, overdue, std::string(net.names[overdue]));
   CheckDesync(net, game);
+  if (!net.over && game.state != GameState::Playing) ShareRoster(net, nowMs);
   if (net.inMatch) {
     UpdateNotice(net, game, nowMs);
     SharePings(net, nowMs);
@@ -275,7 +278,7 @@ HelloPacket LocalHello(Game& game, const Settings& settings, bool host) {
   HelloPacket hello;
   if (TestSeamsOfRun().protocolVersion >= 0) hello.protocolVersion = uint16_t(TestSeamsOfRun().protocolVersion);
   hello.programVersion = VEXBOLT_VERSION;
-  hello.name = !settings.playerName.empty() ? settings.playerName : host ? "Host" : "Guest";
+  hello.name = PlayerNameInUse(settings);
   if (host) hello.fingerprint = TakeFingerprint(game);
   return hello;
 }
@@ -290,7 +293,8 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   const ArenaEntry& arena = ChosenArena(game);
   if (settings.hostGame && !HostArena(net, game, arena)) return false;
   if (!settings.hostGame) net.guestLobby.arenaCandidates = ArenaCandidates(game.levelFileName, settings);
-  net.arena = arena.title.empty() ? arena.levelName : arena.title;
+  // A session of the command line lists no arenas, so its level's title is read here.
+  net.arena = arena.title.empty() ? LevelTitle(arena.path, arena.levelName) : arena.title;
   net.session.local = LocalHello(game, settings, settings.hostGame);
   // The session's deadlines and refusal lines go by the host's clock, as the rest of the mode does.
   net.session.clock = [&game] { return uint32_t(game.host.elapsedMs()); };
@@ -357,33 +361,58 @@ bool JoinFromMenu(NetworkMode& net, Game& game, const std::string& address, uint
   return true;
 }
 
+namespace {
+
+// The players of `roster` as the lobby lists them, `roster.you` this machine's.
+std::vector<LobbyPlayer> RosterPlayers(const RosterPacket& roster) {
+  std::vector<LobbyPlayer> players;
+  for (size_t i = 0; i < roster.players.size(); ++i) {
+    const RosterEntry& entry = roster.players[i];
+    LobbyPlayer player;
+    player.name = entry.name;
+    player.host = entry.host;
+    player.pingMs = entry.host ? -1 : int32_t(entry.pingMs);
+    player.you = i == roster.you;
+    player.download = entry.downloading ? float(entry.percent) / 100.0f : -1.0f;
+    players.push_back(player);
+  }
+  return players;
+}
+
+// A guest before the host's first roster: the host and itself, as the session knows them; the
+// arena's title is the host's to tell.
+RosterPacket GuestRosterSoFar(const NetworkState& net) {
+  RosterPacket roster;
+  RosterEntry host;
+  host.name = net.session.names[0];
+  host.host = true;
+  RosterEntry own;
+  own.name = net.session.local.name;
+  own.downloading = !net.guestLobby.arenaReady;
+  roster.players = {host, own};
+  roster.you = 1;
+  return roster;
+}
+
+}  // namespace
+
 LobbyView DescribeLobby(NetworkMode& net, const Game& game) {
   LobbyView lobby;
   lobby.live = !net.over && net.session.host != nullptr;
   if (!lobby.live) return lobby;
   lobby.host = net.session.isHost;
-  lobby.rules = game.settings.versus;
   lobby.joined = net.session.Connected();
   lobby.port = net.session.port;
-  lobby.arena = lobby.host || net.session.arena.levelName.empty() ? net.arena : net.session.arena.levelName;
+  lobby.news = net.lobbyNews;
+  lobby.rules = lobby.host ? game.settings.versus : net.guestLobby.rules;
+  lobby.rulesKnown = lobby.host || net.guestLobby.rulesKnown;
   lobby.download = net.guestLobby.receiver.progress == ArenaProgress::Going ? net.guestLobby.receiver.Fraction() : -1;
-  LobbyPlayer own;
-  own.name = net.session.local.name;
-  // The host's player first, as in every match: a guest knows the host alone until the start.
-  if (lobby.host) lobby.players.push_back(own);
-  for (int player = 0; player < kMaxPlayers; ++player) {
-    const ENetPeer* peer = net.session.peers[player];
-    if (peer == nullptr || net.session.names[player].empty()) continue;
-    LobbyPlayer other;
-    other.name = net.session.names[player];
-    char address[64] = {};
-    enet_address_get_host_ip(&peer->address, address, sizeof(address));
-    other.address = address;
-    other.pingMs = int32_t(peer->roundTripTime);
-    other.downloading = lobby.host && !net.session.ready[player];
-    lobby.players.push_back(other);
-  }
-  if (!lobby.host) lobby.players.push_back(own);
+  const RosterPacket roster = lobby.host                  ? HostRoster(net)
+                              : net.guestLobby.rosterKnown ? net.guestLobby.roster
+                              : lobby.joined               ? GuestRosterSoFar(net)
+                                                           : RosterPacket();
+  lobby.arena = roster.arenaTitle;
+  lobby.players = RosterPlayers(roster);
   return lobby;
 }
 

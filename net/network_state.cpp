@@ -17,18 +17,14 @@ namespace {
 
 constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that a player dropped
 
-// The mode this side knows: the host's own choice, or a guest's from the host's last start.
-const VersusRules* KnownRules(const NetworkState& net, const Game& game) {
-  if (net.session.isHost) return &game.settings.versus;
-  return net.guestLobby.rulesKnown ? &net.guestLobby.rules : nullptr;
-}
-
 }  // namespace
 
 void HostLobby::Forget() {
   responder.Close();
   matchesStarted = 0;
   for (ArenaSender& sender : senders) sender = ArenaSender();
+  sharedRoster = RosterPacket();
+  rosterSentMs = 0;
 }
 
 void GuestLobby::Forget() {
@@ -36,6 +32,8 @@ void GuestLobby::Forget() {
   receiver.Abandon();
   arenaReady = false;
   rulesKnown = false;
+  roster = RosterPacket();
+  rosterKnown = false;
   std::fill(heardPings, heardPings + kMaxPlayers, uint16_t(0));
 }
 
@@ -43,7 +41,7 @@ void PrintLine(const std::string& line) { std::cerr << "Network: " << line << st
 
 void SetLobbyLine(NetworkState& net, Game& game, const std::string& line) {
   net.lobbyNews = line;
-  game.lobbyLine = LobbyLineWithMode(line, KnownRules(net, game));
+  game.lobbyLine = line;
 }
 
 SessionFacts Facts(NetworkState& net, Game& game, int player, const std::string& name) {
@@ -58,6 +56,14 @@ SessionFacts Facts(NetworkState& net, Game& game, int player, const std::string&
   facts.port = net.session.port;
   facts.arena = net.session.arena.levelName;
   return facts;
+}
+
+std::string RosterNames(const RosterPacket& roster) {
+  std::string names;
+  for (const RosterEntry& entry : roster.players) {
+    names += (names.empty() ? "" : ", ") + NameText(entry.name) + (entry.host ? " (host)" : "");
+  }
+  return names;
 }
 
 void Tell(NetworkState& net, Game& game, SessionNews news, const SessionFacts& facts) {

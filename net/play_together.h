@@ -64,16 +64,21 @@ class PlayTogether : public MenuScreen {
   // The games shown in a window `windowHeight` pixels high: as many as fit beside the other rows,
   // from firstGame moved just enough to show the chosen game.
   ShownGames GamesInView(int windowHeight) const;
+  // The lobby's Up and Down through the rows of `rules`, Left and Right on the chosen one: true
+  // when `rules` changed.
+  bool LobbyKey(int key, VersusRules* rules);
   // The lines of the screen in view in a window `windowHeight` pixels high, with the session as
-  // `lobby` and its news line.
-  std::vector<ScreenLine> Lines(const LobbyView& lobby, const std::string& news, int windowHeight) const;
+  // `lobby`.
+  std::vector<ScreenLine> Lines(const LobbyView& lobby, int windowHeight) const;
 
   TogetherView view = TogetherView::Closed;
   int selection = 0;         // row of the choices: 0 host, then the games found, then join, name
   int firstGame = 0;         // index of the first game shown; written by Follow
   std::string typedAddress;  // Address view
   std::string name;          // the name as typed; saved once valid
-  std::string reason;        // why the last try failed; shown until the next one
+  std::string nameInUse;     // the name the game plays under (PlayerNameInUse), shown while none is typed
+  std::string reason;        // why the last try failed; shown until the next key
+  int ruleRow = 0;           // Lobby: the host's chosen row of the rules (RuleRows)
   std::string joinAddress;   // the target of a Join action
   uint16_t joinPort = 0;
   std::vector<std::string> hostAddresses;  // this machine's, found when hosting
@@ -91,6 +96,7 @@ class PlayTogether : public MenuScreen {
   // The choices' lines with `shown` games, or none but their note when null (to measure the room).
   void AddChoices(const ShownGames* shown, std::vector<ScreenLine>& lines) const;
   std::string GamesNote(const ShownGames& shown) const;
+  void AddLobby(const LobbyView& lobby, std::vector<ScreenLine>& lines) const;
   // After the list changed under it: the selection stays on its fixed row, counted from the end.
   void KeepSelection(Row was, int rowsFromEnd);
   TogetherAction ChoicesKey(unsigned char key);

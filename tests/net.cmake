@@ -5,6 +5,8 @@ vexbolt_test(net_tests net/lockstep_test.cpp net/protocol_test.cpp net/session_t
 target_link_libraries(net_tests PRIVATE writer3ds)
 # Two and more game processes on one display over loopback.
 vexbolt_e2e(net_lobby net_lobby.sh)
+# A host and two guests: every lobby lists all three and the rules the host set with its rows.
+vexbolt_e2e(net_roster net_roster.sh)
 vexbolt_e2e(net_menu net_menu.sh)
 vexbolt_e2e(net_leave net_leave.sh)
 vexbolt_e2e(net_match net_match.sh)
