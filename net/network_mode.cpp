@@ -215,7 +215,7 @@ void NetIdle(NetworkMode& net, Game& game) {
   const int overdue = net.inMatch ? RunMatch(net, game, nowMs) : -1;
   if (overdue >= 0) OtherDropped(net, game, overdue, std::string(net.names[overdue]));
   CheckDesync(net, game);
-  if (!net.over && game.state != GameState::Playing) ShareRoster(net, nowMs);
+  if (!net.over && !Simulation(game).Playing()) ShareRoster(net, nowMs);
   if (net.inMatch) {
     UpdateNotice(net, game, nowMs);
     SharePings(net, nowMs);
