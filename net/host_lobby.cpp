@@ -6,7 +6,9 @@
 
 #include "app/game.h"
 #include "app/simulation_files.h"
+#include "app/test_seams.h"
 #include "gameplay/random.h"
+#include "net/invite_code.h"
 #include "net/match_link.h"
 #include "net/network_state.h"
 #include "net/session_news.h"
@@ -49,7 +51,65 @@ std::string GuestsNotReady(NetworkState& net) {
   return NameList(waiting);
 }
 
+std::string ForwardAdvice(const PortMapResult& result) {
+  const std::string to = result.lanAddress.empty() ? "this machine" : result.lanAddress;
+  return "Forward UDP " + std::to_string(result.localPort) + " to " + to + " on your router, or play on this network";
+}
+
+// The first internet line: what the router did, and what the public address it gave is worth.
+std::string RouterLine(const PortMapResult& result) {
+  const std::string address = result.publicAddress;
+  if (result.addressKind == AddressKind::Shared) {
+    return "Internet: your public address " + address +
+           " is shared by many (carrier-grade NAT): a game hosted here cannot be reached from the internet";
+  }
+  switch (result.outcome) {
+    case PortMapOutcome::Idle:
+      return "";
+    case PortMapOutcome::Looking:
+      return "Internet: asking your router to open UDP " + std::to_string(result.localPort);
+    case PortMapOutcome::NoRouter:
+      return "Internet: no router answered";
+    case PortMapOutcome::NotOpened:
+      return "Internet: the router did not open the port. " + ForwardAdvice(result);
+    case PortMapOutcome::Opened:
+      break;
+  }
+  if (result.addressKind == AddressKind::Private) {
+    return "Internet: your router opened the port, but its address " + address +
+           " is private: a router before it must forward UDP " + std::to_string(result.publicPort) +
+           " too, or play on this network";
+  }
+  if (result.addressKind == AddressKind::None) {
+    return "Internet: your router opened UDP " + std::to_string(result.publicPort) + " but gave no public address";
+  }
+  return "Internet: " + address + ":" + std::to_string(result.publicPort) + " - your router opened the port";
+}
+
 }  // namespace
+
+std::vector<ScreenLine> InternetLines(const PortMapResult& result) {
+  std::vector<ScreenLine> lines;
+  if (result.outcome == PortMapOutcome::Idle) return lines;
+  lines.push_back({RouterLine(result), ScreenLineStyle::Note});
+  const bool reached = result.outcome == PortMapOutcome::Opened && result.addressKind == AddressKind::Public;
+  if (reached) {
+    lines.push_back({"Invite code: " + InviteCode(result.publicAddress, result.publicPort) +
+                         " (a friend chooses Join by code, or starts with --join and the code)",
+                     ScreenLineStyle::Note});
+  }
+  return lines;
+}
+
+void OpenRouterPort(NetworkState& net) {
+  const uint32_t lease = TestSeamsOfRun().portLeaseSeconds != 0 ? TestSeamsOfRun().portLeaseSeconds : kPortLeaseSeconds;
+  net.hostLobby.portMap.Start(net.session.port, lease);
+}
+
+void PollRouterPort(NetworkState& net) {
+  if (!net.hostLobby.portMap.Poll(&net.hostLobby.internet)) return;
+  for (const ScreenLine& line : InternetLines(net.hostLobby.internet)) PrintLine(line.text);
+}
 
 void SendRules(NetworkState& net, const Game& game, int player) {
   Packet rules;

@@ -15,6 +15,7 @@
 #include "net/fingerprint.h"
 #include "net/guest_lobby.h"
 #include "net/host_lobby.h"
+#include "net/invite_code.h"
 #include "net/match_link.h"
 #include "net/session_news.h"
 #include "net/versus_rules.h"
@@ -183,6 +184,7 @@ void HandleEvent(NetworkMode& net, Game& game, const SessionEvent& event) {
 // mode at the exit), and the other side hears the quit.
 void LeaveBeforeExit(NetworkMode& net) {
   net.guestLobby.receiver.Abandon();
+  net.hostLobby.portMap.Stop();
   if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
 }
 
@@ -210,6 +212,7 @@ void NetIdle(NetworkMode& net, Game& game) {
   }
   if (!net.over && net.session.isHost) net.hostLobby.responder.Service(uint32_t(nowMs), Announcement(net, game));
   if (!net.over && net.session.isHost) PumpArena(net);
+  if (!net.over && net.session.isHost) PollRouterPort(net);
   if (!net.over && net.guestLobby.receiver.progress == ArenaProgress::Going) CheckArenaStall(net, game);
   const int overdue = net.inMatch ? RunMatch(net, game, nowMs) : -1;
   if (overdue >= 0) OtherDropped(net, game, overdue, std::string(net.names[overdue]));
@@ -237,6 +240,7 @@ void Leave(NetworkMode& net, Game& game) {
   const SessionFacts facts = Facts(net, game, 0);
   net.session.Leave();
   net.hostLobby.responder.Close();
+  net.hostLobby.portMap.Stop();
   net.over = true;
   Tell(net, game, SessionNews::YouLeft, facts);
 }
@@ -300,6 +304,7 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
     PrintLine("hosting " + arena.levelName + " on port " + std::to_string(net.session.port));
     // A second host on this machine finds the discovery port taken: it plays on, unlisted.
     net.hostLobby.responder.Open(DiscoveryPort());
+    OpenRouterPort(net);
   } else {
     SetLobbyLine(net, game, "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings)));
   }
@@ -314,9 +319,15 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
 
 bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
 
-bool OpenNetworkSession(NetworkMode& net, const Settings& settings) {
+bool OpenNetworkSession(NetworkMode& net, Settings& settings) {
   net.session.maxPlayers = settings.maxPlayers;
   if (settings.hostGame) return net.session.Host(settings.port);
+  std::string error;
+  if (LooksLikeInviteCode(settings.joinAddress) &&
+      !ParseInviteCode(settings.joinAddress, &settings.joinAddress, &settings.joinPort, &error)) {
+    PrintLine(error);
+    return false;
+  }
   return net.session.Join(settings.joinAddress, JoinPort(settings));
 }
 
@@ -369,6 +380,7 @@ LobbyView DescribeLobby(NetworkMode& net, const Game& game) {
   lobby.joined = net.session.Connected();
   lobby.port = net.session.port;
   lobby.arena = lobby.host || net.session.arena.levelName.empty() ? net.arena : net.session.arena.levelName;
+  lobby.internet = net.hostLobby.internet;
   lobby.download = net.guestLobby.receiver.progress == ArenaProgress::Going ? net.guestLobby.receiver.Fraction() : -1;
   LobbyPlayer own;
   own.name = net.session.local.name;

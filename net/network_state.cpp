@@ -26,6 +26,8 @@ const VersusRules* KnownRules(const NetworkState& net, const Game& game) {
 
 void HostLobby::Forget() {
   responder.Close();
+  portMap.Stop();
+  internet = PortMapResult();
   matchesStarted = 0;
   for (ArenaSender& sender : senders) sender = ArenaSender();
 }

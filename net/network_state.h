@@ -10,6 +10,7 @@
 #include "net/arena_transfer.h"
 #include "net/discovery.h"
 #include "net/lockstep.h"
+#include "net/portmap.h"
 #include "net/rollback.h"
 #include "net/session.h"
 #include "net/session_news.h"
@@ -28,6 +29,8 @@ class HostLobby {
   std::string levelPath;        // the level file it hosts, as opened; sent to each guest that asks
   ArenaSender senders[kMaxPlayers];  // by player, each guest's download while it goes
   int32_t pingsSentMs = 0;      // when the players' round trips last went to the guests
+  PortMapper portMap;           // the router asked to open the port while hosting
+  PortMapResult internet;       // its latest word, polled each frame; shown in the lobby
 };
 
 // What a guest keeps of its session beside the session itself: the host's arena, which it plays

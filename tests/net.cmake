@@ -1,7 +1,7 @@
 vexbolt_test(net_tests net/lockstep_test.cpp net/protocol_test.cpp net/session_test.cpp net/session_news_test.cpp
            net/desync_report_test.cpp net/discovery_test.cpp net/play_together_test.cpp
            net/versus_rules_test.cpp
-           net/arena_transfer_test.cpp)
+           net/arena_transfer_test.cpp net/invite_code_test.cpp net/portmap_test.cpp)
 target_link_libraries(net_tests PRIVATE writer3ds)
 # Two and more game processes on one display over loopback.
 vexbolt_e2e(net_lobby net_lobby.sh)
