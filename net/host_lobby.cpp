@@ -94,8 +94,7 @@ std::vector<ScreenLine> InternetLines(const PortMapResult& result) {
   lines.push_back({RouterLine(result), ScreenLineStyle::Note});
   const bool reached = result.outcome == PortMapOutcome::Opened && result.addressKind == AddressKind::Public;
   if (reached) {
-    lines.push_back({"Invite code: " + InviteCode(result.publicAddress, result.publicPort) +
-                         " (a friend chooses Join by code, or starts with --join and the code)",
+    lines.push_back({"Invite code: " + InviteCode(result.publicAddress, result.publicPort) + " (for Join by code)",
                      ScreenLineStyle::Note});
   }
   return lines;

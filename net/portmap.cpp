@@ -27,7 +27,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDiscoveryShareMs = 1500;   // of the deadline, for UPnP's discovery
+constexpr int kDiscoveryShareMs = 1200;   // of the deadline, for UPnP's discovery
+// The gateway device types searched for; a silent LAN costs the share once in all.
+const char* const kGatewayTypes[] = {"urn:schemas-upnp-org:device:InternetGatewayDevice:1",
+                                     "urn:schemas-upnp-org:device:InternetGatewayDevice:2", nullptr};
+constexpr int kGatewayTypeCount = 2;
 constexpr int kUnmapWaitMs = 1000;        // how long a NAT-PMP removal waits for its answer
 constexpr int kStopWaitMs = 1500;         // how long Stop waits for the worker to end
 constexpr int kNatPmpTimedOut = -1000;    // Await: the deadline passed without an answer
@@ -139,10 +143,12 @@ int UpnpMap(Router& router, uint16_t port, uint32_t leaseSeconds) {
 // port is mapped; `answered` when a gateway device was found at all.
 bool AskUpnp(Router& router, uint16_t port, uint32_t leaseSeconds, Clock::time_point deadline,
              PortMapResult* result, bool* answered) {
-  const int delay = std::min(kDiscoveryShareMs, MsLeft(deadline) / 2);
+  // Each type waits its delay in turn when nothing answers.
+  const int delay = std::min(kDiscoveryShareMs, MsLeft(deadline) / 2) / kGatewayTypeCount;
   if (delay <= 0) return false;
   int error = 0;
-  UPNPDev* devices = upnpDiscover(delay, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2, &error);
+  UPNPDev* devices =
+      upnpDiscoverDevices(kGatewayTypes, delay, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2, &error, 0);
   if (devices == nullptr) return false;
   char lan[64] = {};
   const int igd = UPNP_GetValidIGD(devices, &router.urls, &router.data, lan, sizeof(lan));
