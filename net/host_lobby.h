@@ -22,8 +22,9 @@ void SendRules(NetworkState& net, const Game& game, int player);
 void OpenRouterPort(NetworkState& net);
 // Host: the router's latest word into the lobby; each new word also goes to the console.
 void PollRouterPort(NetworkState& net);
-// What the lobby says of play over the internet: the router's word in a player's words, and the
-// invite code once the internet reaches this side. None when nothing was asked.
+// What the lobby says of play over the internet: the router's word in a player's words, broken
+// into lines that fit a small window, and the invite code once the internet reaches this side.
+// None when nothing was asked. The console hears the same, a sentence a line.
 std::vector<ScreenLine> InternetLines(const PortMapResult& result);
 
 // Host: the lobby line while it waits for guests, naming its port.

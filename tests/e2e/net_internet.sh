@@ -4,7 +4,8 @@
 #           code (--join); both end on one hash, both recordings replay, and once the host
 #           has quit the router holds no mapping
 #   closed  a router without UPnP and NAT-PMP: the lobby gives the forwarding advice and the
-#           guest's join ends with no answer within 5 s; a mistyped code is refused at once
+#           guest's join ends with no answer within 5 s; a mistyped code is refused at once; a
+#           router that drops the questions is told as no router within 3 s
 #   lease   a guest outside joins by the code typed into its menu; while the host lives its
 #           (short) lease is renewed; killed with SIGKILL, it leaves its mapping, which lapses
 #           with the lease
@@ -76,9 +77,13 @@ closed)
   net_start guest --name Gina --join "$ROUTER_PUBLIC:$PORT"
   e2e_wait_line "$ERR" "^Network: no answer from $ROUTER_PUBLIC:$PORT$" 5
   net_expect_exit guest 2 5
-  net_use host
+  net_quit host
+  # A router that drops the questions unanswered: the host is told within the 3 s it gives one.
+  ip netns exec "$ROUTER_NS" nft add rule inet filter prerouting udp dport '{ 1900, 5351 }' drop
+  internet_host
+  e2e_wait_line "$ERR" "^Network: Internet: no router answered$" 4
   e2e_expect_running
-  echo "PASS: forwarding advice, and no answer from outside"
+  echo "PASS: forwarding advice, no answer from outside, a silent router told"
   ;;
 lease)
   export VEXBOLT_TEST_PORT_LEASE=3

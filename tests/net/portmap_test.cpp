@@ -44,8 +44,8 @@ PortMapResult Result(PortMapOutcome outcome, const std::string& address) {
 
 }  // namespace
 
-// Each word of the router in a player's words; the invite code only where the internet reaches
-// this side.
+// Each word of the router in a player's words, in lines a small window holds (a sentence broken
+// after its punctuation where it can); the invite code only where the internet reaches this side.
 TEST(InternetLines, SayWhatTheRouterDidAndGiveACodeOnlyWhenReachable) {
   const struct {
     PortMapResult result;
@@ -54,8 +54,8 @@ TEST(InternetLines, SayWhatTheRouterDidAndGiveACodeOnlyWhenReachable) {
   } cases[] = {
       {Result(PortMapOutcome::Opened, "203.0.113.7"), "Internet: 203.0.113.7:29517 - your router opened the port", true},
       {Result(PortMapOutcome::NotOpened, "203.0.113.7"),
-       "Internet: the router did not open the port. Forward UDP 29517 to 192.168.1.20 on your router, or play on "
-       "this network",
+       "Internet: the router did not open the port.\n   Forward UDP 29517 to 192.168.1.20 on your router,\n   or "
+       "play on this network\n",
        false},
       {Result(PortMapOutcome::NoRouter, ""), "Internet: no router answered", false},
       {Result(PortMapOutcome::Opened, "100.72.0.9"), "carrier-grade NAT", false},
@@ -66,11 +66,14 @@ TEST(InternetLines, SayWhatTheRouterDidAndGiveACodeOnlyWhenReachable) {
   };
   for (const auto& c : cases) {
     const std::vector<ScreenLine> lines = InternetLines(c.result);
-    ASSERT_FALSE(lines.empty()) << c.line;
-    EXPECT_NE(lines[0].text.find(c.line), std::string::npos) << lines[0].text;
-    const std::string code = InviteCode(c.result.publicAddress, 29517);
-    const bool shown = lines.size() > 1 && lines[1].text.find(code) != std::string::npos;
-    EXPECT_EQ(shown, c.code) << c.line;
+    std::string text;
+    for (const ScreenLine& line : lines) {
+      text += line.text + "\n";
+      EXPECT_LE(line.text.size(), 60u) << line.text;
+    }
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    EXPECT_EQ(text.find("Invite code: " + InviteCode(c.result.publicAddress, 29517)) != std::string::npos, c.code)
+        << text;
   }
   EXPECT_TRUE(InternetLines(PortMapResult()).empty()) << "not hosting: nothing said";
 }
