@@ -134,7 +134,7 @@ const SettingOption kOptions[] = {
     {"invert-mouse", nullptr, true, SetInvertMouse, "moving the mouse up looks down"},
     {"data", "DIR", false, SetDataFolder, "play in DIR, which holds the game's data (default: here)"},
     {"host", nullptr, false, SetHostGame, "host a match on LEVELFILE; up to three other players join"},
-    {"join", "ADDRESS[:PORT]", false, SetJoin, "join the match hosted at ADDRESS"},
+    {"join", "ADDRESS[:PORT]", false, SetJoin, "join the match hosted at ADDRESS, or the one of an invite code such as K7QM-3XPA"},
     {"max-players", "2..4", true, SetMaxPlayers, "the most players a hosted match takes, the host included (default 4)"},
     {"mode", "co-op|versus", true, SetMode, "a hosted match's mode: all against the robots, or each against all (default co-op)"},
     {"versus", nullptr, false, SetVersus, "host a versus match (--mode versus)"},

@@ -24,6 +24,9 @@ struct TestSeams {
   // VEXBOLT_TEST_LEAK_PER_MATCH: kB each match takes and never gives back, as a leak would, for
   // the test of the long match's memory judge. 0: nothing taken.
   int32_t leakPerMatchKb = 0;
+  // VEXBOLT_TEST_PORT_LEASE: seconds of the lease a host asks its router for, 1..86400, so that a
+  // test sees a killed host's mapping lapse. 0: the usual hour.
+  uint32_t portLeaseSeconds = 0;
 };
 
 // The run's seams; all unset until ReadTestSeams.

@@ -7,7 +7,9 @@
 #include "app/game.h"
 #include "app/simulation.h"
 #include "app/simulation_files.h"
+#include "app/test_seams.h"
 #include "gameplay/random.h"
+#include "net/invite_code.h"
 #include "net/match_link.h"
 #include "net/network_state.h"
 #include "net/session_news.h"
@@ -64,7 +66,100 @@ std::string GuestsNotReady(NetworkState& net) {
   return NameList(waiting);
 }
 
+std::string ForwardAdvice(const PortMapResult& result) {
+  const std::string to = result.lanAddress.empty() ? "this machine" : result.lanAddress;
+  return "Forward UDP " + std::to_string(result.localPort) + " to " + to + " on your router, or play on this network";
+}
+
+constexpr size_t kLobbyLineChars = 60;  // what a lobby line holds at its usual size in a small window
+constexpr char kContinued[] = "   ";      // the start of a sentence's following lines
+
+// What the router did in a player's words, a sentence the console prints whole, and the invite
+// code where the internet reaches this side (else empty).
+struct InternetWords {
+  std::string said;
+  std::string code;
+};
+
+InternetWords RouterWords(const PortMapResult& result) {
+  const std::string address = result.publicAddress;
+  const std::string port = std::to_string(result.publicPort);
+  if (result.addressKind == AddressKind::Shared) {
+    return {"Internet: your public address " + address +
+                " is shared by many (carrier-grade NAT): a game hosted here cannot be reached from the internet",
+            ""};
+  }
+  switch (result.outcome) {
+    case PortMapOutcome::Idle:
+      return {};
+    case PortMapOutcome::Looking:
+      return {"Internet: asking your router to open UDP " + std::to_string(result.localPort), ""};
+    case PortMapOutcome::NoRouter:
+      return {"Internet: no router answered", ""};
+    case PortMapOutcome::NotOpened:
+      return {"Internet: the router did not open the port. " + ForwardAdvice(result), ""};
+    case PortMapOutcome::Opened:
+      break;
+  }
+  if (result.addressKind == AddressKind::Private) {
+    return {"Internet: your router opened the port, but its address " + address +
+                " is private: a router before it must forward UDP " + port + " too, or play on this network",
+            ""};
+  }
+  if (result.addressKind == AddressKind::None) {
+    return {"Internet: your router opened UDP " + port + " but gave no public address", ""};
+  }
+  return {"Internet: " + address + ":" + port + " - your router opened the port",
+          "Invite code: " + InviteCode(address, result.publicPort) + " (for Join by code)"};
+}
+
+// Where a line of at most `room` characters of `text` ends: after the last ". ", ": " or ", "
+// that fits, else at the last space that fits, else the whole word.
+size_t LineBreak(const std::string& text, size_t room) {
+  if (text.size() <= room) return text.size();
+  size_t space = std::string::npos;
+  for (size_t i = room; i > 0; --i) {
+    if (text[i] != ' ') continue;
+    const char before = text[i - 1];
+    if (before == '.' || before == ':' || before == ',') return i;
+    if (space == std::string::npos) space = i;
+  }
+  return space != std::string::npos ? space : std::min(text.find(' ', room), text.size());
+}
+
+// `sentence` as lobby lines that fit a small window, its following lines indented.
+void AddWrapped(const std::string& sentence, std::vector<ScreenLine>& lines) {
+  std::string rest = sentence;
+  while (!rest.empty()) {
+    const bool first = rest.size() == sentence.size();
+    const size_t room = kLobbyLineChars - (first ? 0 : sizeof(kContinued) - 1);
+    const size_t end = LineBreak(rest, room);
+    lines.push_back({(first ? "" : kContinued) + rest.substr(0, end), ScreenLineStyle::Note});
+    rest = end < rest.size() ? rest.substr(end + 1) : "";
+  }
+}
+
 }  // namespace
+
+std::vector<ScreenLine> InternetLines(const PortMapResult& result) {
+  const InternetWords words = RouterWords(result);
+  std::vector<ScreenLine> lines;
+  AddWrapped(words.said, lines);
+  if (!words.code.empty()) lines.push_back({words.code, ScreenLineStyle::Note});
+  return lines;
+}
+
+void OpenRouterPort(NetworkState& net) {
+  const uint32_t lease = TestSeamsOfRun().portLeaseSeconds != 0 ? TestSeamsOfRun().portLeaseSeconds : kPortLeaseSeconds;
+  net.hostLobby.portMap.Start(net.session.port, lease);
+}
+
+void PollRouterPort(NetworkState& net) {
+  if (!net.hostLobby.portMap.Poll(&net.hostLobby.internet)) return;
+  const InternetWords words = RouterWords(net.hostLobby.internet);
+  if (!words.said.empty()) PrintLine(words.said);
+  if (!words.code.empty()) PrintLine(words.code);
+}
 
 void SendRules(NetworkState& net, const Game& game, int player) {
   Packet rules;

@@ -3,16 +3,29 @@
 // tells them, the arena it sends them and the start it gives them.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "level/arena_list.h"
 #include "net/discovery.h"
+#include "net/portmap.h"
 #include "net/protocol.h"
+#include "render/hud.h"
 
 class Game;
 class NetworkState;
 
 // Host: the rules as they stand go to `player`, or to every guest (-1).
 void SendRules(NetworkState& net, const Game& game, int player);
+
+// Host: the router is asked to open the session's port, in the background (a test may shorten
+// the lease).
+void OpenRouterPort(NetworkState& net);
+// Host: the router's latest word into the lobby; each new word also goes to the console.
+void PollRouterPort(NetworkState& net);
+// What the lobby says of play over the internet: the router's word in a player's words, broken
+// into lines that fit a small window, and the invite code once the internet reaches this side.
+// None when nothing was asked. The console hears the same, a sentence a line.
+std::vector<ScreenLine> InternetLines(const PortMapResult& result);
 
 // Host: the lobby line while it waits for guests, naming its port.
 void WaitingLobby(NetworkState& net, Game& game);

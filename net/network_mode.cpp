@@ -14,6 +14,7 @@
 #include "level/arena_list.h"
 #include "net/guest_lobby.h"
 #include "net/host_lobby.h"
+#include "net/invite_code.h"
 #include "net/match_link.h"
 #include "net/session_news.h"
 #include "net/versus_rules.h"
@@ -184,6 +185,7 @@ void HandleEvent(NetworkMode& net, Game& game, const SessionEvent& event) {
 // mode at the exit), and the other side hears the quit.
 void LeaveBeforeExit(NetworkMode& net) {
   net.guestLobby.receiver.Abandon();
+  net.hostLobby.portMap.Stop();
   if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
 }
 
@@ -211,6 +213,7 @@ void NetIdle(NetworkMode& net, Game& game) {
   }
   if (!net.over && net.session.isHost) net.hostLobby.responder.Service(uint32_t(nowMs), Announcement(net, game));
   if (!net.over && net.session.isHost) PumpArena(net);
+  if (!net.over && net.session.isHost) PollRouterPort(net);
   if (!net.over && net.guestLobby.receiver.progress == ArenaProgress::Going) CheckArenaStall(net, game);
   const int overdue = net.inMatch ? RunMatch(net, game, nowMs) : -1;
   if (overdue >= 0) OtherDropped(net, game, overdue, std::string(net.names[overdue]));
@@ -239,6 +242,7 @@ void Leave(NetworkMode& net, Game& game) {
   const SessionFacts facts = Facts(net, game, 0);
   net.session.Leave();
   net.hostLobby.responder.Close();
+  net.hostLobby.portMap.Stop();
   net.over = true;
   Tell(net, game, SessionNews::YouLeft, facts);
 }
@@ -303,6 +307,7 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
     PrintLine("hosting " + arena.levelName + " on port " + std::to_string(net.session.port));
     // A second host on this machine finds the discovery port taken: it plays on, unlisted.
     net.hostLobby.responder.Open(DiscoveryPort());
+    OpenRouterPort(net);
   } else {
     SetLobbyLine(net, game, "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings)));
   }
@@ -315,9 +320,15 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
 
 }  // namespace
 
-bool OpenNetworkSession(NetworkMode& net, const Settings& settings) {
+bool OpenNetworkSession(NetworkMode& net, Settings& settings) {
   net.session.maxPlayers = settings.maxPlayers;
   if (settings.hostGame) return net.session.Host(settings.port);
+  std::string error;
+  if (LooksLikeInviteCode(settings.joinAddress) &&
+      !ParseInviteCode(settings.joinAddress, &settings.joinAddress, &settings.joinPort, &error)) {
+    PrintLine(error);
+    return false;
+  }
   return net.session.Join(settings.joinAddress, JoinPort(settings));
 }
 
@@ -406,6 +417,7 @@ LobbyView DescribeLobby(NetworkMode& net, const Game& game) {
   lobby.news = net.lobbyNews;
   lobby.rules = lobby.host ? game.settings.versus : net.guestLobby.rules;
   lobby.rulesKnown = lobby.host || net.guestLobby.rulesKnown;
+  lobby.internet = net.hostLobby.internet;
   lobby.download = net.guestLobby.receiver.progress == ArenaProgress::Going ? net.guestLobby.receiver.Fraction() : -1;
   const RosterPacket roster = lobby.host                  ? HostRoster(net)
                               : net.guestLobby.rosterKnown ? net.guestLobby.roster

@@ -30,9 +30,10 @@ class NetworkMode : public Mode, public NetworkState {
 };
 
 // Before any window opens: the host takes its port, the guest looks the host's name up and starts
-// connecting (a lookup may take seconds, which no painted window must wait for). False after one
-// line on the standard error stream (the caller ends with status 2).
-bool OpenNetworkSession(NetworkMode& net, const Settings& settings);
+// connecting (a lookup may take seconds, which no painted window must wait for); a --join of an
+// invite code's shape is decoded into `settings` first. False after one line on the standard
+// error stream (the caller ends with status 2).
+bool OpenNetworkSession(NetworkMode& net, Settings& settings);
 
 // After Game::Init and OpenNetworkSession: takes the build's fingerprint, then hosts or joins as
 // the settings say and makes `net` the game's running mode; a --record run is written through
@@ -62,6 +63,7 @@ struct LobbyView {
   VersusRules rules;     // the mode and limits the next match plays: the host's own, as a guest last heard them
   bool rulesKnown = false;  // a guest has heard the host's rules (always true on the host)
   std::string news;      // the session's last news ("Gina joined"); empty: none
+  PortMapResult internet;  // host: what its router did with the port
 };
 LobbyView DescribeLobby(NetworkMode& net, const Game& game);
 

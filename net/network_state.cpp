@@ -21,6 +21,8 @@ constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that a p
 
 void HostLobby::Forget() {
   responder.Close();
+  portMap.Stop();
+  internet = PortMapResult();
   matchesStarted = 0;
   for (ArenaSender& sender : senders) sender = ArenaSender();
   sharedRoster = RosterPacket();

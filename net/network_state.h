@@ -11,6 +11,7 @@
 #include "net/arena_transfer.h"
 #include "net/discovery.h"
 #include "net/lockstep.h"
+#include "net/portmap.h"
 #include "net/rollback.h"
 #include "net/session.h"
 #include "net/session_news.h"
@@ -31,6 +32,8 @@ class HostLobby {
   int32_t pingsSentMs = 0;      // when the players' round trips last went to the guests
   RosterPacket sharedRoster;    // the lobby as it last went to the guests (its `you` aside)
   int32_t rosterSentMs = 0;     // when it went
+  PortMapper portMap;           // the router asked to open the port while hosting
+  PortMapResult internet;       // its latest word, polled each frame; shown in the lobby
 };
 
 // What a guest keeps of its session beside the session itself: the host's arena, which it plays

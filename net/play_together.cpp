@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/text_entry.h"
 #include "net/host_lobby.h"
+#include "net/invite_code.h"
 #include "net/protocol.h"
 #include "net/versus_rules.h"
 
@@ -104,7 +105,8 @@ PlayTogether::Row PlayTogether::RowAt(int row) const {
   const int games = int(listener.games.size());
   if (row == 0) return Row::Host;
   if (row <= games) return Row::Game;
-  return row == games + 1 ? Row::Address : Row::Name;
+  if (row == games + 1) return Row::Code;
+  return row == games + 2 ? Row::Address : Row::Name;
 }
 
 TogetherAction PlayTogether::ChoicesKey(unsigned char key) {
@@ -134,6 +136,11 @@ TogetherAction PlayTogether::ChoicesKey(unsigned char key) {
       joinPort = found.game.gamePort;
       return TogetherAction::Join;
     }
+    case Row::Code:
+      view = TogetherView::Code;
+      typedCode.clear();
+      reason.clear();
+      return TogetherAction::None;
     case Row::Address:
       view = TogetherView::Address;
       typedAddress.clear();
@@ -161,6 +168,19 @@ TogetherAction PlayTogether::AddressKey(unsigned char key, uint16_t defaultPort)
   return TogetherAction::Join;
 }
 
+TogetherAction PlayTogether::CodeKey(unsigned char key) {
+  if (key == kEscape) {
+    view = TogetherView::Choices;
+    return TogetherAction::None;
+  }
+  if (key != kEnter) {
+    Type(typedCode, key, kMaxCodeText);
+    return TogetherAction::None;
+  }
+  if (!ParseInviteCode(typedCode, &joinAddress, &joinPort, &reason)) return TogetherAction::None;
+  return TogetherAction::Join;
+}
+
 TogetherAction PlayTogether::Key(unsigned char key, uint16_t defaultPort) {
   // A reason is the answer to the last try: the next key is another.
   if (view != TogetherView::Lobby) reason.clear();
@@ -169,6 +189,8 @@ TogetherAction PlayTogether::Key(unsigned char key, uint16_t defaultPort) {
       return ChoicesKey(key);
     case TogetherView::Address:
       return AddressKey(key, defaultPort);
+    case TogetherView::Code:
+      return CodeKey(key);
     case TogetherView::Lobby:
       if (key == kEnter) return TogetherAction::StartMatch;
       if (key == kEscape) return TogetherAction::CloseLobby;
@@ -212,7 +234,7 @@ ShownGames PlayTogether::GamesInView(int windowHeight) const {
 }
 
 void PlayTogether::KeepSelection(Row was, int rowsFromEnd) {
-  if (was == Row::Address || was == Row::Name) selection = RowCount() - rowsFromEnd;
+  if (was == Row::Code || was == Row::Address || was == Row::Name) selection = RowCount() - rowsFromEnd;
   // A game's row past the games left: the last game's, or Host's when none is.
   if (was == Row::Game) selection = std::min(selection, int(listener.games.size()));
 }
@@ -364,10 +386,11 @@ void PlayTogether::AddChoices(const ShownGames* shown, std::vector<ScreenLine>& 
   }
   lines.push_back({GamesNote(rows), ScreenLineStyle::Note});
   if (listener.unlisted > 0) lines.push_back({"   " + UnlistedText(listener.unlisted), ScreenLineStyle::Note});
-  lines.push_back(Entry(games + 1, "Join by address...", false));
-  const bool editing = selection == games + 2;
+  lines.push_back(Entry(games + 1, "Join by code...", false));
+  lines.push_back(Entry(games + 2, "Join by address...", false));
+  const bool editing = selection == games + 3;
   // Until a name is typed, the row shows the one the game plays under; typing starts afresh.
-  lines.push_back(Entry(games + 2, "Name: " + (name.empty() ? nameInUse : name) + (editing ? "_" : ""), false));
+  lines.push_back(Entry(games + 3, "Name: " + (name.empty() ? nameInUse : name) + (editing ? "_" : ""), false));
   if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
   lines.push_back({"Up / Down to choose, Enter to confirm, Escape to go back", ScreenLineStyle::Note});
 }
@@ -389,6 +412,7 @@ void PlayTogether::AddLobby(const LobbyView& lobby, std::vector<ScreenLine>& lin
     }
   }
   if (lobby.host) lines.push_back({JoinHelp(lobby.port, hostAddresses), ScreenLineStyle::Note});
+  if (lobby.host) for (const ScreenLine& line : InternetLines(lobby.internet)) lines.push_back(line);
   if (!lobby.news.empty()) lines.push_back({lobby.news, ScreenLineStyle::Note});
   if (lobby.download >= 0) lines.push_back({"", ScreenLineStyle::Note, lobby.download});
   if (lobby.host) lines.push_back({"Up / Down: a rule, Left / Right: its value", ScreenLineStyle::Note});
@@ -411,6 +435,13 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, int windowHe
       lines.push_back({"Join by address", ScreenLineStyle::Title});
       lines.push_back({"Type ADDRESS[:PORT], for example 192.168.1.20:29517", ScreenLineStyle::Note});
       lines.push_back({typedAddress + "_", ScreenLineStyle::Chosen});
+      if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
+      lines.push_back({"Enter to join, Escape to go back", ScreenLineStyle::Note});
+      break;
+    case TogetherView::Code:
+      lines.push_back({"Join by code", ScreenLineStyle::Title});
+      lines.push_back({"Type the invite code the host's lobby shows, for example K7QM-3XPA", ScreenLineStyle::Note});
+      lines.push_back({typedCode + "_", ScreenLineStyle::Chosen});
       if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
       lines.push_back({"Enter to join, Escape to go back", ScreenLineStyle::Note});
       break;

@@ -4,10 +4,12 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "app/game.h"
 #include "app/settings.h"
+#include "net/invite_code.h"
 #include "net/protocol.h"
 
 namespace {
@@ -70,7 +72,7 @@ FoundGame Found(const char* host, const char* address, uint16_t port, bool joina
 }
 
 // The choices with two games found: Host (row 0), Anna's (1), Bo's of another version (2), Join by
-// address (3), Name (4).
+// code (3), Join by address (4), Name (5).
 class Choices : public testing::Test {
  protected:
   void SetUp() override {
@@ -99,23 +101,27 @@ TEST_F(Choices, EnterActsOnTheRowChosen) {
   EXPECT_NE(screen.reason.find("version " + std::to_string(kProtocolVersion + 1)), std::string::npos) << screen.reason;
   Select(3);
   EXPECT_EQ(Press(kEnter), TogetherAction::None);
+  EXPECT_EQ(screen.view, TogetherView::Code);
+  Press(kEscape);
+  Select(4);
+  EXPECT_EQ(Press(kEnter), TogetherAction::None);
   EXPECT_EQ(screen.view, TogetherView::Address);
 }
 
 TEST_F(Choices, UpAndDownWrapAroundEveryRow) {
   screen.Move(GLUT_KEY_UP);
-  EXPECT_EQ(screen.selection, 4);
+  EXPECT_EQ(screen.selection, 5);
   screen.Move(GLUT_KEY_DOWN);
   EXPECT_EQ(screen.selection, 0);
   screen.listener.games.clear();
   screen.Move(GLUT_KEY_UP);
-  EXPECT_EQ(screen.selection, 2) << "without games the name is the third row";
+  EXPECT_EQ(screen.selection, 3) << "without games the name is the fourth row";
 }
 
 // On the name row every printable key types, q too; a name is saved only while valid.
 TEST_F(Choices, NameRowTypesAndSavesValidNames) {
   EXPECT_EQ(Press('q'), TogetherAction::Quit) << "q away from the name quits as in the main menu";
-  Select(4);
+  Select(5);
   EXPECT_EQ(Press('Z'), TogetherAction::NameChanged);
   EXPECT_EQ(Press('q'), TogetherAction::NameChanged);
   EXPECT_EQ(screen.name, "Zq");
@@ -130,7 +136,7 @@ TEST_F(Choices, NameRowTypesAndSavesValidNames) {
 }
 
 TEST_F(Choices, TypedAddressJoinsOrSaysWhyNot) {
-  Select(3);
+  Select(4);
   Press(kEnter);
   for (char c : std::string("box.lan")) Press(c);
   EXPECT_EQ(Press(kEnter), TogetherAction::None);
@@ -147,6 +153,26 @@ TEST_F(Choices, TypedAddressJoinsOrSaysWhyNot) {
   EXPECT_NE(screen.reason.find("at most"), std::string::npos);
   EXPECT_EQ(Press(kEscape), TogetherAction::None);
   EXPECT_EQ(screen.view, TogetherView::Choices);
+}
+
+// A typed code joins its address and port; a mistyped one stays on the screen with a line.
+TEST_F(Choices, TypedCodeJoinsOrSaysWhyNot) {
+  Select(3);
+  Press(kEnter);
+  const std::string code = InviteCode("203.0.113.7", 31000);
+  std::string typo = code;
+  typo[2] = typo[2] == 'K' ? 'M' : 'K';
+  for (char c : typo) Press(char(std::tolower(c)));
+  EXPECT_EQ(Press(kEnter), TogetherAction::None);
+  EXPECT_EQ(screen.view, TogetherView::Code);
+  EXPECT_NE(screen.reason.find("mistyped"), std::string::npos) << screen.reason;
+  for (size_t i = 0; i < typo.size(); ++i) Press(kBackspace);
+  for (char c : code) Press(c);
+  EXPECT_EQ(Press(kEnter), TogetherAction::Join);
+  EXPECT_EQ(screen.joinAddress, "203.0.113.7");
+  EXPECT_EQ(screen.joinPort, 31000);
+  for (size_t i = 0; i < kMaxCodeText + 5; ++i) Press('A');
+  EXPECT_EQ(screen.typedCode.size(), kMaxCodeText);
 }
 
 // The choices in a window: whatever the list holds, every line fits and none overlaps another,
@@ -166,7 +192,7 @@ TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
         screen.listener.games.push_back(
             Found(("G" + std::to_string(i)).c_str(), "10.0.0.7", uint16_t(30000 + i), true));
       screen.listener.unlisted = count > int(kMaxListedGames) ? 968 : 0;
-      const int rows = count + 3;
+      const int rows = count + 4;
       int expected = 0;
       for (int press = 0; press < 60; ++press) {
         const bool down = press < 30;
@@ -189,9 +215,11 @@ TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
         }
         const std::string want = expected == 0           ? "Host a game"
                                  : expected <= count     ? "G" + std::to_string(expected - 1) + "   "
-                                 : expected == count + 1 ? "Join by address..."
+                                 : expected == count + 1 ? "Join by code..."
+                                 : expected == count + 2 ? "Join by address..."
                                                          : "Name: ";
         EXPECT_EQ(chosen.rfind(want, 0), 0u) << "press " << press << ": chosen '" << chosen << "', not " << want;
+        EXPECT_NE(text.find("\nJoin by code...\n"), std::string::npos) << text;
         EXPECT_NE(text.find("\nJoin by address...\n"), std::string::npos) << text;
         EXPECT_NE(text.find("\nName: "), std::string::npos) << text;
       }
