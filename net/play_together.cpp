@@ -174,7 +174,7 @@ TogetherAction PlayTogether::CodeKey(unsigned char key) {
     return TogetherAction::None;
   }
   if (key != kEnter) {
-    Type(typedCode, key, kMaxCodeText);
+    TypeKey(typedCode, key, kMaxCodeText);
     return TogetherAction::None;
   }
   if (!ParseInviteCode(typedCode, &joinAddress, &joinPort, &reason)) return TogetherAction::None;
