@@ -112,6 +112,14 @@ class GameTest : public testing::Test {
     level.otherStarts.clear();
   }
 
+  // Empties the game's models at the end of its scope, so that a test that loaded them leaves the
+  // library as the other tests expect it.
+  struct EmptyModelsAfterwards {
+    ~EmptyModelsAfterwards() {
+      for (Model& model : ModelLibrary::Instance().models) model.Clear();
+    }
+  };
+
   // The sample arena, and the game's models when `withModels`, loaded from the run folder: the
   // level file names its arena relative to it. The test's own folder is current again afterwards.
   // Call inside ASSERT_NO_FATAL_FAILURE.

@@ -191,11 +191,7 @@ TEST_F(Lockstep, OnTheSampleArenaFourPlayersStartApart) {
 // first throws land 2 s in: the shield takes that first volley, which alone a player would take.
 TEST_F(Lockstep, OnTheSampleArenaTheRobotsFirstVolleyHurtsNobodyOfSeveral) {
   REQUIRE_GL();
-  struct EmptyModelsAfterwards {
-    ~EmptyModelsAfterwards() {
-      for (Model& model : ModelLibrary::Instance().models) model.Clear();
-    }
-  } emptyModelsAfterwards;
+  EmptyModelsAfterwards emptyModelsAfterwards;
   ASSERT_NO_FATAL_FAILURE(LoadSampleArena(true));
   for (int count = 2; count <= kMaxPlayers; ++count) {
     SCOPED_TRACE(testing::Message() << count << " players");
@@ -322,11 +318,7 @@ TEST_F(Lockstep, TheFingerprintsShortMatchThrowsBouncesBlastsACrateAndRunsRobots
   // relative to the run folder. Loading it builds its textures: GL is needed.
   REQUIRE_GL();
   // The game's models too: a bomb's body is the size of its model.
-  struct EmptyModelsAfterwards {
-    ~EmptyModelsAfterwards() {
-      for (Model& model : ModelLibrary::Instance().models) model.Clear();
-    }
-  } emptyModelsAfterwards;
+  EmptyModelsAfterwards emptyModelsAfterwards;
   ASSERT_NO_FATAL_FAILURE(LoadSampleArena(true));
   testing::internal::CaptureStdout();
   StartFingerprintMatch(game);
