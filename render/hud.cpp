@@ -422,10 +422,10 @@ void Hud::DrawMatchScores(int w, int h, const MatchOverlayLayout& layout, const 
                           const std::vector<std::string>& kills, const std::vector<std::string>& notices,
                           const ScoreTable* board) const {
   BeginScoreOverlay(w, h);
-  FillRect(layout.status, kBoxFill);
+  FillRect(TextBox(layout.status, layout.font, status, TextAlign::Left), kBoxFill);
   DrawInBox(layout.status, layout.font, status, TextAlign::Left, kMarkedText);
   for (size_t i = 0; i < kills.size() && i < std::size(layout.kills); ++i) {
-    FillRect(layout.kills[i], kBoxFill);
+    FillRect(TextBox(layout.kills[i], layout.font, kills[i], TextAlign::Right), kBoxFill);
     DrawInBox(layout.kills[i], layout.font, kills[i], TextAlign::Right, kRowText);
   }
   for (size_t i = 0; i < notices.size() && i < std::size(layout.notices); ++i) {

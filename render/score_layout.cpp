@@ -174,6 +174,13 @@ int TextLeft(const ScreenRect& box, BitmapFont font, const std::string& text, Te
   return box.x + kCellPad;
 }
 
+ScreenRect TextBox(const ScreenRect& box, BitmapFont font, const std::string& text, TextAlign align) {
+  ScreenRect snug = box;
+  snug.w = std::min(box.w, FontTextWidth(font, text) + 2 * kCellPad);
+  snug.x = TextLeft(box, font, text, align) - kCellPad;
+  return snug;
+}
+
 int TextRoom(const ScreenRect& box) { return box.w - 2 * kCellPad; }
 
 int TextBaseline(const ScreenRect& box, BitmapFont font) {

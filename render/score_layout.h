@@ -59,6 +59,9 @@ EndScreenLayout LayoutEndScreen(int w, int h, const ScoreTable& table, const std
 enum class TextAlign { Left, Right, Centre };
 int TextLeft(const ScreenRect& box, BitmapFont font, const std::string& text, TextAlign align);
 int TextBaseline(const ScreenRect& box, BitmapFont font);
+// The part of `box` its text takes with its padding, at the side (or the middle) it is aligned to:
+// what a backdrop behind one line covers.
+ScreenRect TextBox(const ScreenRect& box, BitmapFont font, const std::string& text, TextAlign align);
 // The pixels of a box's width that its text may take: its width less the padding.
 int TextRoom(const ScreenRect& box);
 
