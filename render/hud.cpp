@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -351,8 +352,35 @@ constexpr Colour kTitleText = {1.0f, 0.69f, 0.125f, 1}, kHeaderText = {0.624f, 0
 constexpr Colour kRowText = {0.91f, 0.957f, 1.0f, 1}, kMarkedText = {1.0f, 0.949f, 0.847f, 1};
 constexpr Colour kPromptText = {0.624f, 0.722f, 0.8f, 1}, kNoticeText = {1.0f, 0.9f, 0.3f, 1};
 constexpr Colour kBoxFill = {0.039f, 0.063f, 0.094f, 0.6f};  // behind a line over the match
+constexpr Colour kGridLine = {0.204f, 0.816f, 1.0f, 0.22f};
 
 void SetColour(const Colour& c) { glColor4f(c.r, c.g, c.b, c.a); }
+
+// The menu picture's night sky and its floor grid running to the horizon, scaled from its
+// 1024 x 768 layout to the window.
+void DrawSkyAndGrid(int w, int h) {
+  glBegin(GL_QUADS);
+  SetColour(kSkyBottom);
+  glVertex2i(0, 0);
+  glVertex2i(w, 0);
+  SetColour(kSkyTop);
+  glVertex2i(w, h);
+  glVertex2i(0, h);
+  glEnd();
+  const float sx = float(w) / 1024, horizon = 300.0f * float(h) / 768, centre = float(w) / 2;
+  SetColour(kGridLine);
+  glBegin(GL_LINES);
+  for (int k = -12; k <= 12; ++k) {
+    glVertex2f(centre, horizon);
+    glVertex2f(centre + float(k) * 140 * sx, 0);
+  }
+  for (int k = 1; k < 12; ++k) {
+    const float y = horizon * std::pow(0.72f, float(k));
+    glVertex2f(0, y);
+    glVertex2f(float(w), y);
+  }
+  glEnd();
+}
 
 void FillRect(const ScreenRect& r, const Colour& c) {
   SetColour(c);
@@ -405,14 +433,15 @@ void DrawTable(const TableLayout& layout, const ScoreTable& table) {
   }
 }
 
-// `text` in the first font that fits the box's width, Large then Small; cut and marked as cut
-// when even the Small does not.
+// `text` on its backdrop in the first font that fits the box's width, Large then Small; cut and
+// marked as cut when even the Small does not.
 void DrawFitted(const ScreenRect& box, std::string text, const Colour& c) {
   const int room = TextRoom(box);
   const BitmapFont font = FontTextWidth(BitmapFont::Large, text) <= room && FontHeight(BitmapFont::Large) <= box.h
                         ? BitmapFont::Large
                         : BitmapFont::Small;
   while (text.size() > 3 && FontTextWidth(font, text) > room) text.replace(text.size() - 4, 4, "...");
+  FillRect(TextBox(box, font, text, TextAlign::Centre), kBoxFill);
   DrawInBox(box, font, text, TextAlign::Centre, c);
 }
 
@@ -438,14 +467,7 @@ void Hud::DrawMatchScores(int w, int h, const MatchOverlayLayout& layout, const 
 void Hud::DrawTableScreen(int w, int h, const EndScreenLayout& layout, const std::string& title,
                           const ScoreTable& table, const std::string& prompt) const {
   BeginScoreOverlay(w, h);
-  glBegin(GL_QUADS);
-  SetColour(kSkyBottom);
-  glVertex2i(0, 0);
-  glVertex2i(w, 0);
-  SetColour(kSkyTop);
-  glVertex2i(w, h);
-  glVertex2i(0, h);
-  glEnd();
+  DrawSkyAndGrid(w, h);
   DrawInBox(layout.title, BitmapFont::Title, title, TextAlign::Centre, kTitleText);
   DrawTable(layout.table, table);
   DrawInBox(layout.table.prompt, layout.table.font, prompt, TextAlign::Centre, kPromptText);

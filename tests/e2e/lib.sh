@@ -182,12 +182,13 @@ e2e_end_showing() {
       -format '%[fx:mean.r < 0.08 && mean.g < 0.11 && mean.b > 0.14 && mean.b < 0.24 && standard_deviation < 0.03]' info:)" = 1 ]
 }
 
-# e2e_read_screen DEST: the words of the window's picture as tesseract reads them, light on dark
-# turned dark on light, into DEST.txt; the picture is kept as DEST.png. Tesseract takes the game's
-# font's narrow spaces for none at times, and reads "1" as "I" or "l" and "0" as "O".
+# e2e_read_screen DEST [AREA]: the words of the window's picture, or of that area of it (an
+# ImageMagick crop: "100%x30%+0+0" is the top 30 %), as tesseract reads them, light on dark turned
+# dark on light, into DEST.txt; the picture is kept as DEST.png. Tesseract takes the game's font's
+# narrow spaces for none at times, and reads "1" as "I" or "l" and "0" as "O".
 e2e_read_screen() {
   e2e_screen "$1.png"
-  /usr/bin/convert "$1.png" -colorspace Gray -negate "$1-ocr.png"
+  /usr/bin/convert "$1.png" ${2:+-crop "$2" +repage} -colorspace Gray -negate "$1-ocr.png"
   tesseract "$1-ocr.png" "$1" --psm 11 >/dev/null 2>&1 || e2e_fail "tesseract could not read $1.png"
 }
 
