@@ -31,7 +31,9 @@ std::string Prompt() { return FormatEndScreen(0, 0).prompt; }
 
 }  // namespace
 
-ScoreTable VersusBoard(const Game& game) { return ScoreboardTable(game.versus, PlayerNames(game).of, game.localPlayer); }
+ScoreTable VersusBoard(const Game& game) {
+  return ScoreboardTable(game.versus, PlayerNames(game).of, game.localPlayer);
+}
 
 std::string VersusStatusText(const Game& game) {
   const Versus& versus = game.versus;

@@ -12,6 +12,8 @@ struct FontMetrics {
 };
 
 // By BitmapFont: GLUT's own figures (glutBitmapHeight, glutBitmapWidth); a test compares them.
+// Rows of 24 characters.
+// clang-format off
 const FontMetrics kFonts[] = {
     {16, 4,
      {4, 3, 5, 7, 7, 11, 9, 3, 4, 4, 5, 7, 4, 8, 3, 4, 7, 7, 7, 7, 7, 7, 7, 7,

@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kMargin = 10;       // pixels kept clear at the window's edges and between blocks
-constexpr int kCellPad = 10;      // pixels each side of a cell's text
-constexpr int kPanelPad = 14;     // pixels between a panel's edge and its rows
-constexpr int kMatchRowGap = 4;   // pixels above a line's text in a match
-constexpr int kEndRowGap = 12;    // likewise on an end screen: roomier rows
-constexpr int kTitleGap = 16;     // pixels between the end screen's heading and its panel
+constexpr int kMargin = 10;      // pixels kept clear at the window's edges and between blocks
+constexpr int kCellPad = 10;     // pixels each side of a cell's text
+constexpr int kPanelPad = 14;    // pixels between a panel's edge and its rows
+constexpr int kMatchRowGap = 4;  // pixels above a line's text in a match
+constexpr int kEndRowGap = 12;   // likewise on an end screen: roomier rows
+constexpr int kTitleGap = 16;    // pixels between the end screen's heading and its panel
 constexpr int kShownCount = 99999;
 constexpr int kShownPing = 9999;
 constexpr float kShownSeconds = 99999.99f;
@@ -167,9 +167,12 @@ EndScreenLayout LayoutEndScreen(int w, int h, const ScoreTable& table, const std
 
 int TextLeft(const ScreenRect& box, BitmapFont font, const std::string& text, TextAlign align) {
   switch (align) {
-    case TextAlign::Left: break;
-    case TextAlign::Right: return box.x + box.w - kCellPad - FontTextWidth(font, text);
-    case TextAlign::Centre: return box.x + (box.w - FontTextWidth(font, text)) / 2;
+    case TextAlign::Left:
+      break;
+    case TextAlign::Right:
+      return box.x + box.w - kCellPad - FontTextWidth(font, text);
+    case TextAlign::Centre:
+      return box.x + (box.w - FontTextWidth(font, text)) / 2;
   }
   return box.x + kCellPad;
 }

@@ -35,10 +35,10 @@ constexpr int kNoticeRows = 3;    // the one watched, sudden death, the network'
 // Over a versus match. The scoreboard stays clear of the HUD's panels, the notices of both.
 struct MatchOverlayLayout {
   BitmapFont font = BitmapFont::Large;
-  ScreenRect status;                  // top left: score, rank, time left
-  ScreenRect kills[kKillFeedRows];    // top right, newest first
-  ScreenRect notices[kNoticeRows];    // across the window under those, top down
-  TableLayout board;                  // while the scoreboard key is held
+  ScreenRect status;                // top left: score, rank, time left
+  ScreenRect kills[kKillFeedRows];  // top right, newest first
+  ScreenRect notices[kNoticeRows];  // across the window under those, top down
+  TableLayout board;                // while the scoreboard key is held
 };
 
 // The end screen of a network match: its heading, then the table with the prompt in its panel.
@@ -66,10 +66,10 @@ ScreenRect TextBox(const ScreenRect& box, BitmapFont font, const std::string& te
 int TextRoom(const ScreenRect& box);
 
 // Cell texts. Numbers are held to what the columns have room for.
-std::string CountCell(int count);          // -99999..99999
-std::string PingCell(int ms);              // "25 ms", up to "9999 ms"
-std::string SecondsCell(float seconds);    // "12.50 s", up to "99999.99 s"
-std::string LeftCell();                    // the ping of one gone from the match
+std::string CountCell(int count);        // -99999..99999
+std::string PingCell(int ms);            // "25 ms", up to "9999 ms"
+std::string SecondsCell(float seconds);  // "12.50 s", up to "99999.99 s"
+std::string LeftCell();                  // the ping of one gone from the match
 // "Score 3   2nd of 4   4:59"; `secondsLeft` negative: no time shown.
 std::string StatusText(int score, int rank, int players, int secondsLeft);
 // "Anna  >  Ben"; an empty killer: "Ben  down" (no thrower to name).

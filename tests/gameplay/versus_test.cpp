@@ -371,7 +371,8 @@ TEST_F(VersusTest, AGonePlayerLeavesTheMatchAndTheLastOneLeftWins) {
   EXPECT_EQ(game.state, GameState::Playing);
   EXPECT_EQ(game.versus.Standings(), (std::vector<int>{0, 2, 1}));
   const std::string names[kMaxPlayers] = {"ANNA", "BEN", "CORA", "DAN"};
-  EXPECT_EQ(ScoreboardTable(game.versus, names, 0).rows.back(), (std::vector<std::string>{"BEN", "2", "0", "0", "left"}));
+  EXPECT_EQ(ScoreboardTable(game.versus, names, 0).rows.back(),
+            (std::vector<std::string>{"BEN", "2", "0", "0", "left"}));
   // BEN, gone, beside the fourth start: CORA comes back there all the same, farthest from ANNA.
   dBodySetPosition(game.players[0]->body, 190, 15, 0);
   dBodySetPosition(ben->body, -200, 15, 0);

@@ -14,7 +14,8 @@ TEST(BitmapFontMetrics, MatchGlut) {
     EXPECT_EQ(FontHeight(font), glutBitmapHeight(GlutFont(font)));
     for (int c = 32; c < 127; ++c) {
       const std::string text(1, char(c));
-      EXPECT_EQ(FontTextWidth(font, text), glutBitmapLength(GlutFont(font), reinterpret_cast<const unsigned char*>(text.c_str())))
+      EXPECT_EQ(FontTextWidth(font, text),
+                glutBitmapLength(GlutFont(font), reinterpret_cast<const unsigned char*>(text.c_str())))
           << "character " << c;
     }
     EXPECT_EQ(FontTextWidth(font, "Anna\t\x7f"), FontTextWidth(font, "Anna"));

@@ -72,7 +72,7 @@ void ExpectTableSound(const TableLayout& layout, const ScoreTable& table) {
 struct WindowSize {
   int w, h;
 };
-const WindowSize kSizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720},
+const WindowSize kSizes[] = {{640, 480},  {800, 600},   {1024, 768},  {1280, 720},
                              {1366, 768}, {1920, 1080}, {2560, 1080}, {2560, 1440}};
 
 TEST(ScoreLayout, MatchOverlayKeepsEveryBlockInsideAndApart) {
