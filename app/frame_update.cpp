@@ -173,7 +173,7 @@ void ApplyInput(Game& game, int index, const PlayerInput& input) {
     player->held = 0;
     return;
   }
-  if ((input.actions & kActionSelfKill) && game.versus.on) {
+  if (input.actions & kActionSelfKill) {
     // Its end comes first: nothing else of the tick is its.
     KillSelf(player);
     if (player->isLocal) game.hud.targetHealth = player->health;

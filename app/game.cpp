@@ -294,6 +294,9 @@ void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string
     float start[3];
     StartPoint(i, start);
     AddPlayer(start, i == localIndex, names[i]);
+    // Several start close together, where the robots' first throws land; one alone plays as the
+    // single-player match does.
+    if (playerCount > 1) players.back()->shieldUntil = kShieldTicks;
   }
   player = players[size_t(localIndex)];
   PopulateMatch();
@@ -377,13 +380,15 @@ void Game::DrawFrame() {
   for (size_t i = 0; i < players.size(); ++i) {
     // One gone from a versus match is no longer there to see.
     const bool left = versus.on && i < size_t(kMaxPlayers) && versus.scores[i].left;
-    if (players[i] != player && !left) players[i]->Draw();
+    if (players[i] != player && !left) players[i]->Draw(NameTagShown(*players[i]));
   }
   hud.Draw(viewWidth, viewHeight);
   if (versus.on) {
     DrawVersusOverlay(*this);  // with the notices, where they keep clear of its scores
     return;
   }
+  const std::string shield = ShieldNotice();
+  if (!shield.empty()) hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.65f, shield.c_str());
   if (const Player* watched = WatchedPlayer()) {
     hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.75f, ("Watching " + watched->name).c_str());
   }

@@ -66,8 +66,9 @@ bool GatherAction(Game& game, unsigned char key) {
     case '2': game.localActions |= kActionWeapon2; return true;
     case 'z': game.localActions |= kActionHover; return true;
     case 'p':
-      // In versus a player may end itself, as its own bomb would; in co-op it is no cheat.
-      if (game.versus.on) game.localActions |= kActionSelfKill;
+      // The player's own end, as alone: it travels with the input, so every machine sees it on one
+      // tick (in versus it scores as the player's own bomb would).
+      game.localActions |= kActionSelfKill;
       return true;
     default: return false;
   }

@@ -107,6 +107,7 @@ void WalkMatch(const Game& game, Out& out) {
       out.Field("pitch", player->pitch);
       out.Field("robotsKilled", player->robotsKilled);
       out.Field("timeSurvived", player->timeSurvived);
+      out.Field("shieldUntil", player->shieldUntil);
       ++index;
     }
   } else if (const Player* player = game.player) {

@@ -24,7 +24,7 @@ enum ActionBit : uint8_t {
   kActionWeapon2 = 4,     // "2"
   kActionSwapWeapon = 8,  // right button
   kActionThrow = 16,      // left button pressed
-  kActionSelfKill = 32,   // "p" in a versus match: the player's own end, scored -1; nothing in co-op
+  kActionSelfKill = 32,   // "p": the player's own end (out to watch in co-op; scored -1 in versus)
   // The player is gone from the match (the lockstep marks each tick past a dropped player's last
   // input): in versus it leaves the match; nothing in co-op, where it plays on without input.
   kActionGone = 64,

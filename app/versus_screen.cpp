@@ -76,8 +76,9 @@ void DrawVersusOverlay(Game& game) {
   const ScoreTable board = VersusBoard(game);
   std::vector<std::string> kills;
   for (const KillNote& note : versus.KillsShown(game.gameClock)) kills.push_back(note.text);
+  // The local player is shielded only while it plays, watches only while it is dead: one row.
   const Player* watched = game.WatchedPlayer();
-  const std::vector<std::string> notices = {watched != nullptr ? "Watching " + watched->name : "",
+  const std::vector<std::string> notices = {watched != nullptr ? "Watching " + watched->name : game.ShieldNotice(),
                                             versus.SuddenDeath(game.matchTicks) ? "Sudden death" : "", game.notice};
   game.hud.DrawMatchScores(w, h, LayoutMatchOverlay(w, h, board), VersusStatusText(game), kills, notices,
                            game.keyDown[kScoreboardKey] ? &board : nullptr);

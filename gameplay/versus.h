@@ -101,5 +101,6 @@ ScoreTable ScoreboardTable(const Versus& versus, const std::string names[], int 
 // "BEN  down".
 std::string KillNoteText(KilledBy by, const std::string& killer, const std::string& victim);
 
-// A player's own "p" in versus: its last health goes by its own hand, which scores as a self-kill.
+// A player's own "p" in a lockstep match: its last health goes by its own hand, which in versus
+// scores as a self-kill.
 void KillSelf(Player* player);

@@ -30,7 +30,7 @@ struct TableLayout {
 };
 
 constexpr int kKillFeedRows = 3;  // the last kills shown at once
-constexpr int kNoticeRows = 3;    // the one watched, sudden death, the network's notice
+constexpr int kNoticeRows = 3;    // the one watched or the shield, sudden death, the network's notice
 
 // Over a versus match. The scoreboard stays clear of the HUD's panels, the notices of both.
 struct MatchOverlayLayout {
