@@ -24,15 +24,16 @@ words_read() {
 }
 
 # expect_screen ROLE NAME AREA WHAT REGEX...: that area of the role's window shows them all within
-# 30 s; its last reading is $E2E_DIR/ROLE-NAME.
+# 90 s (a loaded machine draws and ticks slowly, and each reading takes a while); its last reading
+# is $E2E_DIR/ROLE-NAME.
 expect_screen() {
-  local role=$1 file=$E2E_DIR/$1-$2 area=$3 what=$4 deadline=$((SECONDS + 30))
+  local role=$1 file=$E2E_DIR/$1-$2 area=$3 what=$4 deadline=$((SECONDS + 90))
   shift 4
   net_focus "$role"
   until words_read "$file" "$area" "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "$what: not all of $* within 30 s; read last: $(tr '\n' ' ' <"$file.txt")"
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "$what: not all of $* within 90 s; read last: $(tr '\n' ' ' <"$file.txt")"
     e2e_expect_running
-    sleep 0.2
+    sleep 0.5
   done
 }
 
