@@ -393,32 +393,24 @@ void Game::DrawFrame() {
     if (players[i] != player && !left) players[i]->Draw(NameTagShown(*players[i]));
   }
   hud.Draw(viewWidth, viewHeight);
-  if (player != nullptr && !player->dead && player->Shielded()) {
-    const uint32_t left = (player->shieldUntil - matchTicks + kTicksPerSecond - 1) / kTicksPerSecond;
-    hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.65f, ("Shielded (" + std::to_string(left) + " s)").c_str());
+  if (versus.on) {
+    DrawVersusOverlay(*this);  // with the notices, where they keep clear of its scores
+    return;
   }
+  const std::string shield = ShieldNotice();
+  if (!shield.empty()) hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.65f, shield.c_str());
   if (const Player* watched = WatchedPlayer()) {
     hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.75f, ("Watching " + watched->name).c_str());
   }
-  if (versus.on) DrawVersusOverlay(*this);
   if (!notice.empty()) hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) / 2 + 40, notice.c_str());
 }
 
 void Game::DrawLockstepEnd() {
   if (versus.on) {
     DrawVersusEnd(*this);
-    return;
+  } else {
+    DrawTogetherEnd(*this);
   }
-  // The local player's line first, then the others' in players order, then the prompt.
-  std::vector<std::string> lines;
-  lines.push_back(FormatPlayerEndLine(player->name, player->timeSurvived, player->robotsKilled));
-  for (const Player* each : players) {
-    if (each != player) lines.push_back(FormatPlayerEndLine(each->name, each->timeSurvived, each->robotsKilled));
-  }
-  lines.push_back(FormatEndScreen(timeSurvived, robotsKilled).prompt);
-  std::vector<const char*> text;
-  for (const std::string& line : lines) text.push_back(line.c_str());
-  hud.DrawEndLines(viewWidth, viewHeight, text.data(), int(text.size()));
 }
 
 void Game::Display() {

@@ -92,6 +92,8 @@ class Game {
   // The player a dead local player watches: the first in players order still in the match; null
   // while the local player plays on, or when nobody does.
   Player* WatchedPlayer() const;
+  // "Shielded (2 s)", the whole seconds left rounded up, while the local player is shielded; else empty.
+  std::string ShieldNotice() const;
   // Whether `other`'s name tag is drawn: in versus only when the arena leaves it in sight of the
   // eye, so that a tag gives no hiding player away; always in co-op.
   bool NameTagShown(const Player& other) const;

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -160,12 +161,6 @@ EndScreenText FormatEndScreen(float seconds, int kills) {
   std::snprintf(text.time, sizeof text.time, "Time Survived: %.2f seconds", seconds);
   std::snprintf(text.prompt, sizeof text.prompt, "Press Enter to continue");
   return text;
-}
-
-std::string FormatPlayerEndLine(const std::string& name, float seconds, int kills) {
-  char numbers[kEndScreenLineSize];
-  std::snprintf(numbers, sizeof numbers, ": %d robots destroyed, %.2f seconds survived", kills, seconds);
-  return name + numbers;
 }
 
 float HealthBarRight(int displayedHealth) { return 15 + displayedHealth * 308 * 0.01f; }
@@ -341,4 +336,140 @@ void Hud::DrawBanner(int w, int h, float y, const char* text) {
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   glPopMatrix();
+}
+
+namespace {
+
+struct Colour {
+  float r, g, b, a;
+};
+
+// The menu picture's colours.
+constexpr Colour kSkyTop = {0.043f, 0.075f, 0.188f, 1}, kSkyBottom = {0.102f, 0.047f, 0.125f, 1};
+constexpr Colour kPanelFill = {0.039f, 0.063f, 0.094f, 0.82f}, kPanelEdge = {1.0f, 0.627f, 0.188f, 0.9f};
+constexpr Colour kMarkedFill = {1.0f, 0.627f, 0.188f, 0.28f};
+constexpr Colour kTitleText = {1.0f, 0.69f, 0.125f, 1}, kHeaderText = {0.624f, 0.863f, 1.0f, 1};
+constexpr Colour kRowText = {0.91f, 0.957f, 1.0f, 1}, kMarkedText = {1.0f, 0.949f, 0.847f, 1};
+constexpr Colour kPromptText = {0.624f, 0.722f, 0.8f, 1}, kNoticeText = {1.0f, 0.9f, 0.3f, 1};
+constexpr Colour kBoxFill = {0.039f, 0.063f, 0.094f, 0.6f};  // behind a line over the match
+constexpr Colour kGridLine = {0.204f, 0.816f, 1.0f, 0.22f};
+
+void SetColour(const Colour& c) { glColor4f(c.r, c.g, c.b, c.a); }
+
+// The menu picture's night sky and its floor grid running to the horizon, scaled from its
+// 1024 x 768 layout to the window.
+void DrawSkyAndGrid(int w, int h) {
+  glBegin(GL_QUADS);
+  SetColour(kSkyBottom);
+  glVertex2i(0, 0);
+  glVertex2i(w, 0);
+  SetColour(kSkyTop);
+  glVertex2i(w, h);
+  glVertex2i(0, h);
+  glEnd();
+  const float sx = float(w) / 1024, horizon = 300.0f * float(h) / 768, centre = float(w) / 2;
+  SetColour(kGridLine);
+  glBegin(GL_LINES);
+  for (int k = -12; k <= 12; ++k) {
+    glVertex2f(centre, horizon);
+    glVertex2f(centre + float(k) * 140 * sx, 0);
+  }
+  for (int k = 1; k < 12; ++k) {
+    const float y = horizon * std::pow(0.72f, float(k));
+    glVertex2f(0, y);
+    glVertex2f(float(w), y);
+  }
+  glEnd();
+}
+
+void FillRect(const ScreenRect& r, const Colour& c) {
+  SetColour(c);
+  glRecti(r.x, r.y, r.x + r.w, r.y + r.h);
+}
+
+void OutlineRect(const ScreenRect& r, const Colour& c) {
+  SetColour(c);
+  glLineWidth(2);
+  glBegin(GL_LINE_LOOP);
+  glVertex2f(float(r.x) + 0.5f, float(r.y) + 0.5f);
+  glVertex2f(float(r.x + r.w) - 0.5f, float(r.y) + 0.5f);
+  glVertex2f(float(r.x + r.w) - 0.5f, float(r.y + r.h) - 0.5f);
+  glVertex2f(float(r.x) + 0.5f, float(r.y + r.h) - 0.5f);
+  glEnd();
+  glLineWidth(1);
+}
+
+void DrawInBox(const ScreenRect& box, BitmapFont font, const std::string& text, TextAlign align, const Colour& c) {
+  SetColour(c);
+  DrawText(float(TextLeft(box, font, text, align)), float(TextBaseline(box, font)), text.c_str(), GlutFont(font));
+}
+
+// Flat drawing in window pixels, blended, for the score screens. Leaves the modelview pushed.
+void BeginScoreOverlay(int w, int h) {
+  BeginOverlay(w, h, w, h, -1, 1, 0);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void EndScoreOverlay() {
+  glDisable(GL_BLEND);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glPopMatrix();
+}
+
+// The table's panel, its marked row's band, its header and rows.
+void DrawTable(const TableLayout& layout, const ScoreTable& table) {
+  FillRect(layout.panel, kPanelFill);
+  OutlineRect(layout.panel, kPanelEdge);
+  for (size_t r = 0; r < table.rows.size() && r < layout.cells.size(); ++r) {
+    const bool marked = int(r) == table.marked;
+    if (marked) FillRect(layout.rows[r], kMarkedFill);
+    const Colour& colour = r == 0 ? kHeaderText : marked ? kMarkedText : kRowText;
+    for (size_t c = 0; c < table.rows[r].size() && c < layout.cells[r].size(); ++c) {
+      DrawInBox(layout.cells[r][c], layout.font, table.rows[r][c], c > 0 ? TextAlign::Right : TextAlign::Left, colour);
+    }
+  }
+}
+
+// `text` on its backdrop in the first font that fits the box's width, Large then Small; cut and
+// marked as cut when even the Small does not.
+void DrawFitted(const ScreenRect& box, std::string text, const Colour& c) {
+  const int room = TextRoom(box);
+  const BitmapFont font = FontTextWidth(BitmapFont::Large, text) <= room && FontHeight(BitmapFont::Large) <= box.h
+                        ? BitmapFont::Large
+                        : BitmapFont::Small;
+  while (text.size() > 3 && FontTextWidth(font, text) > room) text.replace(text.size() - 4, 4, "...");
+  FillRect(TextBox(box, font, text, TextAlign::Centre), kBoxFill);
+  DrawInBox(box, font, text, TextAlign::Centre, c);
+}
+
+}  // namespace
+
+void Hud::DrawMatchScores(int w, int h, const MatchOverlayLayout& layout, const std::string& status,
+                          const std::vector<std::string>& kills, const std::vector<std::string>& notices,
+                          const ScoreTable* board) const {
+  BeginScoreOverlay(w, h);
+  FillRect(TextBox(layout.status, layout.font, status, TextAlign::Left), kBoxFill);
+  DrawInBox(layout.status, layout.font, status, TextAlign::Left, kMarkedText);
+  for (size_t i = 0; i < kills.size() && i < std::size(layout.kills); ++i) {
+    FillRect(TextBox(layout.kills[i], layout.font, kills[i], TextAlign::Right), kBoxFill);
+    DrawInBox(layout.kills[i], layout.font, kills[i], TextAlign::Right, kRowText);
+  }
+  for (size_t i = 0; i < notices.size() && i < std::size(layout.notices); ++i) {
+    if (!notices[i].empty()) DrawFitted(layout.notices[i], notices[i], kNoticeText);
+  }
+  if (board != nullptr) DrawTable(layout.board, *board);
+  EndScoreOverlay();
+}
+
+void Hud::DrawTableScreen(int w, int h, const EndScreenLayout& layout, const std::string& title,
+                          const ScoreTable& table, const std::string& prompt) const {
+  BeginScoreOverlay(w, h);
+  DrawSkyAndGrid(w, h);
+  DrawInBox(layout.title, BitmapFont::Title, title, TextAlign::Centre, kTitleText);
+  DrawTable(layout.table, table);
+  DrawInBox(layout.table.prompt, layout.table.font, prompt, TextAlign::Centre, kPromptText);
+  EndScoreOverlay();
 }

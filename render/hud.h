@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "render/score_layout.h"
 #include "render/texture.h"
 
 constexpr int kEndScreenLineSize = 96;  // room for any float printed with two decimals
@@ -18,9 +19,6 @@ struct EndScreenText {
   char prompt[kEndScreenLineSize];  // "Press Enter to continue"
 };
 EndScreenText FormatEndScreen(float seconds, int kills);
-// One player's line of the end screen of a match played together:
-// "<name>: <kills> robots destroyed, <seconds, two decimals> seconds survived".
-std::string FormatPlayerEndLine(const std::string& name, float seconds, int kills);
 
 // One line of a list screen (Play together, the lobby), drawn in its style's colour.
 enum class ScreenLineStyle {
@@ -74,6 +72,15 @@ class Hud {
   // One line across the middle of the window, `y` pixels from its bottom, over the match; in a
   // smaller font when too long for the window in the game's.
   void DrawBanner(int w, int h, float y, const char* text);
+  // Over a versus match, each where `layout` puts it: the status line, the kills (newest first),
+  // the notices (an empty one is left out) and, when `board` is not null, the scoreboard.
+  void DrawMatchScores(int w, int h, const MatchOverlayLayout& layout, const std::string& status,
+                       const std::vector<std::string>& kills, const std::vector<std::string>& notices,
+                       const ScoreTable* board) const;
+  // The end screen of a network match in the menu's colours: the heading, the table and the prompt
+  // inside its panel.
+  void DrawTableScreen(int w, int h, const EndScreenLayout& layout, const std::string& title, const ScoreTable& table,
+                       const std::string& prompt) const;
 
   int32_t targetHealth = 100;   // the player's health as last reported
   int32_t displayedHealth = 0;  // moves toward targetHealth at 100 per second

@@ -18,6 +18,8 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
   xvfb xdotool x11-utils xauth imagemagick
+  # Reads back the words of a screen in the end-to-end tests.
+  tesseract-ocr
   clang libclang-rt-14-dev
   # Programs the test and tool scripts run beyond a minimal system's: the JSON checks of the scene
   # tool test, and ps in the end-to-end diagnostics.

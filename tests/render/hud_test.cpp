@@ -282,7 +282,6 @@ TEST(EndScreenText, FormatsKillsAndTwoDecimalSeconds) {
   EXPECT_STREQ(text.kills, "Robots Killed: 3");
   EXPECT_STREQ(text.time, "Time Survived: 12.50 seconds");
   EXPECT_STREQ(text.prompt, "Press Enter to continue");
-  EXPECT_EQ(FormatPlayerEndLine("Guest", 12.5f, 3), "Guest: 3 robots destroyed, 12.50 seconds survived");
   text = FormatEndScreen(0.004f, 0);
   EXPECT_STREQ(text.time, "Time Survived: 0.00 seconds");
   // The widest values still fit whole.
