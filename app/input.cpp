@@ -110,6 +110,43 @@ void PlayingKey(Game& game, unsigned char key) {
 
 void PlayMenuSound() { FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().menuMove); }
 
+bool ScreenShows(const Game& game) { return game.together != nullptr && game.together->Showing(); }
+
+// The main menu's entry under the pointer; -1 for none, and for Play together without its screens.
+int MenuEntryUnder(const Game& game, int x, int y) {
+  const int entry = MenuEntryAt(game.viewWidth, game.viewHeight, x, y);
+  return entry == kMenuPlayTogether && game.together == nullptr ? -1 : entry;
+}
+
+// In the menus the pointer moves freely and chooses the row it comes onto.
+void MenuPointer(Game& game, int x, int y) {
+  const int wasX = game.menuPointerX, wasY = game.menuPointerY;
+  game.menuPointerX = x;
+  game.menuPointerY = game.viewHeight - 1 - y;
+  if (ScreenShows(game)) {
+    game.together->Pointer(game, game.menuPointerX, game.menuPointerY);
+    return;
+  }
+  // Onto an entry, not along it: a key's choice stands while the pointer rests or moves on its plate.
+  const int entry = MenuEntryUnder(game, game.menuPointerX, game.menuPointerY);
+  if (entry < 0 || (wasX >= 0 && entry == MenuEntryUnder(game, wasX, wasY))) return;
+  if (entry != game.menuSelection) PlayMenuSound();
+  game.menuSelection = entry;
+}
+
+// A left click in the menus: Enter on the entry or row under the pointer.
+void MenuClick(Game& game) {
+  if (game.menuPointerX < 0) return;
+  if (ScreenShows(game)) {
+    game.together->Click(game, game.menuPointerX, game.menuPointerY);
+    return;
+  }
+  const int entry = MenuEntryUnder(game, game.menuPointerX, game.menuPointerY);
+  if (entry < 0) return;
+  game.menuSelection = entry;
+  MenuKey(game, kEnter);
+}
+
 }  // namespace
 
 void Game::Keyboard(unsigned char key) {
@@ -157,6 +194,10 @@ void Game::SpecialKey(int key) {
 }
 
 void Game::PassiveMotion(int x, int y) {
+  if (state == GameState::Menu) {
+    MenuPointer(*this, x, y);
+    return;
+  }
   int cx = windowWidth / 2;
   int cy = windowHeight / 2;
   int dx = x - cx;
@@ -177,6 +218,10 @@ void Game::PassiveMotion(int x, int y) {
 
 void Game::mouseButton(int button, int buttonState) {
   bool down = buttonState == GLUT_DOWN;
+  if (state == GameState::Menu) {
+    if (button == GLUT_LEFT_BUTTON && down) MenuClick(*this);
+    return;
+  }
   switch (button) {
     case GLUT_LEFT_BUTTON:
       if (!leftButtonDown && player != nullptr) {
