@@ -118,7 +118,8 @@ int MenuEntryUnder(const Game& game, int x, int y) {
   return entry == kMenuPlayTogether && game.together == nullptr ? -1 : entry;
 }
 
-// In the menus the pointer moves freely and chooses the row it comes onto.
+// In the menus the pointer moves freely, neither turning the look nor warped, and chooses the row
+// it comes onto.
 void MenuPointer(Game& game, int x, int y) {
   const int wasX = game.menuPointerX, wasY = game.menuPointerY;
   game.menuPointerX = x;
@@ -218,10 +219,6 @@ void Game::PassiveMotion(int x, int y) {
 
 void Game::mouseButton(int button, int buttonState) {
   bool down = buttonState == GLUT_DOWN;
-  if (state == GameState::Menu) {
-    if (button == GLUT_LEFT_BUTTON && down) MenuClick(*this);
-    return;
-  }
   switch (button) {
     case GLUT_LEFT_BUTTON:
       if (!leftButtonDown && player != nullptr) {
@@ -232,6 +229,8 @@ void Game::mouseButton(int button, int buttonState) {
         }
       }
       leftButtonDown = down;
+      // In the menus the click acts on the row under the pointer too.
+      if (down && state == GameState::Menu) MenuClick(*this);
       return;
     case GLUT_MIDDLE_BUTTON:
       middleButtonDown = down;

@@ -7,3 +7,4 @@ target_include_directories(hud_fixture_textures PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(hud_fixture_textures PRIVATE PkgConfig::TIFF)
 
 vexbolt_e2e(end_screen end_screen.sh)
+vexbolt_test(render_layout_tests render/screen_layout_test.cpp)

@@ -147,13 +147,13 @@ TEST_F(Choices, TypedAddressJoinsOrSaysWhyNot) {
   EXPECT_EQ(screen.view, TogetherView::Choices);
 }
 
-// The choices in a window: whatever the list holds, every line fits and none overlaps another,
-// Join by address and the name show, and so does the chosen row as Up and Down go through a list
-// longer than the window (1,000 games past any bound the listener keeps).
-TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
+// The choices in a window: whatever the list holds (1,000 games past any bound the listener
+// keeps), the chosen row shows as Up and Down go through it, and the pointer on a row shown
+// chooses that row.
+TEST(ChoicesWindow, TheChosenRowShowsWhateverTheListHolds) {
   const struct {
     int width, height;
-  } windows[] = {{640, 480}, {800, 600}, {320, 240}};
+  } windows[] = {{640, 480}, {1920, 1080}};
   for (const auto& window : windows) {
     for (int count : {0, 3, int(kMaxListedGames), 1000}) {
       SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height) + ", " +
@@ -169,43 +169,67 @@ TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
       for (int press = 0; press < 60; ++press) {
         const bool down = press < 30;
         screen.Move(down ? GLUT_KEY_DOWN : GLUT_KEY_UP);
-        screen.Follow(window.height);
+        screen.Refresh(LobbyView(), "", window.width, window.height);
         expected = (expected + (down ? 1 : rows - 1)) % rows;
         ASSERT_EQ(screen.selection, expected);
-        const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "", window.height);
-        const std::vector<float> baselines = ListBaselines(window.height, lines);
-        ASSERT_EQ(baselines.size(), lines.size()) << "a line past the bottom after press " << press;
-        for (size_t i = 1; i < baselines.size(); ++i) {
-          // In window pixels (the layout is 768 units high), with a float's rounding to spare.
-          EXPECT_GE((baselines[i - 1] - baselines[i]) * float(window.height) / 768, kListLinePixels - 0.01f) << i;
-        }
-        EXPECT_GE(baselines.back(), 0.0f);
-        std::string chosen, text;
-        for (const ScreenLine& line : lines) {
-          text += line.text + "\n";
-          if (line.style == ScreenLineStyle::Chosen) chosen += line.text;
+        std::string chosen;
+        for (const PlacedLine& placed : screen.layout.placed) {
+          if (screen.shown[size_t(placed.line)].style == ScreenLineStyle::Chosen) chosen += screen.shown[size_t(placed.line)].text;
         }
         const std::string want = expected == 0           ? "Host a game"
                                  : expected <= count     ? "G" + std::to_string(expected - 1) + "   "
                                  : expected == count + 1 ? "Join by address..."
                                                          : "Name: ";
         EXPECT_EQ(chosen.rfind(want, 0), 0u) << "press " << press << ": chosen '" << chosen << "', not " << want;
-        EXPECT_NE(text.find("\nJoin by address...\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\nName: "), std::string::npos) << text;
       }
-      EXPECT_EQ(screen.firstGame, 0) << "back up at Host a game, the list shows from its top";
-      const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "", window.height);
+      EXPECT_EQ(screen.selection, 0);
+      // Each row shown, pointed at, becomes the chosen one; the title and the notes choose nothing.
+      const std::vector<PlacedLine> placedAtFirst = screen.layout.placed;  // Refresh remakes the layout
+      for (const PlacedLine& placed : placedAtFirst) {
+        const int before = screen.selection;
+        const bool chose = screen.Point(placed.box.x + 1, placed.box.y + 1);
+        EXPECT_EQ(chose, placed.row) << screen.shown[size_t(placed.line)].text;
+        if (!placed.row) {
+          EXPECT_EQ(screen.selection, before);
+          continue;
+        }
+        screen.Refresh(LobbyView(), "", window.width, window.height);
+        const PlacedLine* again = nullptr;
+        for (const PlacedLine& now : screen.layout.placed) again = now.line == placed.line ? &now : again;
+        ASSERT_NE(again, nullptr) << "the row pointed at left the view";
+        EXPECT_EQ(screen.shown[size_t(placed.line)].style, ScreenLineStyle::Chosen) << screen.shown[size_t(placed.line)].text;
+      }
       std::string text;
-      for (const ScreenLine& line : lines) text += line.text + "\n";
-      if (count == 0) {
-        EXPECT_NE(text.find("(looking for games"), std::string::npos) << text;
-      }
+      for (const ScreenLine& line : screen.shown) text += line.text + "\n";
+      if (count == 0) { EXPECT_NE(text.find("(looking for games"), std::string::npos) << text; }
       if (count > int(kMaxListedGames)) {
-        EXPECT_NE(text.find("Games 1-"), std::string::npos) << text;
         EXPECT_NE(text.find("968 more games answered: only the 32 nearest are listed"), std::string::npos) << text;
       }
     }
   }
+}
+
+TEST(ChoicesWindow, OneGameLeftOutIsSaidInTheSingular) {
+  PlayTogether screen;
+  screen.view = TogetherView::Choices;
+  screen.listener.unlisted = 1;
+  std::string text;
+  for (const ScreenLine& line : screen.Lines(LobbyView(), "")) text += line.text + "\n";
+  EXPECT_NE(text.find("\n1 more game answered: only the 32 nearest are listed\n"), std::string::npos) << text;
+}
+
+// Away from the choices the pointer chooses nothing: the lobby's rows are players.
+TEST(ChoicesWindow, PointerChoosesOnlyAmongTheChoices) {
+  PlayTogether screen;
+  screen.view = TogetherView::Lobby;
+  LobbyView lobby;
+  lobby.live = lobby.host = lobby.joined = true;
+  lobby.players = {{"Hosta", "", -1, false}, {"Gina", "192.168.1.21", 12, false}};
+  screen.Refresh(lobby, "", 800, 600);
+  for (const PlacedLine& placed : screen.layout.placed) {
+    EXPECT_FALSE(screen.Point(placed.box.x + 1, placed.box.y + 1)) << screen.shown[size_t(placed.line)].text;
+  }
+  EXPECT_EQ(screen.selection, 0);
 }
 
 TEST(Lobby, KeysAndLines) {
@@ -218,7 +242,7 @@ TEST(Lobby, KeysAndLines) {
               {kEscape, TogetherAction::CloseLobby},
               {'q', TogetherAction::Quit},
               {'x', TogetherAction::None}};
-  for (const auto& k : keys) EXPECT_EQ(screen.Key(k.key, kPort), k.action) << int(k.key);
+  for (const auto& k : keys) { EXPECT_EQ(screen.Key(k.key, kPort), k.action) << int(k.key); }
 
   LobbyView lobby;
   lobby.live = lobby.host = lobby.joined = true;
@@ -227,7 +251,7 @@ TEST(Lobby, KeysAndLines) {
   lobby.players = {{"Hosta", "", -1, false}, {"Gina", "192.168.1.21", 12, false}, {"Gus", "192.168.1.22", 9, true}};
   screen.hostAddresses = {"192.168.1.20", "10.0.0.2"};
   std::string text;
-  for (const ScreenLine& line : screen.Lines(lobby, "Gina joined", 768)) text += line.text + "\n";
+  for (const ScreenLine& line : screen.Lines(lobby, "Gina joined")) text += line.text + "\n";
   for (const char* want : {"Gina   192.168.1.21   12 ms\n", "Gus   192.168.1.22   9 ms   downloading the arena\n",
                            "port 29517, addresses 192.168.1.20 10.0.0.2\n", "M: versus\n", "Enter starts the match for all"}) {
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
@@ -238,7 +262,7 @@ TEST(Lobby, KeysAndLines) {
     lobby.download = download;
     text.clear();
     std::vector<float> bars;
-    for (const ScreenLine& line : screen.Lines(lobby, "", 768)) {
+    for (const ScreenLine& line : screen.Lines(lobby, "")) {
       text += line.text + "\n";
       if (line.progress >= 0) bars.push_back(line.progress);
     }
@@ -251,7 +275,7 @@ TEST(Lobby, KeysAndLines) {
 
 TEST_F(Choices, AnotherVersionIsGreyedAndTheChoiceMarked) {
   Select(1);
-  const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "", 768);
+  const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "");
   int chosen = 0, greyed = 0;
   for (const ScreenLine& line : lines) {
     if (line.style == ScreenLineStyle::Chosen) {
