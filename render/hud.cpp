@@ -291,7 +291,7 @@ constexpr Colour kChosenFill = {0.20f, 0.13f, 0.05f, 1};
 constexpr Colour kTextColours[] = {
     {1.0f, 0.69f, 0.13f, 1},   // Title: the picture's gold
     {1.0f, 0.95f, 0.85f, 1},   // Entry: the plates' cream
-    {1.0f, 0.82f, 0.38f, 1},   // Chosen
+    {1.0f, 0.8f, 0.3f, 1},     // Chosen
     {0.45f, 0.46f, 0.50f, 1},  // Greyed
     {0.62f, 0.86f, 1.0f, 1},   // Note: the tagline's blue
     {1.0f, 0.45f, 0.40f, 1},   // Warning
@@ -347,7 +347,7 @@ void DrawPlaced(const ScreenLine& line, const PlacedLine& placed) {
   for (const PlacedText& text : placed.text) DrawPlacedText(text, colour);
   DrawPlacedText(placed.value, colour);
   if (line.style == ScreenLineStyle::Title && !placed.text.empty()) {
-    Fill({box.x, box.y - 5, placed.text[0].box.w, 2}, kPlateEdge);  // a rule in the gap under the title
+    Fill({box.x, box.y - 5, box.w, 2}, kPlateEdge);  // a rule in the gap under the title
   }
 }
 

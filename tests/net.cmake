@@ -6,6 +6,7 @@ target_link_libraries(net_tests PRIVATE writer3ds)
 # Two and more game processes on one display over loopback.
 vexbolt_e2e(net_lobby net_lobby.sh)
 vexbolt_e2e(net_menu net_menu.sh)
+vexbolt_e2e(menu_pointer menu_pointer.sh)
 vexbolt_e2e(net_leave net_leave.sh)
 vexbolt_e2e(net_match net_match.sh)
 vexbolt_e2e(net_lossy net_lossy.sh)
