@@ -1,6 +1,7 @@
 #pragma once
 // A screen the main menu opens over itself (Play together): while it shows, the menu's keys, its
-// pointer, its idle work and its picture are the screen's. The game knows it only through this interface.
+// pointer, its idle work and its picture are the screen's. The game knows it only through this
+// interface.
 class Game;
 
 class MenuScreen {

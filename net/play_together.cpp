@@ -46,8 +46,8 @@ std::string GameLine(const FoundGame& found) {
 
 // The games a flood of answers left out, in the player's words.
 std::string UnlistedText(uint32_t unlisted) {
-  return std::to_string(unlisted) + (unlisted == 1 ? " more game answered" : " more games answered") +
-         ": only the " + std::to_string(kMaxListedGames) + " nearest are listed";
+  return std::to_string(unlisted) + (unlisted == 1 ? " more game answered" : " more games answered") + ": only the " +
+         std::to_string(kMaxListedGames) + " nearest are listed";
 }
 
 std::string PlayerLine(const LobbyPlayer& player) {

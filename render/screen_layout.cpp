@@ -14,19 +14,19 @@ const unsigned char kHelvetica18Widths[] = {
 };
 constexpr int kWidestLetter = 18;
 
-constexpr int kWindowMargin = 16;   // kept clear around the panel
+constexpr int kWindowMargin = 16;  // kept clear around the panel
 constexpr int kPanelMaxWidth = 1100;
-constexpr int kPanelPadding = 20;   // inside the panel's edge
-constexpr int kItemGap = 6;         // between two lines' boxes
-constexpr int kSectionGap = 14;     // under the title, over the foot
-constexpr int kMarkHeight = 14;     // a strip for the mark of lines hidden above or below
-constexpr int kRowPadding = 6;      // above and below a row's text, inside its plate
-constexpr int kRowTextLeft = 36;    // room at a row's left for the chosen row's mark
+constexpr int kPanelPadding = 20;  // inside the panel's edge
+constexpr int kItemGap = 6;        // between two lines' boxes
+constexpr int kSectionGap = 14;    // under the title, over the foot
+constexpr int kMarkHeight = 14;    // a strip for the mark of lines hidden above or below
+constexpr int kRowPadding = 6;     // above and below a row's text, inside its plate
+constexpr int kRowTextLeft = 36;   // room at a row's left for the chosen row's mark
 constexpr int kRowTextRight = 16;
 constexpr int kNoteIndent = 8;
 constexpr int kBarHeight = 14;
 constexpr int kBarMaxWidth = 400;
-constexpr int kRowMaxLines = 2;     // a longer row or note is cut, marked "..."
+constexpr int kRowMaxLines = 2;  // a longer row or note is cut, marked "..."
 constexpr int kNoteMaxLines = 4;
 const char* const kCutMark = "...";
 
@@ -40,12 +40,15 @@ enum class Part { Title, Row, Note, Bar };
 Part PartOf(const ScreenLine& line) {
   if (line.progress >= 0) return Part::Bar;
   switch (line.style) {
-    case ScreenLineStyle::Title: return Part::Title;
+    case ScreenLineStyle::Title:
+      return Part::Title;
     case ScreenLineStyle::Entry:
     case ScreenLineStyle::Chosen:
-    case ScreenLineStyle::Greyed: return Part::Row;
+    case ScreenLineStyle::Greyed:
+      return Part::Row;
     case ScreenLineStyle::Note:
-    case ScreenLineStyle::Warning: return Part::Note;
+    case ScreenLineStyle::Warning:
+      return Part::Note;
   }
   return Part::Note;
 }
@@ -137,7 +140,8 @@ PlacedLine Place(const ScreenLine& line, const Item& item, int index, int left, 
   if (row && !line.value.empty()) {
     const std::string value = ValueText(line.value);
     const int valueWidth = ScreenTextWidth(value);
-    placed.value = {value, {textRight - valueWidth, top - kRowPadding - kScreenTextHeight, valueWidth, kScreenTextHeight}};
+    placed.value = {value,
+                    {textRight - valueWidth, top - kRowPadding - kScreenTextHeight, valueWidth, kScreenTextHeight}};
     textRight -= valueWidth + kRowTextRight;
   }
   int y = top - (row ? kRowPadding : 0);

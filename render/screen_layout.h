@@ -17,7 +17,7 @@ enum class ScreenLineStyle {
 struct ScreenLine {
   std::string text;
   ScreenLineStyle style = ScreenLineStyle::Note;
-  float progress = -1;  // 0..1: the line is a bar that full (a download's), its text not drawn
+  float progress = -1;     // 0..1: the line is a bar that full (a download's), its text not drawn
   std::string value = {};  // a row's setting, changed with Left and Right: drawn at its right as "<  value  >"
 };
 
@@ -43,8 +43,8 @@ struct PlacedText {
 
 // A screen line as laid out: its box (a row's plate, a note's or a bar's area) and its text.
 struct PlacedLine {
-  int line = 0;                  // index into the screen's lines
-  bool row = false;              // an entry, chosen or greyed: its box is a plate the pointer chooses
+  int line = 0;      // index into the screen's lines
+  bool row = false;  // an entry, chosen or greyed: its box is a plate the pointer chooses
   ScreenRect box;
   std::vector<PlacedText> text;  // the text wrapped to the box, top line first; none for a bar
   PlacedText value;              // a row's value; empty text when none

@@ -156,8 +156,10 @@ TEST_F(GameShell, MenuPointerChoosesAndClicksEntries) {
   const struct {
     int x, y;
     int selection;  // after the motion
-  } moves[] = {{200, windowY(364), kMenuStart},       {200, windowY(284), kMenuPlayTogether},
-               {200, windowY(244), kMenuPlayTogether}, {700, windowY(204), kMenuPlayTogether},
+  } moves[] = {{200, windowY(364), kMenuStart},
+               {200, windowY(284), kMenuPlayTogether},
+               {200, windowY(244), kMenuPlayTogether},
+               {700, windowY(204), kMenuPlayTogether},
                {200, windowY(204), kMenuQuit}};
   for (const auto& move : moves) {
     game.PassiveMotion(move.x, move.y);

@@ -151,9 +151,7 @@ TEST_F(Choices, TypedAddressJoinsOrSaysWhyNot) {
 // keeps), the chosen row shows as Up and Down go through it, and the pointer on a row shown
 // chooses that row.
 TEST(ChoicesWindow, TheChosenRowShowsWhateverTheListHolds) {
-  const struct {
-    int width, height;
-  } windows[] = {{640, 480}, {1920, 1080}};
+  const struct { int width, height; } windows[] = {{640, 480}, {1920, 1080}};
   for (const auto& window : windows) {
     for (int count : {0, 3, int(kMaxListedGames), 1000}) {
       SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height) + ", " +
@@ -174,7 +172,8 @@ TEST(ChoicesWindow, TheChosenRowShowsWhateverTheListHolds) {
         ASSERT_EQ(screen.selection, expected);
         std::string chosen;
         for (const PlacedLine& placed : screen.layout.placed) {
-          if (screen.shown[size_t(placed.line)].style == ScreenLineStyle::Chosen) chosen += screen.shown[size_t(placed.line)].text;
+          if (screen.shown[size_t(placed.line)].style == ScreenLineStyle::Chosen)
+            chosen += screen.shown[size_t(placed.line)].text;
         }
         const std::string want = expected == 0           ? "Host a game"
                                  : expected <= count     ? "G" + std::to_string(expected - 1) + "   "
@@ -197,11 +196,14 @@ TEST(ChoicesWindow, TheChosenRowShowsWhateverTheListHolds) {
         const PlacedLine* again = nullptr;
         for (const PlacedLine& now : screen.layout.placed) again = now.line == placed.line ? &now : again;
         ASSERT_NE(again, nullptr) << "the row pointed at left the view";
-        EXPECT_EQ(screen.shown[size_t(placed.line)].style, ScreenLineStyle::Chosen) << screen.shown[size_t(placed.line)].text;
+        EXPECT_EQ(screen.shown[size_t(placed.line)].style, ScreenLineStyle::Chosen)
+            << screen.shown[size_t(placed.line)].text;
       }
       std::string text;
       for (const ScreenLine& line : screen.shown) text += line.text + "\n";
-      if (count == 0) { EXPECT_NE(text.find("(looking for games"), std::string::npos) << text; }
+      if (count == 0) {
+        EXPECT_NE(text.find("(looking for games"), std::string::npos) << text;
+      }
       if (count > int(kMaxListedGames)) {
         EXPECT_NE(text.find("968 more games answered: only the 32 nearest are listed"), std::string::npos) << text;
       }
@@ -242,7 +244,9 @@ TEST(Lobby, KeysAndLines) {
               {kEscape, TogetherAction::CloseLobby},
               {'q', TogetherAction::Quit},
               {'x', TogetherAction::None}};
-  for (const auto& k : keys) { EXPECT_EQ(screen.Key(k.key, kPort), k.action) << int(k.key); }
+  for (const auto& k : keys) {
+    EXPECT_EQ(screen.Key(k.key, kPort), k.action) << int(k.key);
+  }
 
   LobbyView lobby;
   lobby.live = lobby.host = lobby.joined = true;

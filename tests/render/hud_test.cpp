@@ -440,7 +440,9 @@ TEST_F(HudDraw, ListScreenDrawsItsLinesWhereTheLayoutPutsThem) {
   ASSERT_EQ(layout.placed.size(), lines.size());
   EXPECT_EQ(CountColour(0, 0, 800, 600, Rgb{255, 255, 255}), 0) << "the backdrop leaves the white";
   const Rgb title = {255, 176, 33}, chosenFill = {51, 33, 13}, warning = {255, 115, 102}, note = {158, 219, 255};
-  const auto count = [&](const ScreenRect& r, Rgb colour) { return CountColour(r.x, r.y, r.x + r.w, r.y + r.h, colour); };
+  const auto count = [&](const ScreenRect& r, Rgb colour) {
+    return CountColour(r.x, r.y, r.x + r.w, r.y + r.h, colour);
+  };
   const ScreenRect window{0, 0, 800, 600};
   EXPECT_GT(count(layout.placed[0].box, title), 50);
   EXPECT_GT(count(layout.placed[1].box, chosenFill), layout.placed[1].box.w * 10) << "the chosen plate";
@@ -468,9 +470,7 @@ TEST_F(HudDraw, PointerTipIsAtThePoint) {
 
 // The main menu's entries are hit on their plates of the picture, stretched with the window.
 TEST(MenuEntries, FoundOnTheirPlatesAtAnySize) {
-  const struct {
-    int w, h;
-  } windows[] = {{800, 600}, {640, 480}, {2560, 1440}};
+  const struct { int w, h; } windows[] = {{800, 600}, {640, 480}, {2560, 1440}};
   for (const auto& window : windows) {
     const auto at = [&](float lx, float ly) {
       return MenuEntryAt(window.w, window.h, int(lx * float(window.w) / 1024), int(ly * float(window.h) / 768));

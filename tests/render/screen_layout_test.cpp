@@ -51,19 +51,29 @@ void ExpectSound(const ScreenLayout& layout, int w, int h, const std::vector<Scr
       EXPECT_FALSE(placed.box.Overlaps(layout.placed[j].box)) << "over line " << layout.placed[j].line;
     }
     for (const ScreenRect& mark : {layout.above, layout.below}) {
-      if (layout.moreAbove || layout.moreBelow) { EXPECT_FALSE(placed.box.Overlaps(mark)) << "over a mark"; }
+      if (layout.moreAbove || layout.moreBelow) {
+        EXPECT_FALSE(placed.box.Overlaps(mark)) << "over a mark";
+      }
     }
     std::vector<PlacedText> texts = placed.text;
     if (!placed.value.text.empty()) texts.push_back(placed.value);
     for (size_t k = 0; k < texts.size(); ++k) {
       EXPECT_TRUE(texts[k].box.Inside(placed.box)) << texts[k].text;
       EXPECT_LE(ScreenTextWidth(texts[k].text), texts[k].box.w) << texts[k].text;
-      for (size_t m = k + 1; m < texts.size(); ++m) { EXPECT_FALSE(texts[k].box.Overlaps(texts[m].box)) << texts[k].text; }
+      for (size_t m = k + 1; m < texts.size(); ++m) {
+        EXPECT_FALSE(texts[k].box.Overlaps(texts[m].box)) << texts[k].text;
+      }
     }
   }
-  if (layout.moreAbove) { EXPECT_TRUE(layout.above.Inside(layout.panel)); }
-  if (layout.moreBelow) { EXPECT_TRUE(layout.below.Inside(layout.panel)); }
-  if (chosen >= 0) { EXPECT_TRUE(chosenShown) << "the chosen row is out of view"; }
+  if (layout.moreAbove) {
+    EXPECT_TRUE(layout.above.Inside(layout.panel));
+  }
+  if (layout.moreBelow) {
+    EXPECT_TRUE(layout.below.Inside(layout.panel));
+  }
+  if (chosen >= 0) {
+    EXPECT_TRUE(chosenShown) << "the chosen row is out of view";
+  }
   EXPECT_EQ(layout.placed.front().line, 0) << "the title leads";
   EXPECT_EQ(layout.placed.back().line, int(lines.size()) - 1) << "the foot's help line shows";
 }
@@ -71,7 +81,8 @@ void ExpectSound(const ScreenLayout& layout, int w, int h, const std::vector<Scr
 TEST(ScreenLayout, HoldsAtEveryWindowSizeAndRowCount) {
   const struct {
     int w, h;
-  } windows[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}, {2560, 1440}, {640, 1440}, {2560, 480}};
+  } windows[] = {{640, 480},   {800, 600},   {1024, 768}, {1280, 720},
+                 {1920, 1080}, {2560, 1440}, {640, 1440}, {2560, 480}};
   for (const auto& window : windows) {
     for (int rows : {0, 1, 4, 12, 40}) {
       for (int chosen : {0, rows / 2, rows - 1}) {
@@ -122,8 +133,12 @@ TEST(ScreenLayout, ScrollsJustEnoughToFollowTheChoice) {
     const int chosenLine = 1 + chosen + (chosen > 0 ? 1 : 0);
     bool shownBefore = false;
     for (const PlacedLine& placed : last.placed) shownBefore = shownBefore || placed.line == chosenLine;
-    if (shownBefore) { EXPECT_EQ(layout.firstShown, first) << "row " << chosen << " was in view"; }
-    if (!shownBefore && step > 0) { EXPECT_LE(std::abs(layout.firstShown - first), 2) << "row " << chosen; }
+    if (shownBefore) {
+      EXPECT_EQ(layout.firstShown, first) << "row " << chosen << " was in view";
+    }
+    if (!shownBefore && step > 0) {
+      EXPECT_LE(std::abs(layout.firstShown - first), 2) << "row " << chosen;
+    }
     first = layout.firstShown;
     last = layout;
   }
@@ -169,8 +184,12 @@ TEST(ScreenLayout, RowUnderThePointer) {
 TEST(ScreenLayout, TinyWindowsPlaceNothingOutside) {
   for (int size : {0, 40, 90, 200}) {
     const ScreenLayout layout = LayOutScreen(size, size, Screen(12, 5));
-    for (const PlacedLine& placed : layout.placed) { EXPECT_TRUE(placed.box.Inside(layout.panel)) << size; }
-    if (!layout.placed.empty()) { EXPECT_TRUE(layout.panel.Inside({0, 0, size, size})) << size; }
+    for (const PlacedLine& placed : layout.placed) {
+      EXPECT_TRUE(placed.box.Inside(layout.panel)) << size;
+    }
+    if (!layout.placed.empty()) {
+      EXPECT_TRUE(layout.panel.Inside({0, 0, size, size})) << size;
+    }
   }
 }
 
