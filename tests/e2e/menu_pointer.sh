@@ -8,11 +8,14 @@ source "$(dirname "$0")/net_lib.sh"
 command -v tesseract >/dev/null || e2e_skip "tesseract is not installed"
 
 CHOSEN_FILL='rgb(51,33,13)'  # the chosen row's plate
-# chosen_top: the top edge, in window pixels from the top, of the chosen row's plate.
+# chosen_top: the top edge, in window pixels from the top, of the chosen row's plate; nothing when
+# no plate of that colour runs across the window.
 chosen_top() {
+  local box
   e2e_screen "$E2E_DIR/now.png"
-  /usr/bin/convert "$E2E_DIR/now.png" -fuzz 2% -fill white -opaque "$CHOSEN_FILL" -fill black +opaque white \
-    -trim -format '%Y' info: | tr -d +
+  box=$(/usr/bin/convert "$E2E_DIR/now.png" -fuzz 2% -fill white -opaque "$CHOSEN_FILL" -fill black +opaque white \
+    -trim -format '%w %Y' info:)
+  [ "${box% *}" -gt 600 ] && echo "${box#* }" | tr -d +
 }
 # point X Y: the pointer to (X, Y) of the window, from its top left.
 point() {
