@@ -212,7 +212,8 @@ bool Game::InitWindow() {
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
   glutInitWindowSize(800, 600);
   windowId = glutCreateWindow("Vexbolt");
-  // The mouse looks around: the pointer stays hidden over the window and is warped to its centre.
+  // The system's pointer stays hidden: in a match the mouse looks around, the pointer warped to
+  // the window's centre; the menus draw a pointer of their own.
   glutSetCursor(GLUT_CURSOR_NONE);
 
   glClearColor(0, 0, 1, 0);
@@ -309,6 +310,10 @@ void Game::BeginMatch() {
   CreateWorld();
   hud.ReadyForMatch();
   LeakForTest();
+  // The menus left the pointer where the player pointed: from the centre the look turns by the
+  // first motion only. Back in the menu, their pointer shows once it moves.
+  effects.Window(EffectKind::WarpPointer, windowWidth / 2, windowHeight / 2);
+  menuPointerX = menuPointerY = -1;
 
   lastTickMs = 0;
   matchTicks = 0;
@@ -366,10 +371,11 @@ void Game::DrawFrame() {
     case GameState::Menu:
       if (const MenuScreen* screen = ShownScreen()) {
         screen->Draw(*this);
-        return;
+      } else {
+        hud.DrawMenu(viewWidth, viewHeight, menuSelection,
+                     arenas.size() > 1 ? arenas[arenaChoice].title.c_str() : nullptr, lobbyLine.c_str(), lobbyProgress);
       }
-      hud.DrawMenu(viewWidth, viewHeight, menuSelection,
-                   arenas.size() > 1 ? arenas[arenaChoice].title.c_str() : nullptr, lobbyLine.c_str(), lobbyProgress);
+      if (menuPointerX >= 0) hud.DrawPointer(viewWidth, viewHeight, menuPointerX, menuPointerY);
       return;
     case GameState::End:
       if (lockstep) {

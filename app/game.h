@@ -149,6 +149,10 @@ class Game {
   uint32_t matchTicks = 0;
   GameState state = GameState::Menu;
   int32_t menuSelection = 0;      // a MenuEntry: 0 start, 1 play together, 2 options, 3 quit
+  // The menus' pointer in pixels of the drawn view from its bottom left; negative until it moves
+  // in the menu. Written by PassiveMotion in the menu, cleared when a match takes the pointer.
+  int32_t menuPointerX = -1;
+  int32_t menuPointerY = -1;
   int32_t robotsKilled = 0;
   int32_t pickupsCollected = 0;   // in the current match; written by Update, reset by StartMatch
   float timeSurvived = 0;         // gameClock at the player's death

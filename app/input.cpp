@@ -117,6 +117,42 @@ void PlayingKey(Game& game, unsigned char key) {
 
 void PlayMenuSound() { FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().menuMove); }
 
+// The main menu's entry under the pointer; -1 for none, and for Play together without its screens.
+int MenuEntryUnder(const Game& game, int x, int y) {
+  const int entry = MenuEntryAt(game.viewWidth, game.viewHeight, x, y);
+  return entry >= 0 && entry != kMenuStart && entry != kMenuQuit && game.EntryScreen(entry) == nullptr ? -1 : entry;
+}
+
+// In the menus the pointer moves freely, neither turning the look nor warped, and chooses the row
+// it comes onto.
+void MenuPointer(Game& game, int x, int y) {
+  const int wasX = game.menuPointerX, wasY = game.menuPointerY;
+  game.menuPointerX = x;
+  game.menuPointerY = game.viewHeight - 1 - y;
+  if (MenuScreen* screen = game.ShownScreen()) {
+    screen->Pointer(game, game.menuPointerX, game.menuPointerY);
+    return;
+  }
+  // Onto an entry, not along it: a key's choice stands while the pointer rests or moves on its plate.
+  const int entry = MenuEntryUnder(game, game.menuPointerX, game.menuPointerY);
+  if (entry < 0 || (wasX >= 0 && entry == MenuEntryUnder(game, wasX, wasY))) return;
+  if (entry != game.menuSelection) PlayMenuSound();
+  game.menuSelection = entry;
+}
+
+// A left click in the menus: Enter on the entry or row under the pointer.
+void MenuClick(Game& game) {
+  if (game.menuPointerX < 0) return;
+  if (MenuScreen* screen = game.ShownScreen()) {
+    screen->Click(game, game.menuPointerX, game.menuPointerY);
+    return;
+  }
+  const int entry = MenuEntryUnder(game, game.menuPointerX, game.menuPointerY);
+  if (entry < 0) return;
+  game.menuSelection = entry;
+  MenuKey(game, kEnter);
+}
+
 }  // namespace
 
 void Game::Keyboard(unsigned char key) {
@@ -164,6 +200,10 @@ void Game::SpecialKey(int key) {
 }
 
 void Game::PassiveMotion(int x, int y) {
+  if (state == GameState::Menu) {
+    MenuPointer(*this, x, y);
+    return;
+  }
   int cx = windowWidth / 2;
   int cy = windowHeight / 2;
   int dx = x - cx;
@@ -201,6 +241,8 @@ void Game::mouseButton(int button, int buttonState) {
   const bool press = action == KeyAction::Throw ? !wasDown : down;
   const bool anyState = action == KeyAction::Throw || action == KeyAction::SwitchWeapon;
   if (press && player != nullptr && (anyState || state == GameState::Playing)) PressAction(*this, action);
+  // In the menus the click acts on the row under the pointer too.
+  if (down && button == GLUT_LEFT_BUTTON && state == GameState::Menu) MenuClick(*this);
 }
 
 uint8_t Game::ButtonsDown() const {

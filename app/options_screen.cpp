@@ -65,6 +65,8 @@ void OptionsScreen::Open(Game& game) {
   capturing = false;
   name = game.settings.playerName;
   message.clear();
+  layout = ScreenLayout();
+  Refresh(game);
 }
 
 void OptionsScreen::Tell(const std::string& text, bool refused) {
@@ -231,23 +233,36 @@ std::string OptionsScreen::RowText(int row, const Settings& settings) const {
   return "";
 }
 
-std::vector<ScreenLine> OptionsScreen::Lines(const Settings& settings, int windowHeight) const {
-  std::vector<ScreenLine> around = {{"Options", ScreenLineStyle::Title}};
-  if (!message.empty()) around.push_back({message, warning ? ScreenLineStyle::Warning : ScreenLineStyle::Note});
-  around.push_back({capturing ? "Press the new key or mouse button; Escape keeps the old one"
-                              : "Up / Down to choose, Left / Right to change, Enter to set a key, Escape to go back",
-                    ScreenLineStyle::Note});
-  // As many rows as fit, from where the chosen one stays in the middle of them.
-  const int shown = std::clamp(ListRoomLeft(windowHeight, around), 1, kOptionRows);
-  const int first = std::clamp(selection - shown / 2, 0, kOptionRows - shown);
-  std::vector<ScreenLine> lines = {around[0]};
-  for (int row = first; row < first + shown; ++row) {
+std::vector<ScreenLine> OptionsScreen::Lines(const Settings& settings) const {
+  std::vector<ScreenLine> lines = {{"Options", ScreenLineStyle::Title}};
+  for (int row = 0; row < kOptionRows; ++row) {
     lines.push_back({RowText(row, settings), row == selection ? ScreenLineStyle::Chosen : ScreenLineStyle::Entry});
   }
-  lines.insert(lines.end(), around.begin() + 1, around.end());
+  if (!message.empty()) lines.push_back({message, warning ? ScreenLineStyle::Warning : ScreenLineStyle::Note});
+  lines.push_back({capturing ? "Press the new key or mouse button; Escape keeps the old one"
+                             : "Up / Down to choose, Left / Right to change, Enter to set a key, Escape to go back",
+                   ScreenLineStyle::Note});
   return lines;
 }
 
-void OptionsScreen::Draw(const Game& game) const {
-  game.hud.DrawList(game.viewWidth, game.viewHeight, Lines(game.settings, game.viewHeight));
+void OptionsScreen::Refresh(const Game& game) {
+  shown = Lines(game.settings);
+  layout = LayOutScreen(game.viewWidth, game.viewHeight, shown, layout.firstShown);
+}
+
+void OptionsScreen::Draw(const Game& game) const { game.hud.DrawList(game.viewWidth, game.viewHeight, shown, layout); }
+
+void OptionsScreen::Pointer(Game& game, int x, int y) {
+  // While a binding waits for its key the choice stays on that binding.
+  const int row = ScreenRowNumber(shown, ScreenRowAt(layout, x, y));
+  if (capturing || row < 0 || row == selection) return;
+  selection = row;
+  Refresh(game);
+}
+
+void OptionsScreen::Click(Game& game, int x, int y) {
+  const int row = ScreenRowNumber(shown, ScreenRowAt(layout, x, y));
+  if (capturing || row < 0) return;
+  selection = row;
+  Keyboard(game, kEnter);
 }

@@ -27,15 +27,20 @@ class OptionsScreen : public MenuScreen {
   void Open(Game& game) override;
   void Keyboard(Game& game, unsigned char key) override;
   void Special(Game& game, int key) override;
-  void Idle(Game&) override {}
+  void Idle(Game& game) override { Refresh(game); }
   void Draw(const Game& game) const override;
+  void Pointer(Game& game, int x, int y) override;
+  void Click(Game& game, int x, int y) override;
   // A mouse button: bound while a binding waits for its key. True when the screen took it.
   bool Button(Game& game, int button, bool down);
 
   // The row `selection` names.
   OptionRow RowAt(int row) const;
-  // The lines in view in a window `windowHeight` pixels high: the chosen row always among them.
-  std::vector<ScreenLine> Lines(const Settings& settings, int windowHeight) const;
+  // The screen's lines: the title, every row, the last change and the help.
+  std::vector<ScreenLine> Lines(const Settings& settings) const;
+  // The lines and their layout in the game's window made anew (once a frame): what Draw shows and
+  // the pointer points at. The layout keeps its scrolling from the last.
+  void Refresh(const Game& game);
 
   bool open = false;
   int selection = 0;       // 0..kOptionRows-1
@@ -43,6 +48,8 @@ class OptionsScreen : public MenuScreen {
   std::string name;        // the name as typed; used and saved once valid
   std::string message;     // the last change or refusal, shown under the rows
   bool warning = false;    // `message` says why something was refused
+  std::vector<ScreenLine> shown;  // the lines as last refreshed
+  ScreenLayout layout;            // where `shown` goes in the window; written by Refresh
 
  private:
   std::string RowText(int row, const Settings& settings) const;

@@ -31,8 +31,8 @@ std::string GameLine(const FoundGame& found) {
 
 // The games a flood of answers left out, in the player's words.
 std::string UnlistedText(uint32_t unlisted) {
-  return std::to_string(unlisted) + " more games answered: only the " + std::to_string(kMaxListedGames) +
-         " nearest are listed";
+  return std::to_string(unlisted) + (unlisted == 1 ? " more game answered" : " more games answered") + ": only the " +
+         std::to_string(kMaxListedGames) + " nearest are listed";
 }
 
 // "Gina (you)   12 ms   downloading the arena 40%": alike on every machine.
@@ -218,19 +218,13 @@ bool PlayTogether::LobbyKey(int key, VersusRules* rules) {
   return StepRule(RuleRows(*rules)[size_t(ruleRow)], key == GLUT_KEY_LEFT ? -1 : 1, rules);
 }
 
-void PlayTogether::Follow(int windowHeight) { firstGame = GamesInView(windowHeight).first; }
-
-ShownGames PlayTogether::GamesInView(int windowHeight) const {
-  std::vector<ScreenLine> others;
-  AddChoices(nullptr, others);
-  const int games = int(listener.games.size());
-  ShownGames shown;
-  // One row at the least, so that the chosen game shows in any window.
-  shown.count = std::min(games, std::max(1, ListRoomLeft(windowHeight, others)));
-  shown.first = std::clamp(firstGame, 0, games - shown.count);
-  const int chosen = selection - 1;
-  if (chosen >= 0 && chosen < games) shown.first = std::clamp(shown.first, chosen - shown.count + 1, chosen);
-  return shown;
+bool PlayTogether::Point(int x, int y) {
+  if (view != TogetherView::Choices) return false;
+  // The choices' rows are their lines of a row's style, in order.
+  const int row = ScreenRowNumber(shown, ScreenRowAt(layout, x, y));
+  if (row < 0 || row >= RowCount()) return false;
+  selection = row;
+  return true;
 }
 
 void PlayTogether::KeepSelection(Row was, int rowsFromEnd) {
@@ -303,6 +297,7 @@ void PlayTogether::Keyboard(Game& game, unsigned char key) {
     return;
   }
   Perform(game, Key(key, game.settings.port));
+  if (Showing()) Refresh(game);
 }
 
 void PlayTogether::Special(Game& game, int key) {
@@ -315,7 +310,24 @@ void PlayTogether::Special(Game& game, int key) {
     return;
   }
   Move(key);
-  Follow(game.viewHeight);
+  Refresh(game);
+}
+
+void PlayTogether::Pointer(Game& game, int x, int y) {
+  if (Point(x, y)) Refresh(game);
+}
+
+void PlayTogether::Click(Game& game, int x, int y) {
+  if (Point(x, y)) Keyboard(game, kEnter);
+}
+
+void PlayTogether::Refresh(const Game& game) {
+  Refresh(DescribeLobby(*network, game), game.viewWidth, game.viewHeight);
+}
+
+void PlayTogether::Refresh(const LobbyView& lobby, int w, int h) {
+  shown = Lines(lobby);
+  layout = LayOutScreen(w, h, shown, layout.firstShown);
 }
 
 void PlayTogether::Idle(Game& game) {
@@ -325,17 +337,18 @@ void PlayTogether::Idle(Game& game) {
     reason = game.lobbyLine;
     ShowChoices();
   }
-  if (view == TogetherView::Lobby || view == TogetherView::Closed) return;
-  if (!listening) {
-    listening = true;
-    listener.Open();
+  if (view == TogetherView::Choices || view == TogetherView::Address) {
+    if (!listening) {
+      listening = true;
+      listener.Open();
+    }
+    const Row was = RowAt(selection);
+    const int rowsFromEnd = RowCount() - selection;
+    listener.Service(uint32_t(game.host.elapsedMs()));
+    KeepSelection(was, rowsFromEnd);
+    TellListChanges();
   }
-  const Row was = RowAt(selection);
-  const int rowsFromEnd = RowCount() - selection;
-  listener.Service(uint32_t(game.host.elapsedMs()));
-  KeepSelection(was, rowsFromEnd);
-  TellListChanges();
-  Follow(game.viewHeight);
+  Refresh(game);
 }
 
 // One console line for each game as it comes into the list (again after it left it); while more
@@ -364,28 +377,22 @@ ScreenLine PlayTogether::Entry(int row, const std::string& text, bool greyed) co
   return {text, style};
 }
 
-std::string PlayTogether::GamesNote(const ShownGames& shown) const {
+std::string PlayTogether::GamesNote() const {
   const int games = int(listener.games.size());
-  if (games == 0) return "   (looking for games on the network)";
-  if (shown.count < games) {
-    return "   Games " + std::to_string(shown.first + 1) + "-" + std::to_string(shown.first + shown.count) + " of " +
-           std::to_string(games) + ": Up / Down for the rest";
-  }
-  return "   " + std::to_string(games) + (games == 1 ? " game" : " games") + " found";
+  if (games == 0) return "(looking for games on the network)";
+  return std::to_string(games) + (games == 1 ? " game" : " games") + " found";
 }
 
-void PlayTogether::AddChoices(const ShownGames* shown, std::vector<ScreenLine>& lines) const {
+void PlayTogether::AddChoices(std::vector<ScreenLine>& lines) const {
   const int games = int(listener.games.size());
   lines.push_back({"Play together", ScreenLineStyle::Title});
   lines.push_back(Entry(0, "Host a game", false));
-  const ShownGames none;
-  const ShownGames& rows = shown != nullptr ? *shown : none;
-  for (int i = rows.first; i < rows.first + rows.count; ++i) {
+  for (int i = 0; i < games; ++i) {
     const FoundGame& found = listener.games[size_t(i)];
     lines.push_back(Entry(1 + i, GameLine(found), !found.joinable));
   }
-  lines.push_back({GamesNote(rows), ScreenLineStyle::Note});
-  if (listener.unlisted > 0) lines.push_back({"   " + UnlistedText(listener.unlisted), ScreenLineStyle::Note});
+  lines.push_back({GamesNote(), ScreenLineStyle::Note});
+  if (listener.unlisted > 0) lines.push_back({UnlistedText(listener.unlisted), ScreenLineStyle::Note});
   lines.push_back(Entry(games + 1, "Join by code...", false));
   lines.push_back(Entry(games + 2, "Join by address...", false));
   const bool editing = selection == games + 3;
@@ -421,16 +428,14 @@ void PlayTogether::AddLobby(const LobbyView& lobby, std::vector<ScreenLine>& lin
                    ScreenLineStyle::Note});
 }
 
-std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, int windowHeight) const {
+std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby) const {
   std::vector<ScreenLine> lines;
   switch (view) {
     case TogetherView::Closed:
       break;
-    case TogetherView::Choices: {
-      const ShownGames shown = GamesInView(windowHeight);
-      AddChoices(&shown, lines);
+    case TogetherView::Choices:
+      AddChoices(lines);
       break;
-    }
     case TogetherView::Address:
       lines.push_back({"Join by address", ScreenLineStyle::Title});
       lines.push_back({"Type ADDRESS[:PORT], for example 192.168.1.20:29517", ScreenLineStyle::Note});
@@ -452,7 +457,4 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, int windowHe
   return lines;
 }
 
-void PlayTogether::Draw(const Game& game) const {
-  game.hud.DrawList(game.viewWidth, game.viewHeight,
-                    Lines(DescribeLobby(*network, game), game.viewHeight));
-}
+void PlayTogether::Draw(const Game& game) const { game.hud.DrawList(game.viewWidth, game.viewHeight, shown, layout); }

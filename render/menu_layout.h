@@ -6,3 +6,4 @@
 constexpr const char* kMenuEntryNames[] = {"Start", "Play together", "Options", "Quit"};
 constexpr float kMenuEntryY[] = {436, 362, 288, 214};  // each plate's middle
 constexpr float kMenuPlateHalfHeight = 31;             // above and below the middle
+constexpr float kMenuPlateLeft = 70, kMenuPlateRight = 600;  // every plate's ends

@@ -142,14 +142,6 @@ std::string Format(const char* format, double value) {
 
 }  // namespace
 
-bool ScreenRect::Contains(const ScreenRect& other) const {
-  return other.x >= x && other.y >= y && other.x + other.w <= x + w && other.y + other.h <= y + h;
-}
-
-bool ScreenRect::Overlaps(const ScreenRect& other) const {
-  return x < other.x + other.w && other.x < x + w && y < other.y + other.h && other.y < y + h;
-}
-
 std::vector<ScreenRect> HudPanelRects(int w, int /*h*/) {
   return {ScreenRect{0, 0, 350, 84}, ScreenRect{w - 287, 0, 287, 187}};
 }

@@ -7,13 +7,7 @@
 #include <vector>
 
 #include "render/bitmap_font.h"
-
-struct ScreenRect {
-  int x = 0, y = 0;  // bottom left corner, window pixels
-  int w = 0, h = 0;  // 0: no rectangle
-  bool Contains(const ScreenRect& other) const;
-  bool Overlaps(const ScreenRect& other) const;  // share an area, not only an edge
-};
+#include "render/screen_rect.h"
 
 // A table's texts: row 0 is the header; the first column is left-aligned, the others right.
 struct ScoreTable {

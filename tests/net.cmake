@@ -8,6 +8,7 @@ vexbolt_e2e(net_lobby net_lobby.sh)
 # A host and two guests: every lobby lists all three and the rules the host set with its rows.
 vexbolt_e2e(net_roster net_roster.sh)
 vexbolt_e2e(net_menu net_menu.sh)
+vexbolt_e2e(menu_pointer menu_pointer.sh)
 vexbolt_e2e(net_leave net_leave.sh)
 vexbolt_e2e(net_match net_match.sh)
 vexbolt_e2e(net_lossy net_lossy.sh)

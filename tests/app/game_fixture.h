@@ -84,6 +84,7 @@ class GameTest : public testing::Test {
     game.matchTicks = 0;
     game.state = GameState::Playing;
     game.menuSelection = 0;
+    game.menuPointerX = game.menuPointerY = -1;
     game.arenas.clear();
     game.arenaChoice = game.loadedArena = 0;
     game.robotsKilled = 0;

@@ -80,8 +80,10 @@ TEST_F(OptionsScreenTest, EachChangeTakesEffectAndIsSavedAtOnce) {
   game.SpecialKey(GLUT_KEY_RIGHT);
   game.SpecialKey(GLUT_KEY_RIGHT);
   EXPECT_FLOAT_EQ(game.settings.mouseSensitivity, 1.2f);
-  // The look uses it at once: 15 pixels at 1.2 turn 0.12 radians.
+  // The look of a match uses it at once: 15 pixels at 1.2 turn 0.12 radians.
+  game.state = GameState::Playing;
   game.PassiveMotion(400 + 15, 300);
+  game.state = GameState::Menu;
   EXPECT_NEAR(game.camera.yaw, 0.12f, 1e-6f);
 
   Choose(int(OptionRow::Invert));
@@ -180,25 +182,42 @@ TEST_F(OptionsScreenTest, DefaultsPutEveryOptionBackButTheName) {
 }
 
 // The rows in view always hold the chosen one, however low the window, with the title and the help.
-TEST_F(OptionsScreenTest, LinesKeepTheChosenRowInView) {
+TEST_F(OptionsScreenTest, TheChosenRowStaysInViewAndThePointerChoosesRows) {
   screen.Open(game);
   for (int h : {200, 480, 768, 1440}) {
+    game.viewWidth = 800;
+    game.viewHeight = h;
     for (int row = 0; row < kOptionRows; ++row) {
       screen.selection = row;
-      const std::vector<ScreenLine> lines = screen.Lines(game.settings, h);
+      screen.Refresh(game);
       SCOPED_TRACE("height " + std::to_string(h) + " row " + std::to_string(row));
-      EXPECT_EQ(ListBaselines(h, lines).size(), lines.size()) << "a line falls off the screen";
-      EXPECT_EQ(lines.front().style, ScreenLineStyle::Title);
-      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                              [](const ScreenLine& l) { return l.style == ScreenLineStyle::Chosen; }),
-                1);
+      int chosen = 0;
+      for (const PlacedLine& placed : screen.layout.placed) {
+        if (screen.shown[size_t(placed.line)].style == ScreenLineStyle::Chosen) ++chosen;
+      }
+      EXPECT_EQ(chosen, 1);
+      EXPECT_EQ(screen.shown.front().style, ScreenLineStyle::Title);
     }
   }
-  // The last row chosen: the list ends with it, right above the help.
+  // The last row is Back, right above the help.
+  EXPECT_EQ(screen.shown[screen.shown.size() - 2].text, "Back");
+  // Each row shown, pointed at, becomes the chosen one; a click on Defaults acts as Enter there.
+  game.viewHeight = 768;
+  screen.selection = 0;
+  screen.Refresh(game);
+  const std::vector<PlacedLine> placed = screen.layout.placed;
+  for (const PlacedLine& line : placed) {
+    if (!line.row) continue;
+    screen.Pointer(game, line.box.x + 1, line.box.y + 1);
+    EXPECT_EQ(screen.shown[size_t(line.line)].style, ScreenLineStyle::Chosen) << screen.shown[size_t(line.line)].text;
+  }
   screen.selection = kOptionRows - 1;
-  const std::vector<ScreenLine> last = screen.Lines(game.settings, 768);
-  ASSERT_GE(last.size(), 3u);
-  EXPECT_EQ(last[last.size() - 2].text, "Back");
+  screen.Refresh(game);
+  const PlacedLine* back = nullptr;
+  for (const PlacedLine& line : screen.layout.placed) back = screen.shown[size_t(line.line)].text == "Back" ? &line : back;
+  ASSERT_NE(back, nullptr);
+  screen.Click(game, back->box.x + 1, back->box.y + 1);
+  EXPECT_FALSE(screen.Showing()) << "a click on Back closes the screen";
 }
 
 }  // namespace

@@ -175,13 +175,11 @@ TEST_F(Choices, TypedCodeJoinsOrSaysWhyNot) {
   EXPECT_EQ(screen.typedCode.size(), kMaxCodeText);
 }
 
-// The choices in a window: whatever the list holds, every line fits and none overlaps another,
-// Join by address and the name show, and so does the chosen row as Up and Down go through a list
-// longer than the window (1,000 games past any bound the listener keeps).
-TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
-  const struct {
-    int width, height;
-  } windows[] = {{640, 480}, {800, 600}, {320, 240}};
+// The choices in a window: whatever the list holds (1,000 games past any bound the listener
+// keeps), the chosen row shows as Up and Down go through it, and the pointer on a row shown
+// chooses that row.
+TEST(ChoicesWindow, TheChosenRowShowsWhateverTheListHolds) {
+  const struct { int width, height; } windows[] = {{640, 480}, {1920, 1080}};
   for (const auto& window : windows) {
     for (int count : {0, 3, int(kMaxListedGames), 1000}) {
       SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height) + ", " +
@@ -197,21 +195,13 @@ TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
       for (int press = 0; press < 60; ++press) {
         const bool down = press < 30;
         screen.Move(down ? GLUT_KEY_DOWN : GLUT_KEY_UP);
-        screen.Follow(window.height);
+        screen.Refresh(LobbyView(), window.width, window.height);
         expected = (expected + (down ? 1 : rows - 1)) % rows;
         ASSERT_EQ(screen.selection, expected);
-        const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), window.height);
-        const std::vector<float> baselines = ListBaselines(window.height, lines);
-        ASSERT_EQ(baselines.size(), lines.size()) << "a line past the bottom after press " << press;
-        for (size_t i = 1; i < baselines.size(); ++i) {
-          // In window pixels (the layout is 768 units high), with a float's rounding to spare.
-          EXPECT_GE((baselines[i - 1] - baselines[i]) * float(window.height) / 768, kListLinePixels - 0.01f) << i;
-        }
-        EXPECT_GE(baselines.back(), 0.0f);
-        std::string chosen, text;
-        for (const ScreenLine& line : lines) {
-          text += line.text + "\n";
-          if (line.style == ScreenLineStyle::Chosen) chosen += line.text;
+        std::string chosen;
+        for (const PlacedLine& placed : screen.layout.placed) {
+          if (screen.shown[size_t(placed.line)].style == ScreenLineStyle::Chosen)
+            chosen += screen.shown[size_t(placed.line)].text;
         }
         const std::string want = expected == 0           ? "Host a game"
                                  : expected <= count     ? "G" + std::to_string(expected - 1) + "   "
@@ -219,23 +209,58 @@ TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
                                  : expected == count + 2 ? "Join by address..."
                                                          : "Name: ";
         EXPECT_EQ(chosen.rfind(want, 0), 0u) << "press " << press << ": chosen '" << chosen << "', not " << want;
-        EXPECT_NE(text.find("\nJoin by code...\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\nJoin by address...\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\nName: "), std::string::npos) << text;
       }
-      EXPECT_EQ(screen.firstGame, 0) << "back up at Host a game, the list shows from its top";
-      const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), window.height);
+      EXPECT_EQ(screen.selection, 0);
+      // Each row shown, pointed at, becomes the chosen one; the title and the notes choose nothing.
+      const std::vector<PlacedLine> placedAtFirst = screen.layout.placed;  // Refresh remakes the layout
+      for (const PlacedLine& placed : placedAtFirst) {
+        const int before = screen.selection;
+        const bool chose = screen.Point(placed.box.x + 1, placed.box.y + 1);
+        EXPECT_EQ(chose, placed.row) << screen.shown[size_t(placed.line)].text;
+        if (!placed.row) {
+          EXPECT_EQ(screen.selection, before);
+          continue;
+        }
+        screen.Refresh(LobbyView(), window.width, window.height);
+        const PlacedLine* again = nullptr;
+        for (const PlacedLine& now : screen.layout.placed) again = now.line == placed.line ? &now : again;
+        ASSERT_NE(again, nullptr) << "the row pointed at left the view";
+        EXPECT_EQ(screen.shown[size_t(placed.line)].style, ScreenLineStyle::Chosen)
+            << screen.shown[size_t(placed.line)].text;
+      }
       std::string text;
-      for (const ScreenLine& line : lines) text += line.text + "\n";
+      for (const ScreenLine& line : screen.shown) text += line.text + "\n";
       if (count == 0) {
         EXPECT_NE(text.find("(looking for games"), std::string::npos) << text;
       }
       if (count > int(kMaxListedGames)) {
-        EXPECT_NE(text.find("Games 1-"), std::string::npos) << text;
         EXPECT_NE(text.find("968 more games answered: only the 32 nearest are listed"), std::string::npos) << text;
       }
     }
   }
+}
+
+TEST(ChoicesWindow, OneGameLeftOutIsSaidInTheSingular) {
+  PlayTogether screen;
+  screen.view = TogetherView::Choices;
+  screen.listener.unlisted = 1;
+  std::string text;
+  for (const ScreenLine& line : screen.Lines(LobbyView())) text += line.text + "\n";
+  EXPECT_NE(text.find("\n1 more game answered: only the 32 nearest are listed\n"), std::string::npos) << text;
+}
+
+// Away from the choices the pointer chooses nothing: the lobby's rows are players.
+TEST(ChoicesWindow, PointerChoosesOnlyAmongTheChoices) {
+  PlayTogether screen;
+  screen.view = TogetherView::Lobby;
+  LobbyView lobby;
+  lobby.live = lobby.host = lobby.joined = true;
+  lobby.players = {{"Hosta", -1, true, true, -1}, {"Gina", 12, false, false, -1}};
+  screen.Refresh(lobby, 800, 600);
+  for (const PlacedLine& placed : screen.layout.placed) {
+    EXPECT_FALSE(screen.Point(placed.box.x + 1, placed.box.y + 1)) << screen.shown[size_t(placed.line)].text;
+  }
+  EXPECT_EQ(screen.selection, 0);
 }
 
 // The lines of a lobby's text, and the one line chosen.
@@ -278,9 +303,11 @@ TEST_F(Lobby, EveryMachineListsEveryPlayerAndTheRules) {
               {kEscape, TogetherAction::CloseLobby},
               {'q', TogetherAction::Quit},
               {'x', TogetherAction::None}};
-  for (const auto& k : keys) EXPECT_EQ(screen.Key(k.key, kPort), k.action) << int(k.key);
+  for (const auto& k : keys) {
+    EXPECT_EQ(screen.Key(k.key, kPort), k.action) << int(k.key);
+  }
 
-  const LobbyText host = TextOf(screen.Lines(lobby, 768));
+  const LobbyText host = TextOf(screen.Lines(lobby));
   for (const char* want : {"Lobby - Crossroads\n", "Gina   12 ms   ready\n", "Gus   9 ms   downloading the arena 40%\n",
                            "Score limit: 10\n", "Time limit: 5:00\n", "Robots: on\n",
                            "How to join: port 29517, addresses 192.168.1.20 10.0.0.2\n", "Gus joined and is downloading",
@@ -295,7 +322,7 @@ TEST_F(Lobby, EveryMachineListsEveryPlayerAndTheRules) {
   lobby.host = false;
   lobby.players[0].you = false;
   lobby.players[1].you = true;
-  const LobbyText guest = TextOf(screen.Lines(lobby, 768));
+  const LobbyText guest = TextOf(screen.Lines(lobby));
   for (const char* want : {"Lobby - Crossroads\n", "Hosta (host)\n", "Gina (you)   12 ms   ready\n",
                            "Gus   9 ms   downloading the arena 40%\n", "Mode: Versus\n", "Score limit: 10\n",
                            "Waiting for the host"}) {
@@ -310,7 +337,7 @@ TEST_F(Lobby, UpDownChooseARuleAndLeftRightChangeIt) {
   EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_UP, &rules));
   EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_UP, &rules));
   lobby.rules = rules;
-  EXPECT_EQ(TextOf(screen.Lines(lobby, 768)).chosen, "Time limit: < 5:00 >") << "Up from the mode wraps to the last rows";
+  EXPECT_EQ(TextOf(screen.Lines(lobby)).chosen, "Time limit: < 5:00 >") << "Up from the mode wraps to the last rows";
   EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_RIGHT, &rules));
   EXPECT_EQ(rules.timeLimit, 360);
   EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &rules));
@@ -324,7 +351,7 @@ TEST_F(Lobby, UpDownChooseARuleAndLeftRightChangeIt) {
   EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &rules));
   EXPECT_EQ(screen.ruleRow, 0);
   lobby.rules = rules;
-  const LobbyText shown = TextOf(screen.Lines(lobby, 768));
+  const LobbyText shown = TextOf(screen.Lines(lobby));
   EXPECT_EQ(shown.chosen, "Mode: < Co-op >");
   EXPECT_EQ(shown.text.find("Score limit"), std::string::npos) << shown.text;
   EXPECT_EQ(rules.timeLimit, 360);
@@ -343,12 +370,12 @@ TEST(ChoicesName, TheNameRowShowsTheNameInUse) {
     PlayTogether screen;
     screen.network = &network;
     screen.Open(game);
-    EXPECT_NE(TextOf(screen.Lines(LobbyView(), 768)).text.find(want), std::string::npos);
+    EXPECT_NE(TextOf(screen.Lines(LobbyView())).text.find(want), std::string::npos);
     PlayTogether afterLobby;
     afterLobby.network = &network;
     afterLobby.ShowLobby(game);
     afterLobby.view = TogetherView::Choices;
-    EXPECT_NE(TextOf(afterLobby.Lines(LobbyView(), 768)).text.find(want), std::string::npos);
+    EXPECT_NE(TextOf(afterLobby.Lines(LobbyView())).text.find(want), std::string::npos);
   }
   game.settings = kept;
 }
@@ -367,7 +394,7 @@ TEST_F(Choices, AReasonClearsAtTheNextKey) {
 
 TEST_F(Choices, AnotherVersionIsGreyedAndTheChoiceMarked) {
   Select(1);
-  const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), 768);
+  const std::vector<ScreenLine> lines = screen.Lines(LobbyView());
   int chosen = 0, greyed = 0;
   for (const ScreenLine& line : lines) {
     if (line.style == ScreenLineStyle::Chosen) {

@@ -38,7 +38,7 @@ struct ScreenParams {
   int layoutW = 1024, layoutH = 768, storedW = 1024, storedH = 512;
   const char* title = "VEXBOLT";
   const char* tagline = "HOVER. THROW. SURVIVE.";
-  float entryX = 168, plateX0 = 70, plateX1 = 600;
+  float entryX = 168;
   const char* hint = "Up / Down to choose    Enter to confirm";
   const char* controls = "W A S D move   mouse aims   left click throws   right click or 1 / 2 picks the bomb";
   // End screen: three white lines at x 210, y 300..400.
@@ -183,8 +183,8 @@ void Glow(Canvas& c, float cx, float cy, float radius, Rgba col, uint32_t seed) 
 void EntryPlate(Canvas& c, Lettering& font, float y, const char* text) {
   const ScreenParams& s = kScreen;
   const float half = kMenuPlateHalfHeight;
-  c.FillRoundRect(s.plateX0, y - half, s.plateX1, y + half, 18, Hex(0x0a1018, 0.78f));
-  c.StrokeRoundRect(s.plateX0, y - half, s.plateX1, y + half, 18, 3, Hex(0xffa030, 0.9f));
+  c.FillRoundRect(kMenuPlateLeft, y - half, kMenuPlateRight, y + half, 18, Hex(0x0a1018, 0.78f));
+  c.StrokeRoundRect(kMenuPlateLeft, y - half, kMenuPlateRight, y + half, 18, 3, Hex(0xffa030, 0.9f));
   font.DrawShadowed(c, s.entryX, y - 18, text, 50, Hex(0xfff2d8), 3);
 }
 
