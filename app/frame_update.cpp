@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -194,7 +195,12 @@ void ApplyInput(Game& game, int index, const PlayerInput& input) {
 
 void Game::RunTick(uint32_t tick, const PlayerInput inputs[]) {
   if (state != GameState::Playing || !lockstep) return;
-  for (size_t i = 0; i < players.size(); ++i) ApplyInput(*this, int(i), inputs[i]);
+  // A bot's input is made here, from the match at this tick, on every machine alike: whatever the
+  // caller holds for its place is not used.
+  PlayerInput botInputs[kMaxPlayers];
+  std::copy(inputs, inputs + players.size(), botInputs);
+  for (Bot& bot : bots) botInputs[bot.player] = BotInput(*this, bot);
+  for (size_t i = 0; i < players.size(); ++i) ApplyInput(*this, int(i), botInputs[i]);
   ++matchTicks;
   // StartLockstepMatch leaves the clock at 0; every frame moves it on.
   AdvanceFrame(int32_t(TickClockMs(tick)), gameClock == 0);

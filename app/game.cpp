@@ -260,6 +260,7 @@ void Game::ClearMatch() {
   std::vector<Player*>().swap(players);
   std::vector<Pickup*>().swap(pickups);
   std::vector<Robot*>().swap(robots);
+  bots.clear();
   level.DestroyCrates();
 
   // The old group holds no joints between steps; nothing refers to it once the world is gone.
@@ -282,9 +283,11 @@ void Game::StartMatch() {
   PopulateMatch();
 }
 
-void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string names[]) {
-  assert(playerCount >= 1 && playerCount <= kMaxPlayers && "player count");
-  assert(localIndex >= 0 && localIndex < playerCount && "local index");
+void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string names[],
+                              const std::vector<BotSkill>& botSkills) {
+  [[maybe_unused]] const int total = playerCount + int(botSkills.size());
+  assert(playerCount >= 0 && total >= 1 && total <= kMaxPlayers && "player count");
+  assert(localIndex >= 0 && localIndex < total && "local index");
   BeginMatch();
   lockstep = true;
   localPlayer = localIndex;
@@ -294,6 +297,15 @@ void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string
     float start[3];
     StartPoint(i, start);
     AddPlayer(start, i == localIndex, names[i]);
+  }
+  for (size_t i = 0; i < botSkills.size(); ++i) {
+    float start[3];
+    StartPoint(playerCount + int(i), start);
+    AddPlayer(start, playerCount + int(i) == localIndex, BotName(int(i)));
+    Bot bot;
+    bot.player = playerCount + int(i);
+    bot.skill = botSkills[i];
+    bots.push_back(bot);
   }
   player = players[size_t(localIndex)];
   PopulateMatch();

@@ -12,6 +12,7 @@
 #include "app/mode.h"
 #include "app/player_input.h"
 #include "app/settings.h"
+#include "gameplay/bot.h"
 #include "gameplay/versus.h"
 #include "level/arena_list.h"
 #include "level/level.h"
@@ -99,9 +100,11 @@ class Game {
 
   // Lockstep matches (two players over the network, or their recording played back): the match
   // advances only by RunTick, with every player's input, at tick clock times.
-  // Starts a match of `playerCount` players named `names`, the local one at `localIndex`; the
-  // generator's state at the start is the caller's to set.
-  void StartLockstepMatch(int playerCount, int localIndex, const std::string names[]);
+  // Starts a match of `playerCount` players named `names`, then one bot of each of `botSkills`
+  // after them (a match of bots alone has no people), the local one at `localIndex`; the generator's state at the start is the caller's to
+  // set, and so are the versus scores, of every player, bots included.
+  void StartLockstepMatch(int playerCount, int localIndex, const std::string names[],
+                          const std::vector<BotSkill>& botSkills = {});
   // Tick `tick`: each player's input in players order, then the frame update at TickClockMs(tick);
   // asks for the tick's picture. The network and the sync test run it through Simulation.
   void RunTick(uint32_t tick, const PlayerInput inputs[]);
@@ -148,6 +151,7 @@ class Game {
   uint16_t viewWidth = 0;         // pixels drawn in: the live window's width; written by ReshapeView
   uint16_t viewHeight = 0;        // (windowWidth and windowHeight are the match's, maybe recorded)
   Versus versus;                  // the match's versus play; off outside a versus lockstep match
+  std::vector<Bot> bots;          // the match's bots, each one of `players`; their input is made by RunTick
   // The menu's arenas; one (the level of Init) unless FindArenas ran. Recording and playback keep
   // the one, so that a recording's level is the arena it was played on.
   std::vector<ArenaEntry> arenas;

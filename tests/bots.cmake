@@ -1,0 +1,3 @@
+vexbolt_test(bots_tests bots/bot_test.cpp)
+# The skill table: one ctest entry per arena and pairing, so they run side by side.
+vexbolt_test(bot_skill_tests bots/bot_skill_test.cpp)
