@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/game.h"
+#include "app/test_seams.h"
 #include "app/versus_match.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
@@ -24,6 +25,7 @@ constexpr int32_t kPickupAmount = 20;  // ammunition or health per pickup
 constexpr double kHealthDisplaySpeed = 100.0;  // health points per second
 constexpr float kSpinStep = 2.0f;             // degrees per frame
 constexpr int kPickupChance = 1000;          // one frame in this many may add a pickup
+constexpr int kMaxBotMatchTicksPerFrame = 4;
 
 void GiveAmmo(Game& game, Player* player, int slot) {
   player->ammo[slot] += kPickupAmount;
@@ -54,8 +56,13 @@ int32_t Approach(int32_t value, int32_t target, int32_t step) {
 
 void Game::Update() {
   // A lockstep match advances by RunTick alone.
-  if (state != GameState::Playing || player == nullptr || lockstep) {
+  if (state != GameState::Playing || player == nullptr || (lockstep && !botMatch)) {
     if (state == GameState::Menu && together != nullptr && together->Showing()) together->Idle(*this);
+    host.postRedisplay();
+    return;
+  }
+  if (botMatch) {
+    RunBotMatchFrame();
     host.postRedisplay();
     return;
   }
@@ -192,6 +199,20 @@ void ApplyInput(Game& game, int index, const PlayerInput& input) {
 }
 
 }  // namespace
+
+void Game::RunBotMatchFrame() {
+  const int32_t now = host.elapsedMs();
+  if (matchTicks == 0) botMatchStartMs = now;
+  // A long stall is caught up a few ticks a frame rather than all at once.
+  for (int ran = 0; ran < kMaxBotMatchTicksPerFrame && state == GameState::Playing &&
+                    int64_t(TickClockMs(matchTicks)) <= int64_t(now) - botMatchStartMs;
+       ++ran) {
+    PlayerInput inputs[kMaxPlayers] = {};
+    inputs[localPlayer] = TakeLocalInput();
+    RunTick(matchTicks, inputs);
+    EndForTest(*this, matchTicks - 1);
+  }
+}
 
 void Game::RunTick(uint32_t tick, const PlayerInput inputs[]) {
   if (state != GameState::Playing || !lockstep) return;

@@ -24,6 +24,7 @@
 namespace {
 
 const float kPlayerStart[3] = {30.0f, 15.0f, 0.0f};
+const char* const kBotMatchPlayerName = "You";  // the player against bots, without a name of its own
 // Where a player whose start the arena does not mark starts: the n-th such player takes the n-th of
 // these places, from the first start, where a player fits and that it reaches in a straight line;
 // past the clear ones, the last, higher by its own height for each one more. Beside the first
@@ -274,9 +275,14 @@ void Game::ClearMatch() {
 }
 
 void Game::StartMatch() {
+  if (settings.bots > 0) {
+    StartBotMatch();
+    return;
+  }
   BeginMatch();
   versus.Begin(VersusRules(), 1);  // a match alone is never versus
   lockstep = false;
+  botMatch = false;
   localPlayer = 0;
   AddPlayer(kPlayerStart, true, "");
   player = players[0];
@@ -284,6 +290,12 @@ void Game::StartMatch() {
 }
 
 void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string names[],
+                              const std::vector<BotSkill>& botSkills) {
+  SetUpLockstepMatch(playerCount, localIndex, names, botSkills);
+  mode->MatchStarted(*this);
+}
+
+void Game::SetUpLockstepMatch(int playerCount, int localIndex, const std::string names[],
                               const std::vector<BotSkill>& botSkills) {
   [[maybe_unused]] const int total = playerCount + int(botSkills.size());
   assert(playerCount >= 0 && total >= 1 && total <= kMaxPlayers && "player count");
@@ -312,7 +324,16 @@ void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string
   // No frame has run yet: RunTick's first tick is the match's first frame, whatever its number.
   gameClock = 0;
   state = GameState::Playing;
-  mode->MatchStarted(*this);
+  botMatch = false;
+}
+
+void Game::StartBotMatch() {
+  const int count = std::min(settings.bots, kMaxBots);
+  versus.Begin(settings.versus, 1 + count);
+  const std::string names[1] = {settings.playerName.empty() ? kBotMatchPlayerName : settings.playerName};
+  // The menu has announced the start already, before anything drew from the generator.
+  SetUpLockstepMatch(1, 0, names, std::vector<BotSkill>(size_t(count), settings.botSkill));
+  botMatch = true;
 }
 
 void Game::BeginMatch() {

@@ -105,6 +105,14 @@ class Game {
   // set, and so are the versus scores, of every player, bots included.
   void StartLockstepMatch(int playerCount, int localIndex, const std::string names[],
                           const std::vector<BotSkill>& botSkills = {});
+  // StartLockstepMatch without telling the mode.
+  void SetUpLockstepMatch(int playerCount, int localIndex, const std::string names[],
+                          const std::vector<BotSkill>& botSkills);
+  // The menu's Start with bots chosen (settings.bots): the player against or beside them under
+  // settings.versus, a lockstep match whose ticks the frame update runs on the frame clock.
+  void StartBotMatch();
+  // A frame of that match: the ticks due by the clock, with the local player's input.
+  void RunBotMatchFrame();
   // Tick `tick`: each player's input in players order, then the frame update at TickClockMs(tick);
   // asks for the tick's picture. The network and the sync test run it through Simulation.
   void RunTick(uint32_t tick, const PlayerInput inputs[]);
@@ -159,6 +167,8 @@ class Game {
   size_t loadedArena = 0;         // the entry the level was loaded from
 
   bool lockstep = false;          // the match is a lockstep one: the handlers gather the local input
+  bool botMatch = false;          // a lockstep match against bots on this machine alone: Update runs its ticks
+  int32_t botMatchStartMs = 0;    // the clock reading of its first tick (tick 0)
   int32_t localPlayer = 0;        // index into players of the local player
   uint8_t localActions = 0;       // ActionBit set gathered since the last TakeLocalInput
   std::string lobbyLine;          // the network session's state, drawn in the menu under the arena

@@ -91,6 +91,8 @@ void EachGameField(GameRef& game, Visit&& visit) {
   VEXBOLT_FIELD(effects.nextVoice, kFieldMatch);
   VEXBOLT_FIELD(effects.channels, kFieldPlayed);
   VEXBOLT_FIELD(lockstep, kFieldShell);
+  VEXBOLT_FIELD(botMatch, kFieldShell);
+  VEXBOLT_FIELD(botMatchStartMs, kFieldMatch);
   VEXBOLT_FIELD(localPlayer, kFieldShell);
 #undef VEXBOLT_FIELD
 }

@@ -191,6 +191,19 @@ TEST_F(BotTest, AHurtOrShortBotGoesForThePickupItNeedsAndOnlyThen) {
   }
 }
 
+TEST_F(BotTest, InCoopABotFightsTheRobotsItSees) {
+  const dReal far[3] = {-900, 15, 900};
+  Meet(BotSkill::Normal, far);
+  game.versus.on = false;
+  MakeRobot(-100, 15, 0);  // behind it
+  MakeRobot(120, 15, 10);
+  Think();
+  EXPECT_EQ(bot().target, 1);
+  game.robots[1]->state = RobotState::Dead;
+  Think();
+  EXPECT_EQ(bot().target, kNoBotTarget);
+}
+
 TEST(BotSkills, TheirWordsNameThemAndNoOther) {
   for (BotSkill skill : {BotSkill::Easy, BotSkill::Normal, BotSkill::Hard}) {
     BotSkill read = BotSkill::Normal;
@@ -203,6 +216,40 @@ TEST(BotSkills, TheirWordsNameThemAndNoOther) {
 }
 
 class BotMatchStateTest : public BotMatchTest {};
+
+TEST_F(BotMatchStateTest, StartWithBotsChosenPlaysTheirMatchOnTheFrameClockAndAloneIsUnchanged) {
+  ASSERT_NO_FATAL_FAILURE(LoadShippedArena("sample.level"));
+  game.settings.bots = 2;
+  game.settings.botSkill = BotSkill::Hard;
+  game.settings.versus.on = true;
+  testing::internal::CaptureStdout();
+  game.StartMatch();
+  ASSERT_TRUE(game.botMatch);
+  ASSERT_EQ(game.players.size(), 3u);
+  EXPECT_EQ(game.players[0]->name, "You");
+  EXPECT_EQ(game.players[1]->name, "Bot Ada");
+  EXPECT_EQ(game.players[2]->name, "Bot Max");
+  EXPECT_EQ(game.player, game.players[0]);
+  EXPECT_TRUE(game.versus.on);
+  EXPECT_EQ(game.versus.playerCount, 3);
+  const dReal start[3] = {Position(game.players[1])[0], Position(game.players[1])[1], Position(game.players[1])[2]};
+  game.Keyboard('w');
+  for (int frame = 0; frame < 300; ++frame) Frame(16);
+  testing::internal::GetCapturedStdout();
+  // Ticks of 1/60 s by the clock since the first frame: 299 frames of 16 ms after it.
+  EXPECT_EQ(game.matchTicks, 299u * 16 * kTicksPerSecond / 1000 + 1);
+  EXPECT_GT(Position(game.players[0])[0] - 30.0, 20.0) << "the person's held key";
+  const dReal* now = Position(game.players[1]);
+  EXPECT_GT(std::hypot(now[0] - start[0], now[2] - start[2]), 20.0) << "a bot's own input";
+
+  game.settings.bots = 0;
+  game.KeyUp('w');
+  game.StartMatch();
+  EXPECT_FALSE(game.botMatch);
+  EXPECT_FALSE(game.lockstep);
+  EXPECT_EQ(game.players.size(), 1u);
+  EXPECT_TRUE(game.bots.empty());
+}
 
 TEST_F(BotMatchStateTest, ARestoredBotMatchPlaysOnToTheSameHashAndTheBotsAreInIt) {
   ASSERT_NO_FATAL_FAILURE(LoadShippedArena("sample.level"));
