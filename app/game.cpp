@@ -275,7 +275,9 @@ void Game::ClearMatch() {
 }
 
 void Game::StartMatch() {
-  if (settings.bots > 0) {
+  // Bots play on this machine alone: a network run's Start stays the match alone.
+  const bool network = settings.hostGame || !settings.joinAddress.empty();
+  if (settings.bots > 0 && !network) {
     StartBotMatch();
     return;
   }

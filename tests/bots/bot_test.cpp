@@ -242,13 +242,19 @@ TEST_F(BotMatchStateTest, StartWithBotsChosenPlaysTheirMatchOnTheFrameClockAndAl
   const dReal* now = Position(game.players[1]);
   EXPECT_GT(std::hypot(now[0] - start[0], now[2] - start[2]), 20.0) << "a bot's own input";
 
-  game.settings.bots = 0;
   game.KeyUp('w');
-  game.StartMatch();
-  EXPECT_FALSE(game.botMatch);
-  EXPECT_FALSE(game.lockstep);
-  EXPECT_EQ(game.players.size(), 1u);
-  EXPECT_TRUE(game.bots.empty());
+  auto expectAlone = [&](const char* what) {
+    game.StartMatch();
+    EXPECT_FALSE(game.botMatch) << what;
+    EXPECT_FALSE(game.lockstep) << what;
+    EXPECT_EQ(game.players.size(), 1u) << what;
+    EXPECT_TRUE(game.bots.empty()) << what;
+  };
+  game.settings.hostGame = true;
+  expectAlone("a network run");
+  game.settings.hostGame = false;
+  game.settings.bots = 0;
+  expectAlone("no bots");
 }
 
 TEST_F(BotMatchStateTest, ARestoredBotMatchPlaysOnToTheSameHashAndTheBotsAreInIt) {
