@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/game.h"
-#include "app/test_seams.h"
+#include "app/simulation.h"
 #include "app/versus_match.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
@@ -57,21 +57,22 @@ int32_t Approach(int32_t value, int32_t target, int32_t step) {
 void Game::Update() {
   // A lockstep match advances by RunTick alone.
   if (state != GameState::Playing || player == nullptr || (lockstep && !botMatch)) {
-    if (state == GameState::Menu && together != nullptr && together->Showing()) together->Idle(*this);
-    host.postRedisplay();
+    if (MenuScreen* screen = state == GameState::Menu ? ShownScreen() : nullptr) screen->Idle(*this);
+    effects.Say(EffectKind::Redisplay);
     return;
   }
   if (botMatch) {
     RunBotMatchFrame();
-    host.postRedisplay();
+    effects.Say(EffectKind::Redisplay);
     return;
   }
   // One player, on this machine: its input is what the keys and the pointer hold now.
-  player->held = HeldFromKeys(keyDown);
+  player->held = HeldFromKeys(settings.keys, keyDown, ButtonsDown());
   player->yaw = camera.yaw;
   player->pitch = camera.pitch;
   AdvanceFrame(host.elapsedMs(), lastTickMs == 0);
-  host.postRedisplay();
+  // Through the effects: a frame played again from a saved state (the sync test) asks for no picture.
+  effects.Say(EffectKind::Redisplay);
 }
 
 void Game::AdvanceFrame(int32_t now, bool firstFrame) {
@@ -181,7 +182,7 @@ void ApplyInput(Game& game, int index, const PlayerInput& input) {
     player->held = 0;
     return;
   }
-  if ((input.actions & kActionSelfKill) && game.versus.on) {
+  if (input.actions & kActionSelfKill) {
     // Its end comes first: nothing else of the tick is its.
     KillSelf(player);
     if (player->isLocal) game.hud.targetHealth = player->health;
@@ -210,7 +211,7 @@ void Game::RunBotMatchFrame() {
     PlayerInput inputs[kMaxPlayers] = {};
     inputs[localPlayer] = TakeLocalInput();
     RunTick(matchTicks, inputs);
-    EndForTest(*this, matchTicks - 1);
+    Simulation(*this).EndForTest(matchTicks - 1);
   }
 }
 

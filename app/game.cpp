@@ -12,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "app/options_screen.h"
 #include "app/test_seams.h"
 #include "app/versus_screen.h"
 #include "gameplay/pickup.h"
@@ -81,11 +82,6 @@ void LeakForTest() {
 }
 
 }  // namespace
-
-void EndForTest(Game& game, uint32_t tick) {
-  if (TestSeamsOfRun().matchEndTick != int64_t(tick)) return;
-  for (Player* each : game.players) each->health = 0;
-}
 
 namespace {
 
@@ -311,6 +307,9 @@ void Game::SetUpLockstepMatch(int playerCount, int localIndex, const std::string
     float start[3];
     StartPoint(i, start);
     AddPlayer(start, i == localIndex, names[i]);
+    // Several start close together, where the robots' first throws land; one alone plays as the
+    // single-player match does.
+    if (playerCount > 1) players.back()->shieldUntil = kShieldTicks;
   }
   for (size_t i = 0; i < botSkills.size(); ++i) {
     float start[3];
@@ -382,12 +381,26 @@ void Game::StartPoint(int index, float out[3]) const {
   for (int axis = 0; axis < 3; ++axis) out[axis] = kPlayerStart[axis] + offset[axis];
 }
 
+MenuScreen* Game::EntryScreen(int32_t entry) const {
+  if (entry == kMenuPlayTogether) return together == &NoMenuScreen() ? nullptr : together;
+  if (entry == kMenuOptions) return options;
+  return nullptr;
+}
+
+MenuScreen* Game::ShownScreen() const {
+  for (int32_t entry : {kMenuPlayTogether, kMenuOptions}) {
+    MenuScreen* screen = EntryScreen(entry);
+    if (screen != nullptr && screen->Showing()) return screen;
+  }
+  return nullptr;
+}
+
 void Game::DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   switch (state) {
     case GameState::Menu:
-      if (together != nullptr && together->Showing()) {
-        together->Draw(*this);
+      if (const MenuScreen* screen = ShownScreen()) {
+        screen->Draw(*this);
         return;
       }
       hud.DrawMenu(viewWidth, viewHeight, menuSelection,
@@ -412,9 +425,13 @@ void Game::DrawFrame() {
   for (size_t i = 0; i < players.size(); ++i) {
     // One gone from a versus match is no longer there to see.
     const bool left = versus.on && i < size_t(kMaxPlayers) && versus.scores[i].left;
-    if (players[i] != player && !left) players[i]->Draw();
+    if (players[i] != player && !left) players[i]->Draw(NameTagShown(*players[i]));
   }
   hud.Draw(viewWidth, viewHeight);
+  if (player != nullptr && !player->dead && player->Shielded()) {
+    const uint32_t left = (player->shieldUntil - matchTicks + kTicksPerSecond - 1) / kTicksPerSecond;
+    hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.65f, ("Shielded (" + std::to_string(left) + " s)").c_str());
+  }
   if (const Player* watched = WatchedPlayer()) {
     hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.75f, ("Watching " + watched->name).c_str());
   }

@@ -135,6 +135,7 @@ void WalkMatch(const Game& game, Out& out) {
       out.Field("pitch", player->pitch);
       out.Field("robotsKilled", player->robotsKilled);
       out.Field("timeSurvived", player->timeSurvived);
+      out.Field("shieldUntil", player->shieldUntil);
       ++index;
     }
   } else if (const Player* player = game.player) {
@@ -250,6 +251,11 @@ std::string MatchHashText(uint64_t hash) {
   char text[20];
   std::snprintf(text, sizeof(text), "%016" PRIx64, hash);
   return text;
+}
+
+void PrintMatchHash(uint64_t hash) {
+  std::printf("Match hash: %s\n", MatchHashText(hash).c_str());
+  std::fflush(stdout);
 }
 
 std::vector<std::string> MatchParts(const Game& game) {

@@ -13,8 +13,6 @@ constexpr uint32_t kTicksPerSecond = 60;
 enum HeldBit : uint8_t { kHoldForward = 1, kHoldBack = 2, kHoldLeft = 4, kHoldRight = 8 };
 constexpr uint8_t kHeldBits = 0x0f;
 
-// The HeldBit set of the movement keys ("w", "s", "a", "d") flagged in a 256-entry key table.
-uint8_t HeldFromKeys(const uint8_t keyDown[256]);
 
 // Actions taken since the previous tick, applied in this order: self-kill, hover toggle, weapon 1,
 // weapon 2, weapon swap, throw.
@@ -24,7 +22,7 @@ enum ActionBit : uint8_t {
   kActionWeapon2 = 4,     // "2"
   kActionSwapWeapon = 8,  // right button
   kActionThrow = 16,      // left button pressed
-  kActionSelfKill = 32,   // "p" in a versus match: the player's own end, scored -1; nothing in co-op
+  kActionSelfKill = 32,   // "p": the player's own end (out to watch in co-op; scored -1 in versus)
   // The player is gone from the match (the lockstep marks each tick past a dropped player's last
   // input): in versus it leaves the match; nothing in co-op, where it plays on without input.
   kActionGone = 64,

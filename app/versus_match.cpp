@@ -91,6 +91,7 @@ void LeaveVersus(Game& game, int index) {
 
 void Respawn(Game& game, int index, const float at[3]) {
   game.players[size_t(index)]->Revive(at);
+  game.players[size_t(index)]->shieldUntil = game.matchTicks + kShieldTicks;
   game.versus.scores[index].respawnAt = 0;
   game.versus.scores[index].watching = kNoPlayer;
 }

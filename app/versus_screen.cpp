@@ -33,7 +33,7 @@ void DrawVersusOverlay(Game& game) {
   const int w = game.viewWidth, h = game.viewHeight;
   if (game.gameClock < versus.killLineUntil) game.hud.DrawBanner(w, h, float(h) * kKillLineHeight, versus.killLine.c_str());
   if (versus.SuddenDeath(game.matchTicks)) game.hud.DrawBanner(w, h, float(h) * kKillLineHeight - kScoreboardStep, "Sudden death");
-  if (!game.keyDown[kScoreboardKey]) return;
+  if (!ActionHeld(game.settings.keys, KeyAction::Scoreboard, game.keyDown, game.ButtonsDown())) return;
   float y = float(h) * kScoreboardTop;
   for (const std::string& line : Scoreboard(game)) {
     game.hud.DrawBanner(w, h, y, line.c_str());

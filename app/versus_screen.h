@@ -6,8 +6,6 @@
 
 class Game;
 
-constexpr unsigned char kScoreboardKey = '\t';  // held: the scoreboard shows over the match
-
 // The end screen's lines: "ANNA wins", the scoreboard best first, the prompt.
 std::vector<std::string> VersusEndLines(const Game& game);
 void DrawVersusOverlay(Game& game);

@@ -1,7 +1,9 @@
 // The game's view: whom the camera follows, from where, and the window's size it draws for.
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <iostream>
 
 #include "app/game.h"
@@ -11,6 +13,9 @@ namespace {
 
 constexpr float kWatchBehind = 30.0f;  // a dead player's view: this far behind the one it watches
 constexpr float kWatchAbove = 15.0f;   // and this far above
+// The watching eye keeps this far short of the arena's surface between it and the one watched,
+// past the view's near plane, so that no wall is seen from inside.
+constexpr float kWatchWallGap = 3.0f;
 
 }  // namespace
 
@@ -27,14 +32,29 @@ Player* Game::WatchedPlayer() const {
   return nullptr;
 }
 
+bool Game::NameTagShown(const Player& other) const {
+  if (!versus.on) return true;
+  const float eye[3] = {camera.eye.x, camera.eye.y, camera.eye.z};
+  float tag[3];
+  other.NameTagPoint(tag);
+  const float reach = level.ClearReach(eye, tag);
+  const float dx = tag[0] - eye[0], dy = tag[1] - eye[1], dz = tag[2] - eye[2];
+  return reach >= std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 void Game::UpdateCamera() {
   if (const Player* watched = WatchedPlayer()) {
     // Behind and above the watched player, along its look on the ground, looking at it.
     const dReal* p = dBodyGetPosition(watched->body);
     const Vec3 d = LookDirection(watched->yaw, 0);
     camera.center = Vec3{float(p[0]), float(p[1]), float(p[2])};
-    camera.eye = Vec3{camera.center.x - d.x * kWatchBehind, camera.center.y + kWatchAbove,
-                      camera.center.z - d.z * kWatchBehind};
+    const float from[3] = {camera.center.x, camera.center.y, camera.center.z};
+    const float wanted[3] = {from[0] - d.x * kWatchBehind, from[1] + kWatchAbove, from[2] - d.z * kWatchBehind};
+    const float full = std::sqrt(kWatchBehind * kWatchBehind + kWatchAbove * kWatchAbove);
+    // Drawn in from behind a wall, toward the one watched.
+    const float share = std::max(level.ClearReach(from, wanted) - kWatchWallGap, 0.0f) / full;
+    camera.eye = Vec3{from[0] + (wanted[0] - from[0]) * share, from[1] + (wanted[1] - from[1]) * share,
+                      from[2] + (wanted[2] - from[2]) * share};
     camera.shake *= 0.9f;
     return;
   }

@@ -37,6 +37,7 @@ void Player::Init(int startHealth, int ammoPerSlot, const float position[3], boo
   dead = false;
   killer = nullptr;
   killWeapon = -1;
+  shieldUntil = 0;
 
   for (BombList& list : bombs) list.clear();
   Refill(startHealth, ammoPerSlot);
@@ -142,9 +143,18 @@ void Player::Revive(const float position[3]) {
   killWeapon = -1;
 }
 
+bool Player::Shielded() const { return Game::Instance().matchTicks < shieldUntil; }
+
 void Player::DrawBombs() const { DrawAllBombs(bombs); }
 
-void Player::Draw() const {
+void Player::NameTagPoint(float out[3]) const {
+  const dReal* p = dBodyGetPosition(body);
+  out[0] = float(p[0]);
+  out[1] = float(p[1]) + kNameHeight;
+  out[2] = float(p[2]);
+}
+
+void Player::Draw(bool withName) const {
   const dReal* p = dBodyGetPosition(body);
   constexpr float kDegreesPerRadian = 57.29578f;
   glMatrixMode(GL_MODELVIEW);
@@ -158,7 +168,7 @@ void Player::Draw() const {
   glScalef(model.scale, model.scale, model.scale);
   glCallList(model.displayList);
   glPopMatrix();
-  if (dead || name.empty()) return;
+  if (!withName || dead || name.empty()) return;
 
   // The name, centred over the drone, unlit and in front of everything.
   const unsigned char* text = reinterpret_cast<const unsigned char*>(name.c_str());
@@ -166,7 +176,9 @@ void Player::Draw() const {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
   glColor3f(0.6f, 1.0f, 0.7f);
-  glRasterPos3f(float(p[0]), float(p[1]) + kNameHeight, float(p[2]));
+  float tag[3];
+  NameTagPoint(tag);
+  glRasterPos3f(tag[0], tag[1], tag[2]);
   glBitmap(0, 0, 0, 0, -float(glutBitmapLength(GLUT_BITMAP_HELVETICA_18, text)) / 2, 0, nullptr);
   for (const unsigned char* c = text; *c != '\0'; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, *c);
   glEnable(GL_DEPTH_TEST);

@@ -9,6 +9,10 @@
 constexpr dReal kPlayerRadius = 5.0;  // of the player's sphere
 constexpr int kPlayerStartHealth = 100;   // at the start of a match, and after a respawn
 constexpr int kPlayerStartAmmo = 50;      // per weapon slot, likewise
+// Ticks (3 s) a player of a match of several is shielded after its start or a respawn: the robots'
+// first throws come 2 s into a match and go off within the next second, among players who start
+// close together.
+constexpr uint32_t kShieldTicks = 180;
 
 class Player : public PhysicsEntity {
  public:
@@ -33,8 +37,11 @@ class Player : public PhysicsEntity {
   // Back in the match at `position`, still, with the start's health and ammunition.
   void Revive(const float position[3]);
   void DrawBombs() const;
-  // As another player sees this one: the drone at the body, turned to the look, its name over it.
-  void Draw() const;
+  // As another player sees this one: the drone at the body, turned to the look, and with
+  // `withName` its name over it.
+  void Draw(bool withName) const;
+  // Where the name is drawn: over the body's centre.
+  void NameTagPoint(float out[3]) const;
 
   bool isLocal = false;             // drives the HUD and receives the camera shake
   int32_t health = 0;               // 0..100; 0 ends the match
@@ -56,4 +63,9 @@ class Player : public PhysicsEntity {
                                     // (in versus until its respawn)
   const Player* killer = nullptr;   // thrower of the bomb that took the last health; null: none or a robot
   int32_t killWeapon = -1;          // that bomb's type; -1: the last health went otherwise
+  // Game::matchTicks until which nothing hurts the player; 0: never shielded (a match alone).
+  // Written at a lockstep match's start and by a versus respawn.
+  uint32_t shieldUntil = 0;
+  // True while the shield holds.
+  bool Shielded() const;
 };

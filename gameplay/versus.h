@@ -87,5 +87,6 @@ std::string KillLineText(KilledBy by, const std::string& killer, const std::stri
 // who left: "... - 1 - left").
 std::vector<std::string> ScoreboardLines(const Versus& versus, const std::string names[]);
 
-// A player's own "p" in versus: its last health goes by its own hand, which scores as a self-kill.
+// A player's own "p" in a lockstep match: its last health goes by its own hand, which in versus
+// scores as a self-kill.
 void KillSelf(Player* player);

@@ -182,7 +182,7 @@ void Detonate(Bomb* bomb) {
 }
 
 bool DamagePlayer(Player* player, int amount) {
-  if (player->health <= 0 || amount < kMinDamage) return false;
+  if (player->health <= 0 || amount < kMinDamage || player->Shielded()) return false;
   player->health -= amount;
   if (player->health < 0) player->health = 0;
   if (player->isLocal) Game::Instance().hud.targetHealth = player->health;

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -194,6 +195,21 @@ void Level::CreateBodies() {
     const float position[3] = {crateX[i], crateY[i], crateZ[i]};
     crate->Init(position, kCrateSideX, kCrateSideY, kCrateSideZ, kCrateMass);
   }
+}
+
+float Level::ClearReach(const float from[3], const float to[3]) const {
+  const float delta[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  const float distance = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]);
+  // Nothing stands between coincident points, and a ray needs a direction.
+  if (triMeshGeom == nullptr || distance <= 0) return distance;
+  dGeomID ray = dCreateRay(nullptr, distance);
+  dGeomRaySet(ray, from[0], from[1], from[2], delta[0], delta[1], delta[2]);
+  // The nearest hit decides; the first one found may lie farther.
+  dGeomRaySetClosestHit(ray, 1);
+  dContactGeom contact;
+  const bool hit = dCollide(ray, triMeshGeom, 1, &contact, sizeof(contact)) != 0;
+  dGeomDestroy(ray);
+  return hit && contact.depth < distance ? float(contact.depth) : distance;
 }
 
 void Level::DestroyCrates() {

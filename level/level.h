@@ -45,6 +45,9 @@ class Level {
   // The arena's triangle mesh and the crates in Game's current space.
   void CreateBodies();
   void DestroyCrates();
+  // How far one can see from `from` toward `to` before the arena's surface, at most their distance.
+  // A ray against the mesh alone and outside the collision space: the match never sees it.
+  float ClearReach(const float from[3], const float to[3]) const;
 
   // The steps of Load.
   void Clear();                                   // empty again, as constructed; no match may hold it

@@ -8,7 +8,9 @@
 
 #include "app/game.h"
 #include "app/settings.h"
+#include "app/text_entry.h"
 #include "net/host_lobby.h"
+#include "net/invite_code.h"
 #include "net/protocol.h"
 #include "net/versus_rules.h"
 
@@ -16,23 +18,6 @@ namespace {
 
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kDelete = 127;
-
-bool Printable(unsigned char key) { return key >= 0x20 && key <= 0x7e; }
-bool Erases(unsigned char key) { return key == kBackspace || key == kDelete; }
-
-// Typing into `text`: a printable key adds itself while there is room, Backspace takes the last
-// one away. True when the text changed.
-bool Type(std::string& text, unsigned char key, size_t room) {
-  if (Erases(key) && !text.empty()) {
-    text.pop_back();
-    return true;
-  }
-  if (!Printable(key) || text.size() >= room) return false;
-  text.push_back(char(key));
-  return true;
-}
 
 std::string GameLine(const FoundGame& found) {
   const GameAnnouncement& game = found.game;
@@ -50,10 +35,14 @@ std::string UnlistedText(uint32_t unlisted) {
          " nearest are listed";
 }
 
+// "Gina (you)   12 ms   downloading the arena 40%": alike on every machine.
 std::string PlayerLine(const LobbyPlayer& player) {
-  if (player.pingMs < 0) return player.name + "   (you)";
-  const std::string line = player.name + "   " + player.address + "   " + std::to_string(player.pingMs) + " ms";
-  return player.downloading ? line + "   downloading the arena" : line;
+  std::string line = player.name;
+  if (player.host || player.you) line += player.host && player.you ? " (host, you)" : player.host ? " (host)" : " (you)";
+  if (player.host) return line;
+  line += "   " + std::to_string(player.pingMs) + " ms";
+  if (player.download < 0) return line + "   ready";
+  return line + "   downloading the arena " + std::to_string(int(player.download * 100 + 0.5f)) + "%";
 }
 
 std::string JoinHelp(uint16_t port, const std::vector<std::string>& addresses) {
@@ -89,6 +78,7 @@ bool ParseMenuAddress(const std::string& text, uint16_t defaultPort, std::string
 
 void PlayTogether::Open(Game& game) {
   name = game.settings.playerName;
+  nameInUse = PlayerNameInUse(game.settings);
   selection = 0;
   reason.clear();
   ShowChoices();
@@ -97,6 +87,10 @@ void PlayTogether::Open(Game& game) {
 void PlayTogether::ShowLobby(Game& game) {
   view = TogetherView::Lobby;
   reason.clear();
+  // The choices this lobby goes back to show the name it plays under (a session of the command
+  // line opens no choices first).
+  name = game.settings.playerName;
+  nameInUse = PlayerNameInUse(game.settings);
   // Looked up once: the lobby is drawn every frame.
   hostAddresses = DescribeLobby(*network, game).host ? LocalIPv4Addresses() : std::vector<std::string>();
 }
@@ -111,7 +105,8 @@ PlayTogether::Row PlayTogether::RowAt(int row) const {
   const int games = int(listener.games.size());
   if (row == 0) return Row::Host;
   if (row <= games) return Row::Game;
-  return row == games + 1 ? Row::Address : Row::Name;
+  if (row == games + 1) return Row::Code;
+  return row == games + 2 ? Row::Address : Row::Name;
 }
 
 TogetherAction PlayTogether::ChoicesKey(unsigned char key) {
@@ -122,7 +117,7 @@ TogetherAction PlayTogether::ChoicesKey(unsigned char key) {
   const Row row = RowAt(selection);
   if (row == Row::Name) {
     // The name row takes every printable key, q included.
-    if (!Type(name, key, kMaxPlayerNameLength)) return TogetherAction::None;
+    if (!TypeKey(name, key, kMaxPlayerNameLength)) return TogetherAction::None;
     return ValidPlayerName(name) ? TogetherAction::NameChanged : TogetherAction::None;
   }
   if (key == 'q') return TogetherAction::Quit;
@@ -141,6 +136,11 @@ TogetherAction PlayTogether::ChoicesKey(unsigned char key) {
       joinPort = found.game.gamePort;
       return TogetherAction::Join;
     }
+    case Row::Code:
+      view = TogetherView::Code;
+      typedCode.clear();
+      reason.clear();
+      return TogetherAction::None;
     case Row::Address:
       view = TogetherView::Address;
       typedAddress.clear();
@@ -158,22 +158,39 @@ TogetherAction PlayTogether::AddressKey(unsigned char key, uint16_t defaultPort)
     return TogetherAction::None;
   }
   if (key != kEnter) {
-    if (Printable(key) && typedAddress.size() >= kMaxAddressText) {
+    if (PrintableKey(key) && typedAddress.size() >= kMaxAddressText) {
       reason = "An address has at most " + std::to_string(kMaxAddressText) + " characters";
     }
-    Type(typedAddress, key, kMaxAddressText);
+    TypeKey(typedAddress, key, kMaxAddressText);
     return TogetherAction::None;
   }
   if (!ParseMenuAddress(typedAddress, defaultPort, &joinAddress, &joinPort, &reason)) return TogetherAction::None;
   return TogetherAction::Join;
 }
 
+TogetherAction PlayTogether::CodeKey(unsigned char key) {
+  if (key == kEscape) {
+    view = TogetherView::Choices;
+    return TogetherAction::None;
+  }
+  if (key != kEnter) {
+    TypeKey(typedCode, key, kMaxCodeText);
+    return TogetherAction::None;
+  }
+  if (!ParseInviteCode(typedCode, &joinAddress, &joinPort, &reason)) return TogetherAction::None;
+  return TogetherAction::Join;
+}
+
 TogetherAction PlayTogether::Key(unsigned char key, uint16_t defaultPort) {
+  // A reason is the answer to the last try: the next key is another.
+  if (view != TogetherView::Lobby) reason.clear();
   switch (view) {
     case TogetherView::Choices:
       return ChoicesKey(key);
     case TogetherView::Address:
       return AddressKey(key, defaultPort);
+    case TogetherView::Code:
+      return CodeKey(key);
     case TogetherView::Lobby:
       if (key == kEnter) return TogetherAction::StartMatch;
       if (key == kEscape) return TogetherAction::CloseLobby;
@@ -186,9 +203,19 @@ TogetherAction PlayTogether::Key(unsigned char key, uint16_t defaultPort) {
 
 void PlayTogether::Move(int key) {
   if (view != TogetherView::Choices) return;
+  reason.clear();
   const int rows = RowCount();
   if (key == GLUT_KEY_DOWN) selection = (selection + 1) % rows;
   if (key == GLUT_KEY_UP) selection = (selection + rows - 1) % rows;
+}
+
+bool PlayTogether::LobbyKey(int key, VersusRules* rules) {
+  const int rows = int(RuleRows(*rules).size());
+  ruleRow = std::clamp(ruleRow, 0, rows - 1);
+  if (key == GLUT_KEY_DOWN) ruleRow = (ruleRow + 1) % rows;
+  if (key == GLUT_KEY_UP) ruleRow = (ruleRow + rows - 1) % rows;
+  if (key != GLUT_KEY_LEFT && key != GLUT_KEY_RIGHT) return false;
+  return StepRule(RuleRows(*rules)[size_t(ruleRow)], key == GLUT_KEY_LEFT ? -1 : 1, rules);
 }
 
 void PlayTogether::Follow(int windowHeight) { firstGame = GamesInView(windowHeight).first; }
@@ -207,7 +234,7 @@ ShownGames PlayTogether::GamesInView(int windowHeight) const {
 }
 
 void PlayTogether::KeepSelection(Row was, int rowsFromEnd) {
-  if (was == Row::Address || was == Row::Name) selection = RowCount() - rowsFromEnd;
+  if (was == Row::Code || was == Row::Address || was == Row::Name) selection = RowCount() - rowsFromEnd;
   // A game's row past the games left: the last game's, or Host's when none is.
   if (was == Row::Game) selection = std::min(selection, int(listener.games.size()));
 }
@@ -235,6 +262,7 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
     }
     case TogetherAction::NameChanged: {
       game.settings.playerName = name;
+      nameInUse = name;
       const std::string path = SettingsFilePath();
       if (!path.empty()) SaveSetting(path, "name", name);
       return;
@@ -269,7 +297,8 @@ void SaveRules(const VersusRules& rules) {
 }  // namespace
 
 void PlayTogether::Keyboard(Game& game, unsigned char key) {
-  if (view == TogetherView::Lobby && ChangeRulesFromLobby(*network, game, key)) {
+  VersusRules rules = game.settings.versus;
+  if (view == TogetherView::Lobby && ChangeRulesByKey(key, &rules) && ChangeRulesFromLobby(*network, game, rules)) {
     SaveRules(game.settings.versus);
     return;
   }
@@ -277,6 +306,14 @@ void PlayTogether::Keyboard(Game& game, unsigned char key) {
 }
 
 void PlayTogether::Special(Game& game, int key) {
+  if (view == TogetherView::Lobby) {
+    // The rules are the host's to change; a guest's lobby shows them as the host last told.
+    VersusRules rules = game.settings.versus;
+    if (network->session.isHost && LobbyKey(key, &rules) && ChangeRulesFromLobby(*network, game, rules)) {
+      SaveRules(game.settings.versus);
+    }
+    return;
+  }
   Move(key);
   Follow(game.viewHeight);
 }
@@ -349,14 +386,42 @@ void PlayTogether::AddChoices(const ShownGames* shown, std::vector<ScreenLine>& 
   }
   lines.push_back({GamesNote(rows), ScreenLineStyle::Note});
   if (listener.unlisted > 0) lines.push_back({"   " + UnlistedText(listener.unlisted), ScreenLineStyle::Note});
-  lines.push_back(Entry(games + 1, "Join by address...", false));
-  const bool editing = selection == games + 2;
-  lines.push_back(Entry(games + 2, "Name: " + name + (editing ? "_" : ""), false));
+  lines.push_back(Entry(games + 1, "Join by code...", false));
+  lines.push_back(Entry(games + 2, "Join by address...", false));
+  const bool editing = selection == games + 3;
+  // Until a name is typed, the row shows the one the game plays under; typing starts afresh.
+  lines.push_back(Entry(games + 3, "Name: " + (name.empty() ? nameInUse : name) + (editing ? "_" : ""), false));
   if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
   lines.push_back({"Up / Down to choose, Enter to confirm, Escape to go back", ScreenLineStyle::Note});
 }
 
-std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::string& news, int windowHeight) const {
+void PlayTogether::AddLobby(const LobbyView& lobby, std::vector<ScreenLine>& lines) const {
+  lines.push_back({lobby.arena.empty() ? "Lobby" : "Lobby - " + lobby.arena, ScreenLineStyle::Title});
+  lines.push_back({"Players:", ScreenLineStyle::Note});
+  for (const LobbyPlayer& player : lobby.players) lines.push_back({PlayerLine(player), ScreenLineStyle::Entry});
+  if (lobby.rulesKnown) {
+    lines.push_back({"Rules:", ScreenLineStyle::Note});
+    const std::vector<RuleRow> rows = RuleRows(lobby.rules);
+    const int chosen = std::clamp(ruleRow, 0, int(rows.size()) - 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string value = RuleValue(rows[i], lobby.rules);
+      // The host's chosen row shows that Left and Right change it; a guest's rows only show.
+      const bool marked = lobby.host && int(i) == chosen;
+      lines.push_back({RuleName(rows[i]) + ": " + (marked ? "< " + value + " >" : value),
+                       marked ? ScreenLineStyle::Chosen : ScreenLineStyle::Entry});
+    }
+  }
+  if (lobby.host) lines.push_back({JoinHelp(lobby.port, hostAddresses), ScreenLineStyle::Note});
+  if (lobby.host) for (const ScreenLine& line : InternetLines(lobby.internet)) lines.push_back(line);
+  if (!lobby.news.empty()) lines.push_back({lobby.news, ScreenLineStyle::Note});
+  if (lobby.download >= 0) lines.push_back({"", ScreenLineStyle::Note, lobby.download});
+  if (lobby.host) lines.push_back({"Up / Down: a rule, Left / Right: its value", ScreenLineStyle::Note});
+  lines.push_back({lobby.host ? "Enter starts the match for all, Escape closes the game"
+                              : "Waiting for the host to start; Escape leaves",
+                   ScreenLineStyle::Note});
+}
+
+std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, int windowHeight) const {
   std::vector<ScreenLine> lines;
   switch (view) {
     case TogetherView::Closed:
@@ -373,18 +438,15 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::s
       if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
       lines.push_back({"Enter to join, Escape to go back", ScreenLineStyle::Note});
       break;
+    case TogetherView::Code:
+      lines.push_back({"Join by code", ScreenLineStyle::Title});
+      lines.push_back({"Type the invite code the host's lobby shows, for example K7QM-3XPA", ScreenLineStyle::Note});
+      lines.push_back({typedCode + "_", ScreenLineStyle::Chosen});
+      if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
+      lines.push_back({"Enter to join, Escape to go back", ScreenLineStyle::Note});
+      break;
     case TogetherView::Lobby:
-      lines.push_back(
-          {lobby.host ? "Your game: " + lobby.arena : "Joined game: " + lobby.arena, ScreenLineStyle::Title});
-      lines.push_back({"Players:", ScreenLineStyle::Note});
-      for (const LobbyPlayer& player : lobby.players) lines.push_back({PlayerLine(player), ScreenLineStyle::Entry});
-      if (lobby.host) lines.push_back({JoinHelp(lobby.port, hostAddresses), ScreenLineStyle::Note});
-      if (lobby.host) lines.push_back({RulesKeysText(lobby.rules), ScreenLineStyle::Note});
-      if (!news.empty()) lines.push_back({news, ScreenLineStyle::Note});
-      if (lobby.download >= 0) lines.push_back({"", ScreenLineStyle::Note, lobby.download});
-      lines.push_back({lobby.host ? "Enter starts the match for all, Escape closes the game"
-                                  : "Waiting for the host to start; Escape leaves",
-                       ScreenLineStyle::Note});
+      AddLobby(lobby, lines);
       break;
   }
   return lines;
@@ -392,5 +454,5 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::s
 
 void PlayTogether::Draw(const Game& game) const {
   game.hud.DrawList(game.viewWidth, game.viewHeight,
-                    Lines(DescribeLobby(*network, game), game.lobbyLine, game.viewHeight));
+                    Lines(DescribeLobby(*network, game), game.viewHeight));
 }

@@ -12,11 +12,13 @@
 #include "render/hud.h"
 
 constexpr size_t kMaxAddressText = 64;  // characters of a typed ADDRESS[:PORT]
+constexpr size_t kMaxCodeText = 16;     // characters of a typed invite code, hyphens included
 
 enum class TogetherView {
   Closed,   // the main menu shows
-  Choices,  // host, the games found, join by address, the name
+  Choices,  // host, the games found, join by code, join by address, the name
   Address,  // an address being typed
+  Code,     // an invite code being typed
   Lobby,    // a game hosted or joined, before its match and between matches
 };
 
@@ -64,16 +66,23 @@ class PlayTogether : public MenuScreen {
   // The games shown in a window `windowHeight` pixels high: as many as fit beside the other rows,
   // from firstGame moved just enough to show the chosen game.
   ShownGames GamesInView(int windowHeight) const;
+  // The lobby's Up and Down through the rows of `rules`, Left and Right on the chosen one: true
+  // when `rules` changed.
+  bool LobbyKey(int key, VersusRules* rules);
   // The lines of the screen in view in a window `windowHeight` pixels high, with the session as
-  // `lobby` and its news line.
-  std::vector<ScreenLine> Lines(const LobbyView& lobby, const std::string& news, int windowHeight) const;
+  // `lobby`.
+  std::vector<ScreenLine> Lines(const LobbyView& lobby, int windowHeight) const;
 
   TogetherView view = TogetherView::Closed;
-  int selection = 0;         // row of the choices: 0 host, then the games found, then join, name
+  int selection = 0;         // row of the choices: 0 host, then the games found, then join by code,
+                             // join by address, name
   int firstGame = 0;         // index of the first game shown; written by Follow
   std::string typedAddress;  // Address view
+  std::string typedCode;     // Code view
   std::string name;          // the name as typed; saved once valid
-  std::string reason;        // why the last try failed; shown until the next one
+  std::string nameInUse;     // the name the game plays under (PlayerNameInUse), shown while none is typed
+  std::string reason;        // why the last try failed; shown until the next key
+  int ruleRow = 0;           // Lobby: the host's chosen row of the rules (RuleRows)
   std::string joinAddress;   // the target of a Join action
   uint16_t joinPort = 0;
   std::vector<std::string> hostAddresses;  // this machine's, found when hosting
@@ -84,17 +93,19 @@ class PlayTogether : public MenuScreen {
   NetworkMode* network = nullptr;          // the sessions hosted and joined; set before the screens open
 
  private:
-  enum class Row { Host, Game, Address, Name };
+  enum class Row { Host, Game, Code, Address, Name };
   Row RowAt(int row) const;
-  int RowCount() const { return 3 + int(listener.games.size()); }
+  int RowCount() const { return 4 + int(listener.games.size()); }
   ScreenLine Entry(int row, const std::string& text, bool greyed) const;
   // The choices' lines with `shown` games, or none but their note when null (to measure the room).
   void AddChoices(const ShownGames* shown, std::vector<ScreenLine>& lines) const;
   std::string GamesNote(const ShownGames& shown) const;
+  void AddLobby(const LobbyView& lobby, std::vector<ScreenLine>& lines) const;
   // After the list changed under it: the selection stays on its fixed row, counted from the end.
   void KeepSelection(Row was, int rowsFromEnd);
   TogetherAction ChoicesKey(unsigned char key);
   TogetherAction AddressKey(unsigned char key, uint16_t defaultPort);
+  TogetherAction CodeKey(unsigned char key);
   void Perform(Game& game, TogetherAction action);
   void ShowChoices();
   void TellListChanges();

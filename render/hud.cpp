@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "model/model.h"
+#include "render/menu_layout.h"
 
 namespace {
 
@@ -267,8 +268,7 @@ void Hud::DrawMenu(int w, int h, int selection, const char* arena, const char* l
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   // Beside the entries' plates of the picture, top to bottom.
-  const float entryY[] = {364, 284, 204};
-  if (selection >= 0 && selection < int(std::size(entryY))) glTranslatef(125, entryY[selection], 0);
+  if (selection >= 0 && selection < int(std::size(kMenuEntryY))) glTranslatef(125, kMenuEntryY[selection], 0);
   glScalef(20, 20, 20);
   glRotatef(spinAngle, 0, 1, 0);
   glRotatef(20, 0, 0, 1);

@@ -51,11 +51,10 @@ float HealthBarRight(int displayedHealth);
 class Hud {
  public:
   virtual ~Hud() = default;
-  // Loads the three screen textures; a missing or unreadable one ends the program (status 1).
-  // Only the menu's picture is uploaded here: the HUD sheet is decoded, to be uploaded by
-  // ReadyForMatch, and the end screen only checked, to be decoded and uploaded when first drawn
-  // (held from the match's start on, it would cost its 2 MB through every match). False after a
-  // line naming a texture that cannot be read.
+  // Loads the three screen textures. Only the menu's picture is uploaded here: the HUD sheet is
+  // decoded, to be uploaded by ReadyForMatch, and the end screen only checked, to be decoded and
+  // uploaded when first drawn (held from the match's start on, it would cost its 2 MB through every
+  // match). False after a line naming a texture that cannot be read.
   bool Load();
   // Uploads the HUD sheet when the first match starts, so that its first frame need not.
   void ReadyForMatch();

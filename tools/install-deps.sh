@@ -11,6 +11,10 @@ PACKAGES=(
   libopenal-dev libopenal1 libsndfile1-dev
   # Two players over a LAN.
   libenet-dev
+  # Over the internet: the host's router asked to open the port (UPnP, NAT-PMP); the tests' own
+  # router in network namespaces, and its clients for looking at its mappings.
+  libminiupnpc-dev libnatpmp-dev
+  miniupnpd-nftables nftables miniupnpc natpmpc iproute2
   libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
   xvfb xdotool x11-utils xauth imagemagick

@@ -159,7 +159,7 @@ TEST_F(GameShell, ArrowsMoveThroughTheMenuOnlyInTheMenu) {
   game.state = GameState::End;
   game.SpecialKey(GLUT_KEY_UP);
   EXPECT_EQ(game.menuSelection, kMenuPlayTogether);
-  game.together = nullptr;
+  game.together = &NoMenuScreen();
 }
 
 // Without Play together screens (a recording's run) Up and Down alternate Start and Quit, as the
@@ -185,7 +185,7 @@ TEST_F(GameShell, PlayTogetherScreenTakesTheMenuWhileItShows) {
   game.Keyboard('q');
   game.SpecialKey(GLUT_KEY_DOWN);
   game.Update();
-  game.together = nullptr;
+  game.together = &NoMenuScreen();
   EXPECT_EQ(screen.seen, "open key q special idle ");
   EXPECT_EQ(FakeHost::exitStatus, -1) << "q went to the screen, not to the menu";
   EXPECT_EQ(game.menuSelection, kMenuPlayTogether);

@@ -14,7 +14,7 @@
 #include "net/desync_report.h"
 #include "gameplay/random.h"
 #include "model/model.h"
-#include "net/fingerprint.h"
+#include "app/fingerprint.h"
 #include "tests/app/field_bytes.h"
 #include "tests/app/game_fixture.h"
 #include "tests/app/lockstep_arena.h"
@@ -187,6 +187,134 @@ TEST_F(Lockstep, OnTheSampleArenaFourPlayersStartApart) {
   }
 }
 
+// Idle players of a match of several on the sample arena start beside each other, where the robots'
+// first throws land 2 s in: the shield takes that first volley, which alone a player would take.
+TEST_F(Lockstep, OnTheSampleArenaTheRobotsFirstVolleyHurtsNobodyOfSeveral) {
+  REQUIRE_GL();
+  struct EmptyModelsAfterwards {
+    ~EmptyModelsAfterwards() {
+      for (Model& model : ModelLibrary::Instance().models) model.Clear();
+    }
+  } emptyModelsAfterwards;
+  ASSERT_NO_FATAL_FAILURE(LoadSampleArena(true));
+  for (int count = 2; count <= kMaxPlayers; ++count) {
+    SCOPED_TRACE(testing::Message() << count << " players");
+    game.versus.Begin(VersusRules(), count);
+    Start(count, 0);
+    PlayerInput inputs[kMaxPlayers];
+    testing::internal::CaptureStdout();
+    uint32_t tick = 0;
+    for (; tick < kShieldTicks - 1; ++tick) game.RunTick(tick, inputs);
+    for (const Player* each : game.players) EXPECT_EQ(each->health, 100) << each->name;
+    // Then they are fair game: the robots go on throwing at them.
+    int hurt = 0;
+    for (; tick < 10 * kTicksPerSecond && hurt == 0; ++tick) {
+      game.RunTick(tick, inputs);
+      for (const Player* each : game.players) hurt += each->health < 100 ? 1 : 0;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(hurt, 0) << "nobody hurt in 10 s";
+  }
+}
+
+// A player who comes back in versus is shielded as at the start, for as long, then hurt again.
+TEST_F(Lockstep, AVersusRespawnIsShieldedAsTheStartIs) {
+  LoadArena();
+  game.versus.Begin(VersusRules{true, false, kDefaultScoreLimit, kDefaultTimeLimit}, 2);
+  Start(2, 0);
+  PlayerInput inputs[kMaxPlayers];
+  testing::internal::CaptureStdout();
+  uint32_t tick = 0;
+  auto runTo = [&](uint32_t end, int selfKiller) {
+    for (; tick < end; ++tick) {
+      inputs[1].actions = int(tick) == selfKiller ? kActionSelfKill : 0;
+      game.RunTick(tick, inputs);
+    }
+  };
+  // A blast beside a player, its damage read at once: the frame's death check comes later.
+  auto blastHurts = [&](int victim) {
+    Player* each = game.players[size_t(victim)];
+    const int before = each->health;
+    const dReal* at = dBodyGetPosition(each->body);
+    Detonate(MakeBomb(BombType::PipeBomb, float(at[0]) + 8, float(at[1]), float(at[2])));
+    const bool hurt = each->health < before;
+    each->health = before;
+    return hurt;
+  };
+  EXPECT_FALSE(blastHurts(0)) << "at the start";
+  runTo(kShieldTicks + 60, int(kShieldTicks));
+  ASSERT_TRUE(game.players[1]->dead);
+  EXPECT_TRUE(blastHurts(0)) << "the start's shield is over";
+  runTo(kShieldTicks + 60 + uint32_t(kRespawnDelay * kTicksPerSecond), -1);
+  ASSERT_FALSE(game.players[1]->dead) << "not back";
+  EXPECT_FALSE(blastHurts(1)) << "just back";
+  runTo(tick + kShieldTicks, -1);
+  EXPECT_TRUE(blastHurts(1)) << "back for 3 s";
+  testing::internal::GetCapturedStdout();
+}
+
+// In versus another player's name tag shows only where the arena leaves it in sight of the eye; in
+// co-op, where nobody hides from anybody, always.
+TEST_F(Lockstep, AVersusNameTagShowsOnlyInSight) {
+  struct Case {
+    const char* what;
+    bool versus;
+    bool wall;  // across the line between the two starts
+    bool shown;
+  } cases[] = {
+      {"versus, behind a wall", true, true, false},
+      {"versus, in the open", true, false, true},
+      {"co-op, behind a wall", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneDesc scene;
+    if (c.wall) scene.meshes.push_back(WallAt(10));
+    scene.lights.push_back(Light(otherStartNames[0], -30, 30, 15));  // world (30, 15, 30)
+    ForgetArena();
+    ASSERT_TRUE(::LoadArena(game.level, folder, scene));
+    game.versus.Begin(VersusRules{c.versus, false, kDefaultScoreLimit, kDefaultTimeLimit}, 2);
+    Start(2, 0);
+    game.UpdateCamera();
+    EXPECT_EQ(game.NameTagShown(*game.players[1]), c.shown);
+  }
+}
+
+// A dead versus player's view from behind and above the one it watches stays on the near side of
+// the arena's walls: on Lattice every start lies in a corner, its back to a wall.
+TEST_F(Lockstep, OnLatticeTheWatchingEyeStaysOutOfTheWalls) {
+  REQUIRE_GL();
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
+  ASSERT_EQ(chdir(VEXBOLT_RUN_DIR), 0);
+  game.LoadLevel("lattice.level");
+  ASSERT_EQ(chdir(here), 0);
+  for (int local = 0; local < kMaxPlayers; ++local) {
+    SCOPED_TRACE(testing::Message() << "player " << local + 1 << " ends itself");
+    game.versus.Begin(VersusRules{true, false, kDefaultScoreLimit, kDefaultTimeLimit}, kMaxPlayers);
+    Start(kMaxPlayers, local);
+    PlayerInput inputs[kMaxPlayers];
+    inputs[local].actions = kActionSelfKill;
+    testing::internal::CaptureStdout();
+    game.RunTick(0, inputs);
+    inputs[local].actions = 0;
+    game.RunTick(1, inputs);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(game.WatchedPlayer(), nullptr);
+    const Vec3 eye = game.camera.eye, center = game.camera.center;
+    const float from[3] = {center.x, center.y, center.z}, to[3] = {eye.x, eye.y, eye.z};
+    const float apart = std::sqrt((eye.x - center.x) * (eye.x - center.x) + (eye.y - center.y) * (eye.y - center.y) +
+                                  (eye.z - center.z) * (eye.z - center.z));
+    EXPECT_GE(game.level.ClearReach(from, to), apart) << "a wall between the eye and the one watched";
+    // Nothing of the arena within the near plane's reach of the eye.
+    dGeomID near = dCreateSphere(nullptr, game.camera.zNear);
+    dGeomSetPosition(near, eye.x, eye.y, eye.z);
+    dContactGeom contact;
+    EXPECT_EQ(dCollide(near, game.level.triMeshGeom, 1, &contact, sizeof(contact)), 0);
+    dGeomDestroy(near);
+  }
+}
+
 // The fingerprint's match is short, yet has what tells builds apart: throws, a pipe bomb's bounces
 // and blast, a crate flung by that blast, and robots on the move.
 TEST_F(Lockstep, TheFingerprintsShortMatchThrowsBouncesBlastsACrateAndRunsRobots) {
@@ -231,6 +359,27 @@ TEST_F(Lockstep, TheFingerprintsShortMatchThrowsBouncesBlastsACrateAndRunsRobots
   }
 }
 
+// Rebound keys gather the actions of their new binding and the old keys none; a mouse button bound
+// to a movement is held as a key is.
+TEST_F(Lockstep, ReboundKeysGatherTheirActions) {
+  Start(2, 1);
+  KeyBindings& keys = game.settings.keys;
+  keys.key[int(KeyAction::Hover)] = 'h';
+  keys.key[int(KeyAction::Throw)] = 't';
+  keys.key[int(KeyAction::Forward)] = MouseKey(GLUT_MIDDLE_BUTTON);
+  game.Keyboard('z');
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+  game.Keyboard('w');
+  EXPECT_EQ(game.TakeLocalInput().actions, 0);
+  game.Keyboard('h');
+  game.Keyboard('t');
+  game.mouseButton(GLUT_MIDDLE_BUTTON, GLUT_DOWN);
+  const PlayerInput input = game.TakeLocalInput();
+  EXPECT_EQ(input.actions, kActionHover | kActionThrow);
+  EXPECT_EQ(input.held, kHoldForward);
+}
+
 // In a lockstep match the handlers gather the local player's actions for the next tick instead of
 // acting; TakeLocalInput hands them over with the keys held and the camera's look.
 TEST_F(Lockstep, HandlersGatherTheLocalInput) {
@@ -245,7 +394,7 @@ TEST_F(Lockstep, HandlersGatherTheLocalInput) {
       {"1", [](Game& g) { g.Keyboard('1'); }, kActionWeapon1},
       {"2", [](Game& g) { g.Keyboard('2'); }, kActionWeapon2},
       {"z", [](Game& g) { g.Keyboard('z'); }, kActionHover},
-      {"p", [](Game& g) { g.Keyboard('p'); }, 0},
+      {"p", [](Game& g) { g.Keyboard('p'); }, kActionSelfKill},
       {"left click",
        [](Game& g) {
          g.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
@@ -265,13 +414,6 @@ TEST_F(Lockstep, HandlersGatherTheLocalInput) {
   EXPECT_EQ(local->weapon, 0);
   EXPECT_EQ(local->hoverHeight, 15.0f);
   EXPECT_EQ(local->bombsThrown[0], 0);
-  // In versus, p is the player's own end, taken at the next tick like any action.
-  game.versus.Begin(VersusRules{true, false, kDefaultScoreLimit, kDefaultTimeLimit}, 2);
-  game.Keyboard('p');
-  EXPECT_EQ(game.TakeLocalInput().actions, kActionSelfKill);
-  EXPECT_EQ(local->health, 100);
-  game.versus.Begin(VersusRules(), 2);
-
   game.Keyboard('w');
   game.Keyboard('d');
   game.camera.yaw = 1.25f;
@@ -285,11 +427,10 @@ TEST_F(Lockstep, HandlersGatherTheLocalInput) {
   EXPECT_EQ(game.state, GameState::Menu);
 }
 
-// The self-kill action ends its player on the tick it comes with, scoring -1, on every machine as
-// its input reaches them; in co-op the same bit does nothing, and the match runs as without it.
-TEST_F(Lockstep, TheSelfKillActionScoresMinusOneInVersusAndNothingInCoop) {
+// The self-kill action ends its player on the tick it comes with, on every machine as its input
+// reaches them: in versus scoring -1, in co-op out to watch the others while they play on.
+TEST_F(Lockstep, TheSelfKillActionEndsItsPlayerScoringMinusOneInVersus) {
   LoadArena();
-  uint64_t coopHashes[2] = {};
   for (const bool versus : {true, false}) {
     for (const bool withBit : {true, false}) {
       SCOPED_TRACE(testing::Message() << "versus " << versus << ", bit " << withBit);
@@ -303,16 +444,15 @@ TEST_F(Lockstep, TheSelfKillActionScoresMinusOneInVersusAndNothingInCoop) {
       }
       const std::string said = testing::internal::GetCapturedStdout();
       EXPECT_EQ(game.state, GameState::Playing);
-      const bool killed = versus && withBit;
-      EXPECT_EQ(game.players[1]->dead, killed);
-      EXPECT_EQ(game.versus.scores[1].score, killed ? -1 : 0);
-      EXPECT_EQ(game.versus.scores[1].deaths, killed ? 1 : 0);
+      EXPECT_FALSE(game.players[0]->dead);
+      // A versus player is back only after its wait; the shield does not stop its own hand.
+      EXPECT_EQ(game.players[1]->dead, withBit);
+      EXPECT_EQ(game.versus.scores[1].score, versus && withBit ? -1 : 0);
+      EXPECT_EQ(game.versus.scores[1].deaths, versus && withBit ? 1 : 0);
       EXPECT_EQ(game.versus.scores[0].score, 0);
-      EXPECT_EQ(said.find("Versus: Guest got themselves\n") != std::string::npos, killed) << said;
-      if (!versus) coopHashes[withBit ? 1 : 0] = MatchHash(game);
+      EXPECT_EQ(said.find("Versus: Guest got themselves\n") != std::string::npos, versus && withBit) << said;
     }
   }
-  EXPECT_EQ(coopHashes[0], coopHashes[1]);
 }
 
 // A lockstep match of one player is the single-player match given the same clock and input.
@@ -421,7 +561,7 @@ TEST_F(Lockstep, DesyncReportsDifferFirstAtThePartThatDiffers) {
 }
 
 // A versus match on a floor with the guest marked 20 units ahead of the host: the host's pipe bomb,
-// thrown straight ahead once its cooldown is over, kills the guest (the end-to-end test's arena
+// thrown straight ahead once the start's shield is over, kills the guest (the end-to-end test's arena
 // does the same); with a score limit of 1 that ends the match with the host the winner, to one hash
 // whichever player is local.
 TEST_F(Lockstep, AThrownBombEndsAVersusMatchAtItsScoreLimit) {
@@ -430,13 +570,13 @@ TEST_F(Lockstep, AThrownBombEndsAVersusMatchAtItsScoreLimit) {
   scene.lights.push_back(Light("Player2", -50, 0, 15));  // file axes: world (x, y, z) is (-x, z, y)
   ASSERT_TRUE(::LoadArena(game.level, folder, scene));
   // The throw's tick and the host's aim (radians) as the end-to-end test may give them: its click
-  // comes some time after the cooldown, and stray pointer motion at the least sensitivity turns the
+  // comes some time after the shield, and stray pointer motion at the least sensitivity turns the
   // look by a few hundredths at most.
   struct Throw {
     uint32_t tick;
     float yaw, pitch;
   };
-  const Throw throws[] = {{121, 0, 0}, {300, 0.03f, -0.03f}, {450, -0.03f, 0.03f}, {600, 0, 0}};
+  const Throw throws[] = {{kShieldTicks, 0, 0}, {300, 0.03f, -0.03f}, {450, -0.03f, 0.03f}, {600, 0, 0}};
   uint64_t hashes[2] = {};
   for (int local = 0; local < 2; ++local) {
     for (const Throw& t : throws) {

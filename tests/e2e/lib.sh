@@ -171,6 +171,20 @@ e2e_screen() {
   timeout 20 import -window "$WID" "$1"
 }
 
+# e2e_screen_settled FILE: a grab of the window once two grabs 0.2 s apart agree, so that a reference
+# picture taken soon after the start is the menu's finished frame even when a busy machine paints it
+# late (bounded: after 10 s the last grab stands).
+e2e_screen_settled() {
+  local i
+  e2e_screen "$1"
+  for i in $(seq 1 50); do
+    sleep 0.2
+    e2e_screen "$E2E_DIR/settling.png"
+    [ "$(/usr/bin/compare -metric AE "$1" "$E2E_DIR/settling.png" null: 2>&1 || true)" = 0 ] && return 0
+    mv "$E2E_DIR/settling.png" "$1"
+  done
+}
+
 # e2e_end_showing: the window shows the end screen: its big red title, where a match shows the
 # arena and the menu its orange one.
 e2e_end_showing() {

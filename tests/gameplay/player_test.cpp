@@ -180,8 +180,12 @@ TEST_F(PlayerTest, ADrawnPlayerFacesItsLookWithItsNameOverIt) {
     float yaw, pitch;
     const char* name;
     bool dead;
+    bool withName;  // the caller's word: the tag is in sight
     bool nameDrawn;
-  } cases[] = {{0.5f, 0, "Guest", false, true}, {-2.0f, 0.4f, "", false, false}, {1.0f, 0, "Guest", true, false}};
+  } cases[] = {{0.5f, 0, "Guest", false, true, true},
+               {-2.0f, 0.4f, "", false, true, false},
+               {1.0f, 0, "Guest", true, true, false},
+               {0.5f, 0, "Guest", false, false, false}};
   Player* player = MakePlayer(10, 15, -5, 100, false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaw);
@@ -193,7 +197,7 @@ TEST_F(PlayerTest, ADrawnPlayerFacesItsLookWithItsNameOverIt) {
     GLfloat buffer[4096];
     glFeedbackBuffer(4096, GL_3D, buffer);
     glRenderMode(GL_FEEDBACK);
-    player->Draw();
+    player->Draw(c.withName);
     const GLint used = glRenderMode(GL_RENDER);
     ASSERT_GE(used, 4);
     ASSERT_EQ(buffer[0], GL_POINT_TOKEN);

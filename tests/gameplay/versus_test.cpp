@@ -139,7 +139,13 @@ TEST_F(VersusTest, TheKilledWatchTheKillerThenComeBackWholeAfterThreeSeconds) {
   EXPECT_EQ(game.WatchedPlayer(), nullptr);
   EXPECT_EQ(game.versus.scores[0].respawnAt, 0.0f);
   EXPECT_EQ(game.state, GameState::Playing);
-  // Hit after the respawn, it dies again.
+  // Hit just after the respawn, it is shielded; hit once the shield is over, it dies again (these
+  // frames count no ticks: the shield's ticks are passed by hand).
+  Blast(ben, Position(anna));
+  Advance();
+  EXPECT_FALSE(anna->dead);
+  EXPECT_EQ(anna->health, kPlayerStartHealth);
+  game.matchTicks += kShieldTicks;
   Blast(ben, Position(anna));
   Advance();
   EXPECT_TRUE(anna->dead);
