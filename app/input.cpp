@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kEscape = 27;
 constexpr double kRadiansPerPixel = 1.0 / 150.0;
 // Compared in double, as the look is computed.
 constexpr double kPitchLimit = kLookPitchLimit;

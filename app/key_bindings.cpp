@@ -7,8 +7,6 @@
 namespace {
 
 constexpr int kTab = '\t';
-constexpr int kEnterKey = 13;
-constexpr int kEscapeKey = 27;
 
 // Keys with a name of their own; any other printable key is itself.
 struct NamedKey {
@@ -30,8 +28,8 @@ struct KeptKey {
   int key;
   const char* use;
 };
-const KeptKey kKeptKeys[] = {{kEnterKey, "choosing in the menus"},
-                             {kEscapeKey, "leaving the match"},
+const KeptKey kKeptKeys[] = {{kEnter, "choosing in the menus"},
+                             {kEscape, "leaving the match"},
                              {'q', "leaving the match"},
                              {'f', "full screen"},
                              {'g', "the window size"}};
@@ -113,7 +111,7 @@ int KeyFromSettingText(const std::string& text) {
 
 bool BindKey(KeyBindings& keys, KeyAction action, int key, std::string& error) {
   if (const char* use = KeptUse(key)) {
-    error = (key == kEnterKey ? std::string("Enter") : key == kEscapeKey ? std::string("Escape") : KeyLabel(key)) +
+    error = (key == kEnter ? std::string("Enter") : key == kEscape ? std::string("Escape") : KeyLabel(key)) +
             " is kept for " + use;
     return false;
   }

@@ -26,6 +26,10 @@ constexpr int kKeyActions = int(KeyAction::None);
 constexpr int kMouseKeyBase = 256;
 constexpr int kMouseButtons = 3;  // left, middle, right
 constexpr int kNoKey = -1;
+// The keys the menus and the typed rows answer, as the toolkit gives them.
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEscape = 27;
 
 struct KeyBindingRow {
   KeyAction action;

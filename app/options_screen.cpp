@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kEscape = 27;
 
 const char* OnOff(bool on) { return on ? "on" : "off"; }
 

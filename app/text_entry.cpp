@@ -1,8 +1,9 @@
 #include "app/text_entry.h"
 
+#include "app/key_bindings.h"
+
 namespace {
 
-constexpr unsigned char kBackspace = 8;
 constexpr unsigned char kDelete = 127;
 
 }  // namespace

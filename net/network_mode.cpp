@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kEscape = 27;
 
 // The signal that asks the process to end (0: none); the handler only sets it, the idle callback
 // acts on it.

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kEscape = 27;
 
 std::string GameLine(const FoundGame& found) {
   const GameAnnouncement& game = found.game;

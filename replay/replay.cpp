@@ -27,7 +27,6 @@ namespace {
 
 using Clock = ReplaySession::Clock;
 
-constexpr unsigned char kEscape = 27;
 constexpr unsigned char kSnapshotKey = 'c';
 // --play keeps the recorded pace, but a gap between two clock readings longer than this (a frame
 // that stalled while recording, a garbled file) is shortened to it.

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kEscape = 27;
 
 class OptionsScreenTest : public GameTest {
  protected:

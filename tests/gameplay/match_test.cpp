@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr unsigned char kEnter = 13;
 
 class MatchTest : public GameTest {
  protected:

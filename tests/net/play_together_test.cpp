@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kEscape = 27;
-constexpr unsigned char kBackspace = 8;
 constexpr uint16_t kPort = 29517;
 
 TEST(MenuAddress, DottedAddressWithOrWithoutPort) {
