@@ -392,6 +392,12 @@ for level in "$RUN"/*.level; do
   echo "$name: ${arena_fps:-?} frames per second in a match, beside the sample's ${match_fps:-?}, ratio $ratio;" \
     "target: at least $target -> $(judge "$ratio" "$target" above)"
 done
+# One player against three hard bots in versus on the largest arena, beside the sample's match alone.
+bots_fps=$(cd "$RUN" && LIBGL_ALWAYS_SOFTWARE=1 "$BUILD/bench/frame_rate_bench" lattice.level "$FPS_SECONDS" bots 2>/dev/null |
+  awk '/^frames per second, match:/ {print $5}')
+ratio=$(ratio_of "${bots_fps:-0}" "${match_fps:-0}")
+echo "lattice.level against three hard bots: ${bots_fps:-?} frames per second, beside the sample's ${match_fps:-?}" \
+  "alone, ratio $ratio; target: at least 0.9 -> $(judge "$ratio" 0.9 above)"
 echo "(the game filters without anisotropy on Mesa's software renderers, which sample without bound"
 echo " when it is on; the line with the maximum anisotropy everywhere shows what that would cost)"
 if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then

@@ -159,11 +159,20 @@ int main(int argc, char** argv) {
   glutInit(&argc, argv);
   const char* levelFile = argc > 1 ? argv[1] : "sample.level";
   if (argc > 2) bench.phaseMs = std::atoi(argv[2]) * 1000;
+  // "bots": Start plays versus against three hard bots, with limits the phases never reach.
+  const bool withBots = argc > 3 && std::strcmp(argv[3], "bots") == 0;
   dInitODE2(0);
   Game& game = Game::Instance();
   if (!game.Init(levelFile)) {
     std::fprintf(stderr, "frame_rate_bench: the game did not start\n");
     return 1;
+  }
+  if (withBots) {
+    game.settings.bots = kMaxBots;
+    game.settings.botSkill = BotSkill::Hard;
+    game.settings.versus.on = true;
+    game.settings.versus.scoreLimit = kMaxScoreLimit;
+    game.settings.versus.timeLimit = kMaxTimeLimit;
   }
   // The game's own callbacks, wrapped to count drawn frames and time the frame update.
   glutDisplayFunc(CountingDisplay);
