@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/game.h"
-#include "app/simulation.h"
+#include "app/test_seams.h"
 #include "app/versus_match.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
@@ -211,8 +211,13 @@ void Game::RunBotMatchFrame() {
     PlayerInput inputs[kMaxPlayers] = {};
     inputs[localPlayer] = TakeLocalInput();
     RunTick(matchTicks, inputs);
-    Simulation(*this).EndForTest(matchTicks - 1);
+    EndMatchForTest(matchTicks - 1);
   }
+}
+
+void Game::EndMatchForTest(uint32_t tick) {
+  if (TestSeamsOfRun().matchEndTick != int64_t(tick)) return;
+  for (Player* each : players) each->health = 0;
 }
 
 void Game::RunTick(uint32_t tick, const PlayerInput inputs[]) {

@@ -386,20 +386,6 @@ void Game::StartPoint(int index, float out[3]) const {
   for (int axis = 0; axis < 3; ++axis) out[axis] = kPlayerStart[axis] + offset[axis];
 }
 
-MenuScreen* Game::EntryScreen(int32_t entry) const {
-  if (entry == kMenuPlayTogether) return together == &NoMenuScreen() ? nullptr : together;
-  if (entry == kMenuOptions) return options;
-  return nullptr;
-}
-
-MenuScreen* Game::ShownScreen() const {
-  for (int32_t entry : {kMenuPlayTogether, kMenuOptions}) {
-    MenuScreen* screen = EntryScreen(entry);
-    if (screen != nullptr && screen->Showing()) return screen;
-  }
-  return nullptr;
-}
-
 void Game::DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   switch (state) {

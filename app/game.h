@@ -125,6 +125,9 @@ class Game {
   void StartBotMatch();
   // A frame of that match: the ticks due by the clock, with the local player's input.
   void RunBotMatchFrame();
+  // Tests only (app/test_seams.h): after the seams' end tick every player's health is gone, so that
+  // a test's match ends in seconds. Simulation::EndForTest runs it for the network and playback.
+  void EndMatchForTest(uint32_t tick);
   // Tick `tick`: each player's input in players order, then the frame update at TickClockMs(tick);
   // asks for the tick's picture. The network and the sync test run it through Simulation.
   void RunTick(uint32_t tick, const PlayerInput inputs[]);

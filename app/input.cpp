@@ -153,6 +153,20 @@ void MenuClick(Game& game) {
 
 }  // namespace
 
+MenuScreen* Game::EntryScreen(int32_t entry) const {
+  if (entry == kMenuPlayTogether) return together == &NoMenuScreen() ? nullptr : together;
+  if (entry == kMenuOptions) return options;
+  return nullptr;
+}
+
+MenuScreen* Game::ShownScreen() const {
+  for (int32_t entry : {kMenuPlayTogether, kMenuOptions}) {
+    MenuScreen* screen = EntryScreen(entry);
+    if (screen != nullptr && screen->Showing()) return screen;
+  }
+  return nullptr;
+}
+
 void Game::Keyboard(unsigned char key) {
   switch (state) {
     case GameState::Menu:

@@ -13,10 +13,7 @@ void Simulation::Advance(uint32_t tick, const PlayerInput inputs[], EffectList& 
       effects);
 }
 
-void Simulation::EndForTest(uint32_t tick) {
-  if (TestSeamsOfRun().matchEndTick != int64_t(tick)) return;
-  for (Player* each : game.players) each->health = 0;
-}
+void Simulation::EndForTest(uint32_t tick) { game.EndMatchForTest(tick); }
 
 void Simulation::PartForTest(uint32_t tick) {
   if (int64_t(tick) != TestSeamsOfRun().desyncTick || game.players.empty() || game.players[0]->body == nullptr) return;
