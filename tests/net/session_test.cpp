@@ -521,10 +521,10 @@ TEST_F(Joined, LockstepOverLoopbackWithPacketsWithheldAndJunkOnThePort) {
         ran[i].push_back(uint32_t(inputs[0].held) | uint32_t(inputs[1].held) << 8 | uint32_t(inputs[1].yaw) << 16);
       }
       if (step.SendDue(1 - i, now)) {
-        step.MarkSent(1 - i, now);
         Packet packet;
         packet.kind = PacketKind::Input;
-        packet.input = step.Outgoing(1 - i);
+        packet.input = step.Outgoing(1 - i, now);
+        step.MarkSent(1 - i, now);
         if (++sent[i] % 3 != 0) peers[i]->session.Send(packet);  // every third is lost
       }
     }
