@@ -74,16 +74,10 @@ std::string PlayerList(NetworkState& net, int count) {
   return NameList(std::vector<std::string>(net.names, net.names + count));
 }
 
-// The round trip of the link to `player`, in ms (ENet's smoothed figure); 0 when there is none.
-uint32_t RoundTrip(const Session& session, int player) {
-  const ENetPeer* peer = session.peers[player];
-  return peer != nullptr ? peer->roundTripTime : 0;
-}
-
 // The longest round trip of this side's links, in ms.
 uint32_t LongestRoundTrip(const Session& session) {
   uint32_t longest = 0;
-  for (int player = 0; player < kMaxPlayers; ++player) longest = std::max(longest, RoundTrip(session, player));
+  for (int player = 0; player < kMaxPlayers; ++player) longest = std::max(longest, session.RoundTripMs(player));
   return longest;
 }
 
@@ -191,7 +185,7 @@ void RunDueTicks(NetworkState& net, Game& game, int32_t nowMs) {
 void SendInputs(NetworkState& net, int32_t nowMs) {
   for (int to = 0; to < net.lockstep.playerCount; ++to) {
     if (!net.lockstep.SendDue(to, nowMs)) continue;
-    net.lockstep.roundTripMs[to] = RoundTrip(net.session, to);
+    net.lockstep.roundTripMs[to] = net.session.RoundTripMs(to);
     Packet input;
     input.kind = PacketKind::Input;
     input.input = net.lockstep.Outgoing(to, nowMs);

@@ -509,6 +509,11 @@ size_t Session::Backlog(int player) const {
   return enet_list_size(&one->outgoingCommands) + enet_list_size(&one->sentReliableCommands);
 }
 
+uint32_t Session::RoundTripMs(int player) const {
+  if (player < 0 || player >= kMaxPlayers || peers[player] == nullptr) return 0;
+  return peers[player]->roundTripTime;
+}
+
 void Session::Leave() { LeaveAndWait(0); }
 
 void Session::Flush() {
