@@ -92,6 +92,16 @@ class ByteWriter {
   }
 };
 
+// `text` as a text field of `fieldSize` bytes holds it (ByteWriter::Text): cut to fit, a byte
+// outside printable ASCII as '?'.
+inline std::string FitText(const std::string& text, size_t fieldSize) {
+  std::string fitted = text.substr(0, fieldSize - 1);
+  for (char& c : fitted) {
+    if (c < 0x20 || c > 0x7e) c = '?';
+  }
+  return fitted;
+}
+
 // FNV-1a 64 over the bytes, continuing from `hash`.
 inline uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325ull) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);

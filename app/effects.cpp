@@ -5,10 +5,7 @@
 #include <cstring>
 
 #include "app/game.h"
-#include "gameplay/bomb.h"
 #include "sound/audio.h"
-
-static_assert(kNoChannel == kNoVoice, "a record's silent voice is the effects' own");
 
 Effect Effects::Plain(EffectKind kind) {
   Effect effect;

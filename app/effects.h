@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/voice.h"
+
 struct FSOUND_SAMPLE;
 class Game;
-
-constexpr int32_t kNoVoice = -1;  // a voice that plays nothing
 
 enum class EffectKind : uint8_t {
   Sound,             // `sample` starts on `voice` (kNoVoice: played once, never moved), at `position` when placed

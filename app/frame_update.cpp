@@ -54,16 +54,17 @@ int32_t Approach(int32_t value, int32_t target, int32_t step) {
 void Game::Update() {
   // A lockstep match advances by RunTick alone.
   if (state != GameState::Playing || player == nullptr || lockstep) {
-    if (state == GameState::Menu && together != nullptr && together->Showing()) together->Idle(*this);
-    host.postRedisplay();
+    if (MenuScreen* screen = state == GameState::Menu ? ShownScreen() : nullptr) screen->Idle(*this);
+    effects.Say(EffectKind::Redisplay);
     return;
   }
   // One player, on this machine: its input is what the keys and the pointer hold now.
-  player->held = HeldFromKeys(keyDown);
+  player->held = HeldFromKeys(settings.keys, keyDown, ButtonsDown());
   player->yaw = camera.yaw;
   player->pitch = camera.pitch;
   AdvanceFrame(host.elapsedMs(), lastTickMs == 0);
-  host.postRedisplay();
+  // Through the effects: a frame played again from a saved state (the sync test) asks for no picture.
+  effects.Say(EffectKind::Redisplay);
 }
 
 void Game::AdvanceFrame(int32_t now, bool firstFrame) {

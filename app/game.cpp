@@ -12,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "app/options_screen.h"
 #include "app/test_seams.h"
 #include "app/versus_screen.h"
 #include "gameplay/pickup.h"
@@ -80,11 +81,6 @@ void LeakForTest() {
 }
 
 }  // namespace
-
-void EndForTest(Game& game, uint32_t tick) {
-  if (TestSeamsOfRun().matchEndTick != int64_t(tick)) return;
-  for (Player* each : game.players) each->health = 0;
-}
 
 namespace {
 
@@ -216,7 +212,8 @@ bool Game::InitWindow() {
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
   glutInitWindowSize(800, 600);
   windowId = glutCreateWindow("Vexbolt");
-  // The mouse looks around: the pointer stays hidden over the window and is warped to its centre.
+  // The system's pointer stays hidden: in a match the mouse looks around, the pointer warped to
+  // the window's centre; the menus draw a pointer of their own.
   glutSetCursor(GLUT_CURSOR_NONE);
 
   glClearColor(0, 0, 1, 0);
@@ -313,6 +310,10 @@ void Game::BeginMatch() {
   CreateWorld();
   hud.ReadyForMatch();
   LeakForTest();
+  // The menus left the pointer where the player pointed: from the centre the look turns by the
+  // first motion only. Back in the menu, their pointer shows once it moves.
+  effects.Window(EffectKind::WarpPointer, windowWidth / 2, windowHeight / 2);
+  menuPointerX = menuPointerY = -1;
 
   lastTickMs = 0;
   matchTicks = 0;
@@ -350,16 +351,31 @@ void Game::StartPoint(int index, float out[3]) const {
   for (int axis = 0; axis < 3; ++axis) out[axis] = kPlayerStart[axis] + offset[axis];
 }
 
+MenuScreen* Game::EntryScreen(int32_t entry) const {
+  if (entry == kMenuPlayTogether) return together == &NoMenuScreen() ? nullptr : together;
+  if (entry == kMenuOptions) return options;
+  return nullptr;
+}
+
+MenuScreen* Game::ShownScreen() const {
+  for (int32_t entry : {kMenuPlayTogether, kMenuOptions}) {
+    MenuScreen* screen = EntryScreen(entry);
+    if (screen != nullptr && screen->Showing()) return screen;
+  }
+  return nullptr;
+}
+
 void Game::DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   switch (state) {
     case GameState::Menu:
-      if (together != nullptr && together->Showing()) {
-        together->Draw(*this);
-        return;
+      if (const MenuScreen* screen = ShownScreen()) {
+        screen->Draw(*this);
+      } else {
+        hud.DrawMenu(viewWidth, viewHeight, menuSelection,
+                     arenas.size() > 1 ? arenas[arenaChoice].title.c_str() : nullptr, lobbyLine.c_str(), lobbyProgress);
       }
-      hud.DrawMenu(viewWidth, viewHeight, menuSelection,
-                   arenas.size() > 1 ? arenas[arenaChoice].title.c_str() : nullptr, lobbyLine.c_str(), lobbyProgress);
+      if (menuPointerX >= 0) hud.DrawPointer(viewWidth, viewHeight, menuPointerX, menuPointerY);
       return;
     case GameState::End:
       if (lockstep) {
@@ -383,32 +399,24 @@ void Game::DrawFrame() {
     if (players[i] != player && !left) players[i]->Draw(NameTagShown(*players[i]));
   }
   hud.Draw(viewWidth, viewHeight);
-  if (player != nullptr && !player->dead && player->Shielded()) {
-    const uint32_t left = (player->shieldUntil - matchTicks + kTicksPerSecond - 1) / kTicksPerSecond;
-    hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.65f, ("Shielded (" + std::to_string(left) + " s)").c_str());
+  if (versus.on) {
+    DrawVersusOverlay(*this);  // with the notices, where they keep clear of its scores
+    return;
   }
+  const std::string shield = ShieldNotice();
+  if (!shield.empty()) hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.65f, shield.c_str());
   if (const Player* watched = WatchedPlayer()) {
     hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) * 0.75f, ("Watching " + watched->name).c_str());
   }
-  if (versus.on) DrawVersusOverlay(*this);
   if (!notice.empty()) hud.DrawBanner(viewWidth, viewHeight, float(viewHeight) / 2 + 40, notice.c_str());
 }
 
 void Game::DrawLockstepEnd() {
   if (versus.on) {
     DrawVersusEnd(*this);
-    return;
+  } else {
+    DrawTogetherEnd(*this);
   }
-  // The local player's line first, then the others' in players order, then the prompt.
-  std::vector<std::string> lines;
-  lines.push_back(FormatPlayerEndLine(player->name, player->timeSurvived, player->robotsKilled));
-  for (const Player* each : players) {
-    if (each != player) lines.push_back(FormatPlayerEndLine(each->name, each->timeSurvived, each->robotsKilled));
-  }
-  lines.push_back(FormatEndScreen(timeSurvived, robotsKilled).prompt);
-  std::vector<const char*> text;
-  for (const std::string& line : lines) text.push_back(line.c_str());
-  hud.DrawEndLines(viewWidth, viewHeight, text.data(), int(text.size()));
 }
 
 void Game::Display() {

@@ -18,13 +18,14 @@
 #include "render/camera.h"
 #include "render/hud.h"
 
+class OptionsScreen;
 class Player;
 struct Robot;
 struct Pickup;
 
 enum class GameState : int32_t { Menu = 0, Playing = 1, End = 2 };
 // The main menu's entries, top to bottom.
-enum MenuEntry : int32_t { kMenuStart = 0, kMenuPlayTogether = 1, kMenuQuit = 2, kMenuEntries = 3 };
+enum MenuEntry : int32_t { kMenuStart = 0, kMenuPlayTogether = 1, kMenuOptions = 2, kMenuQuit = 3, kMenuEntries = 4 };
 
 constexpr int kLevelFileNameSize = 100;  // levelFileName holds at most 99 characters
 
@@ -80,11 +81,19 @@ class Game {
   void SpecialKey(int key);
   void PassiveMotion(int x, int y);
   void mouseButton(int button, int buttonState);
+  // Bit b set while mouse button b is held.
+  uint8_t ButtonsDown() const;
+  // The screen of a menu entry (Play together, Options); null for another entry or where there is none.
+  MenuScreen* EntryScreen(int32_t entry) const;
+  // The screen shown over the menu; null while the menu itself shows.
+  MenuScreen* ShownScreen() const;
   bool _CaptureImage(const char* fileName);
   void UpdateCamera();
   // The player a dead local player watches: the first in players order still in the match; null
   // while the local player plays on, or when nobody does.
   Player* WatchedPlayer() const;
+  // "Shielded (2 s)", the whole seconds left rounded up, while the local player is shielded; else empty.
+  std::string ShieldNotice() const;
   // Whether `other`'s name tag is drawn: in versus only when the arena leaves it in sight of the
   // eye, so that a tag gives no hiding player away; always in co-op.
   bool NameTagShown(const Player& other) const;
@@ -139,7 +148,11 @@ class Game {
   // a float clock summing each tick's step ends a long match minutes off.
   uint32_t matchTicks = 0;
   GameState state = GameState::Menu;
-  int32_t menuSelection = 0;      // a MenuEntry: 0 start, 1 play together, 2 quit
+  int32_t menuSelection = 0;      // a MenuEntry: 0 start, 1 play together, 2 options, 3 quit
+  // The menus' pointer in pixels of the drawn view from its bottom left; negative until it moves
+  // in the menu. Written by PassiveMotion in the menu, cleared when a match takes the pointer.
+  int32_t menuPointerX = -1;
+  int32_t menuPointerY = -1;
   int32_t robotsKilled = 0;
   int32_t pickupsCollected = 0;   // in the current match; written by Update, reset by StartMatch
   float timeSurvived = 0;         // gameClock at the player's death
@@ -163,8 +176,11 @@ class Game {
   std::string lobbyLine;          // the network session's state, drawn in the menu under the arena
   float lobbyProgress = -1;       // a download's share done, 0..1, drawn as a bar under the lobby line; negative: none
   std::string notice;             // drawn over a match while not empty ("waiting for the other player")
-  // The screens of the menu's Play together entry; owned by main, null where there are none (tests).
-  MenuScreen* together = nullptr;
+  // The screens of the menu's Play together entry; owned by main, the menu with nothing over it
+  // where there are none (a recording's run, tests).
+  MenuScreen* together = &NoMenuScreen();
+  // The menu's Options screen; owned by main, null where it is not offered (a recording's run, tests).
+  OptionsScreen* options = nullptr;
   // The mode that runs: the window's events go to it, and the match's start and end are told it.
   // Owned by the shell; live play unless SetMode said otherwise.
   Mode* mode = &LivePlay();

@@ -225,6 +225,11 @@ std::string MatchHashText(uint64_t hash) {
   return text;
 }
 
+void PrintMatchHash(uint64_t hash) {
+  std::printf("Match hash: %s\n", MatchHashText(hash).c_str());
+  std::fflush(stdout);
+}
+
 std::vector<std::string> MatchParts(const Game& game) {
   PartWriter writer;
   WalkMatch(game, writer);

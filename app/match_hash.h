@@ -21,6 +21,9 @@ uint64_t MatchHash(const Game& game);
 
 // A hash as the console shows it: sixteen hexadecimal digits.
 std::string MatchHashText(uint64_t hash);
+// The match's closing "Match hash: ..." line on the standard output, which the tests and the
+// recording tools read, live and played back alike.
+void PrintMatchHash(uint64_t hash);
 
 // What MatchHash takes, from the same walk, one line per part in the same order: "robot 3:
 // position X Y Z velocity X Y Z spin X Y Z health 50 state 1", "robot 3 slot 0: bombs 1", "robot 3

@@ -23,15 +23,6 @@ float GetFloat(const uint8_t* in) {
 
 }  // namespace
 
-uint8_t HeldFromKeys(const uint8_t keyDown[256]) {
-  uint8_t held = 0;
-  if (keyDown[uint8_t('w')] != 0) held |= kHoldForward;
-  if (keyDown[uint8_t('s')] != 0) held |= kHoldBack;
-  if (keyDown[uint8_t('a')] != 0) held |= kHoldLeft;
-  if (keyDown[uint8_t('d')] != 0) held |= kHoldRight;
-  return held;
-}
-
 void EncodePlayerInput(const PlayerInput& input, uint8_t out[kPlayerInputSize]) {
   out[0] = input.held;
   out[1] = input.actions;

@@ -13,8 +13,6 @@ constexpr uint32_t kTicksPerSecond = 60;
 enum HeldBit : uint8_t { kHoldForward = 1, kHoldBack = 2, kHoldLeft = 4, kHoldRight = 8 };
 constexpr uint8_t kHeldBits = 0x0f;
 
-// The HeldBit set of the movement keys ("w", "s", "a", "d") flagged in a 256-entry key table.
-uint8_t HeldFromKeys(const uint8_t keyDown[256]);
 
 // Actions taken since the previous tick, applied in this order: self-kill, hover toggle, weapon 1,
 // weapon 2, weapon swap, throw.

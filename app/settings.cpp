@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "app/host.h"
 
@@ -133,7 +134,7 @@ const SettingOption kOptions[] = {
     {"invert-mouse", nullptr, true, SetInvertMouse, "moving the mouse up looks down"},
     {"data", "DIR", false, SetDataFolder, "play in DIR, which holds the game's data (default: here)"},
     {"host", nullptr, false, SetHostGame, "host a match on LEVELFILE; up to three other players join"},
-    {"join", "ADDRESS[:PORT]", false, SetJoin, "join the match hosted at ADDRESS"},
+    {"join", "ADDRESS[:PORT]", false, SetJoin, "join the match hosted at ADDRESS, or the one of an invite code such as K7QM-3XPA"},
     {"max-players", "2..4", true, SetMaxPlayers, "the most players a hosted match takes, the host included (default 4)"},
     {"mode", "co-op|versus", true, SetMode, "a hosted match's mode: all against the robots, or each against all (default co-op)"},
     {"versus", nullptr, false, SetVersus, "host a versus match (--mode versus)"},
@@ -159,11 +160,51 @@ const ToolkitOption kToolkitOptions[] = {{"-display", true}, {"-geometry", true}
                                          {"-indirect", false}, {"-iconic", false}, {"-gldebug", false},
                                          {"-sync", false}};
 
+std::string Trim(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 const SettingOption* FindOption(const std::string& name) {
   for (const SettingOption& option : kOptions) {
     if (name == option.name) return &option;
   }
   return nullptr;
+}
+
+const KeyBindingRow* FindBinding(const std::string& name) {
+  for (const KeyBindingRow& row : kKeyBindingRows) {
+    if (name == row.settingName) return &row;
+  }
+  return nullptr;
+}
+
+bool IsBindingName(const std::string& name) { return name.compare(0, 4, "key-") == 0; }
+
+// The setting's name of a "name = value" line; empty for a comment, a blank or a line without "=".
+std::string LineName(const std::string& line) {
+  const std::string text = Trim(line.substr(0, line.find('#')));
+  const size_t equals = text.find('=');
+  return equals == std::string::npos ? "" : Trim(text.substr(0, equals));
+}
+
+// "key-forward = w": binds the action, whatever else has the key.
+bool ApplyBinding(const std::string& name, const std::string& value, KeyBindings& keys, std::string& error) {
+  const KeyBindingRow* row = FindBinding(name);
+  if (row == nullptr) {
+    error = "unknown key binding \"" + name + "\"";
+    return false;
+  }
+  const int key = KeyFromSettingText(value);
+  if (key == kNoKey) {
+    error = "bad key \"" + value + "\" for " + name +
+            " (a printable character but q, f and g; tab, space, hash, mouse-left, mouse-middle or mouse-right)";
+    return false;
+  }
+  keys.key[int(row->action)] = key;
+  return true;
 }
 
 const ToolkitOption* FindToolkitOption(const char* arg) {
@@ -173,12 +214,6 @@ const ToolkitOption* FindToolkitOption(const char* arg) {
   return nullptr;
 }
 
-std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 // One "--name", "--name VALUE" or "--name=VALUE" at argv[i]; moves i past what it used.
 bool ParseOption(int argc, char** argv, int& i, Settings& settings, std::string& error) {
@@ -257,6 +292,10 @@ bool ParseJoinAddress(const std::string& text, std::string& address, uint16_t& p
   return true;
 }
 
+std::string PlayerNameInUse(const Settings& settings) {
+  return settings.playerName.empty() ? kDefaultPlayerName : settings.playerName;
+}
+
 bool ValidPlayerName(const std::string& name) {
   if (name.empty() || name.size() > kMaxPlayerNameLength) return false;
   for (char c : name) {
@@ -288,11 +327,6 @@ CommandLine ParseCommandLine(int argc, char** argv, Settings& settings, std::str
     error = "--host and --join cannot be given together";
     return CommandLine::Error;
   }
-  // A network match keeps time with the other machines: it cannot run on a clock of its own.
-  if (settings.fixedFrameMs != 0 && (settings.hostGame || !settings.joinAddress.empty())) {
-    error = "--fixed-frame-ms plays alone: it goes without --host and --join";
-    return CommandLine::Error;
-  }
   return CommandLine::Play;
 }
 
@@ -306,6 +340,7 @@ bool ApplySettingsLine(const std::string& line, Settings& settings, std::string&
   }
   std::string name = Trim(text.substr(0, equals));
   std::string value = Trim(text.substr(equals + 1));
+  if (IsBindingName(name)) return ApplyBinding(name, value, settings.keys, error);
   const SettingOption* option = FindOption(name);
   if (option == nullptr || !option->inFile) {
     error = "unknown setting \"" + name + "\"";
@@ -338,12 +373,22 @@ void ReadSettingsFile(const std::string& path, Settings& settings) {
     size_t lineEnd = text.find('\n', lineStart);
     if (lineEnd == std::string::npos) lineEnd = text.size();
     std::string error;
-    if (!ApplySettingsLine(text.substr(lineStart, lineEnd - lineStart), read, error)) {
+    const std::string line = text.substr(lineStart, lineEnd - lineStart);
+    if (!ApplySettingsLine(line, read, error)) {
+      // A bad binding costs only itself; any other bad line the whole file.
+      const bool binding = IsBindingName(LineName(line));
       std::cerr << "vexbolt: settings file " << path << ":" << lineNumber << ": " << error
-                << "; starting with the defaults" << std::endl;
-      return;
+                << (binding ? "; the binding stays as it was" : "; starting with the defaults") << std::endl;
+      if (!binding) return;
     }
     lineStart = lineEnd + 1;
+  }
+  std::string clashes;
+  KeepBindingsApart(read.keys, clashes);
+  for (size_t start = 0; start < clashes.size();) {
+    const size_t end = clashes.find('\n', start);
+    std::cerr << "vexbolt: settings file " << path << ": " << clashes.substr(start, end - start) << std::endl;
+    start = end + 1;
   }
   settings = read;
 }
@@ -363,9 +408,7 @@ bool SaveSetting(const std::string& path, const std::string& name, const std::st
     if (lineEnd == std::string::npos) lineEnd = text.size();
     const std::string line = text.substr(lineStart, lineEnd - lineStart);
     lineStart = lineEnd + 1;
-    const std::string content = Trim(line.substr(0, line.find('#')));
-    const size_t equals = content.find('=');
-    if (equals != std::string::npos && Trim(content.substr(0, equals)) == name) {
+    if (LineName(line) == name) {
       if (!placed) written += name + " = " + value + "\n";
       placed = true;
       continue;
@@ -386,6 +429,10 @@ bool SaveSetting(const std::string& path, const std::string& name, const std::st
     std::remove(aside.c_str());
   }
   return ok;
+}
+
+bool SaveKeyBinding(const std::string& path, const KeyBindings& keys, KeyAction action) {
+  return SaveSetting(path, kKeyBindingRows[int(action)].settingName, KeySettingText(keys.key[int(action)]));
 }
 
 bool EnterDataFolder(Settings& settings) {
@@ -417,14 +464,27 @@ std::string SettingsFilePath() {
   return "";
 }
 
+namespace {
+
+// The options the settings file does not take, for the help: "--data, --host and --help".
+std::string CommandLineOnly() {
+  std::vector<std::string> names;
+  for (const SettingOption& option : kOptions) {
+    if (!option.inFile) names.push_back(std::string("--") + option.name);
+  }
+  return NameList(names);
+}
+
+}  // namespace
+
 std::string UsageText() {
   std::string text =
       "Usage: vexbolt [OPTION]... [LEVELFILE]\n"
       "Plays the arena of LEVELFILE (default sample.level, found in the data folder).\n"
       "\n";
   // One option per line, its help in a column.
-  auto line = [&text](std::string left, const char* help) {
-    left.resize(left.size() < 26 ? 26 : left.size() + 1, ' ');
+  auto line = [&text](std::string left, const char* help, size_t column = 26) {
+    left.resize(left.size() < column ? column : left.size() + 1, ' ');
     text += left + help + "\n";
   };
   for (const SettingOption& option : kOptions) {
@@ -445,12 +505,14 @@ std::string UsageText() {
       "\nTwo players on a network: both choose Play together in the menu, or one runs vexbolt --host,\n"
       "the other vexbolt --join ADDRESS; the host's UDP port (default 29517) must be open to the\n"
       "other player.\n";
-  text +=
-      "\n"
-      "The same settings (all but --data, --host, --join, --fixed-frame-ms, --help and --version) may be\n"
-      "given one per line as \"name = value\" in $XDG_CONFIG_HOME/vexbolt/settings.conf (else\n"
-      "~/.config/vexbolt/settings.conf); switches take true or false there. The command line wins over\n"
-      "the file.\n";
+  text += "\nThe same settings (all but " + CommandLineOnly() +
+          ")\n"
+          "may be given one per line as \"name = value\" in $XDG_CONFIG_HOME/vexbolt/settings.conf (else\n"
+          "~/.config/vexbolt/settings.conf); switches take true or false there. The command line wins over\n"
+          "the file. The keys of a match are bound there, or in the menu's Options:\n";
+  for (const KeyBindingRow& row : kKeyBindingRows) {
+    line(std::string("  ") + row.settingName + " = " + KeySettingText(row.defaultKey), row.label, 36);
+  }
   return text;
 }
 
@@ -473,4 +535,23 @@ int LoadSettings(int argc, char** argv, Settings& settings) {
       break;
   }
   return EnterDataFolder(settings) ? -1 : 1;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list;
+}
+
+bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
+
+std::string RefusedTogether(const Settings& settings, bool playBack) {
+  const bool network = WantsNetworkGame(settings);
+  if (network && playBack) return "a recording plays on one machine: --play, --timedemo and --synctest go without --host and --join";
+  // A network match keeps time with the other machines, a recording with its own: neither can run
+  // on the test clock.
+  if (settings.fixedFrameMs == 0) return "";
+  if (network) return "--fixed-frame-ms plays alone: it goes without --host and --join";
+  if (playBack) return "a recording plays on its own clock: --fixed-frame-ms goes without --play, --timedemo and --synctest";
+  return "";
 }

@@ -22,5 +22,9 @@ void ReadTestSeams() {
     if (parsed > 0 && parsed <= 65535) seams.discoveryPort = uint16_t(parsed);
   }
   if (const char* value = std::getenv("VEXBOLT_TEST_LEAK_PER_MATCH")) seams.leakPerMatchKb = std::max(0, std::atoi(value));
+  if (const char* value = std::getenv("VEXBOLT_TEST_PORT_LEASE")) {
+    const long parsed = std::strtol(value, nullptr, 10);
+    if (parsed > 0 && parsed <= 86400) seams.portLeaseSeconds = uint32_t(parsed);
+  }
   TestSeamsOfRun() = seams;
 }

@@ -4,8 +4,6 @@
 // code asks this and never reads the environment for a seam itself.
 #include <cstdint>
 
-class Game;
-
 struct TestSeams {
   // VEXBOLT_TEST_MATCH_END_TICK: after this tick of a network match, live or played back, every
   // player's health drops to nothing, so that a test's match ends in seconds. -1: none.
@@ -26,6 +24,9 @@ struct TestSeams {
   // VEXBOLT_TEST_LEAK_PER_MATCH: kB each match takes and never gives back, as a leak would, for
   // the test of the long match's memory judge. 0: nothing taken.
   int32_t leakPerMatchKb = 0;
+  // VEXBOLT_TEST_PORT_LEASE: seconds of the lease a host asks its router for, 1..86400, so that a
+  // test sees a killed host's mapping lapse. 0: the usual hour.
+  uint32_t portLeaseSeconds = 0;
 };
 
 // The run's seams; all unset until ReadTestSeams.
@@ -33,7 +34,3 @@ TestSeams& TestSeamsOfRun();
 
 // Fills TestSeamsOfRun() from the environment.
 void ReadTestSeams();
-
-// Called after each tick of a network match, live or played back: the match end the seams ask for.
-// Defined with the game (game.cpp), so that the seams alone link into the small tools and fuzzers.
-void EndForTest(Game& game, uint32_t tick);

@@ -109,7 +109,7 @@ bool VersusFrame(Game& game, const std::vector<int>& died) {
                                                    : KilledBy::Other;
     const std::string killerName = dead->killer != nullptr ? dead->killer->name : "";
     versus.killLine = KillLineText(by, killerName, dead->name, dead->killWeapon);
-    versus.killLineUntil = game.gameClock + kKillLineSeconds;
+    versus.NoteKill(KillNoteText(by, killerName, dead->name), game.gameClock);
     game.effects.Line("Versus: " + versus.killLine + "\n");
   }
   for (int i = 0; i < versus.playerCount && size_t(i) < game.players.size(); ++i) {

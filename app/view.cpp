@@ -32,6 +32,12 @@ Player* Game::WatchedPlayer() const {
   return nullptr;
 }
 
+std::string Game::ShieldNotice() const {
+  if (player == nullptr || player->dead || !player->Shielded()) return "";
+  const uint32_t left = (player->shieldUntil - matchTicks + kTicksPerSecond - 1) / kTicksPerSecond;
+  return "Shielded (" + std::to_string(left) + " s)";
+}
+
 bool Game::NameTagShown(const Player& other) const {
   if (!versus.on) return true;
   const float eye[3] = {camera.eye.x, camera.eye.y, camera.eye.z};

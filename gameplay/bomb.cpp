@@ -163,9 +163,9 @@ Bomb* LaunchBomb(const dReal* origin, int32_t type, float yaw, float pitch) {
 }
 
 void StopFuse(Bomb* bomb) {
-  if (bomb->fuseChannel == kNoChannel) return;
+  if (bomb->fuseChannel == kNoVoice) return;
   Game::Instance().effects.StopSound(bomb->fuseChannel);
-  bomb->fuseChannel = kNoChannel;
+  bomb->fuseChannel = kNoVoice;
 }
 
 void DestroyBomb(Bomb* bomb) {

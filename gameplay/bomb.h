@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "gameplay/physics_entity.h"
+#include "gameplay/voice.h"
 
 class Player;
 class Texture;
 
 constexpr int kWeaponSlots = 4;  // every thrower has four slots; only 0 and 1 are selected
-constexpr int32_t kNoChannel = -1;  // a sound voice (app/effects.h) that plays nothing: kNoVoice
 
 enum class BombType : int32_t { PipeBomb = 0, Dynamite = 1 };
 
@@ -21,7 +21,7 @@ struct Bomb : PhysicsEntity {
   int32_t contactCount = 0;           // contacts counted by the pipe-bomb rule
   float fuseDeadline = 0;             // seconds of gameClock; dynamite only
   float fireballRadius = 1.0f;        // world units; grows 0.4 per frame while Exploding
-  int32_t fuseChannel = kNoChannel;   // ticking fuse of a dynamite stick; kNoChannel once stopped
+  int32_t fuseChannel = kNoVoice;   // ticking fuse of a dynamite stick; kNoVoice once stopped
   Player* thrower = nullptr;          // credited with the robots the blast kills; null: a robot's
 
   // Creates the box body at `position` and applies the launch `force` for the next step.

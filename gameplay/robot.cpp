@@ -138,5 +138,5 @@ void Robot::Destroy() {
   DestroyBombs(bombs);
   // The hover loop would otherwise go on playing for a robot that no longer exists.
   Game::Instance().effects.StopSound(channel);
-  channel = kNoChannel;
+  channel = kNoVoice;
 }

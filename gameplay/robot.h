@@ -4,6 +4,7 @@
 
 #include "gameplay/bomb.h"
 #include "gameplay/physics_entity.h"
+#include "gameplay/voice.h"
 
 class Player;
 struct WayPoint;
@@ -21,7 +22,7 @@ struct Robot : PhysicsEntity {
   float nextSweepTime = 0;              // seconds of gameClock
   int32_t health = 50;                  // 0 or less is dead
   const WayPoint* target = nullptr;     // patrol target, owned by the Level; null for none
-  int32_t channel = kNoChannel;         // voice of the hover loop, after death of the death sound
+  int32_t channel = kNoVoice;         // voice of the hover loop, after death of the death sound
 
   // robot.cpp: body, physics, damage, drawing
   void Init(const float position[3], float totalMass, float drive);

@@ -1,7 +1,6 @@
 #include "gameplay/versus.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "gameplay/player.h"
 
@@ -37,6 +36,19 @@ void Versus::ScoreKill(int victim, int killer, float clock) {
     scores[killer].score += 1;
     scores[killer].kills += 1;
   }
+}
+
+void Versus::NoteKill(const std::string& text, float clock) {
+  for (int i = kKillFeedRows - 1; i > 0; --i) killFeed[i] = killFeed[i - 1];
+  killFeed[0] = KillNote{text, clock + kKillNoteSeconds};
+}
+
+std::vector<KillNote> Versus::KillsShown(float clock) const {
+  std::vector<KillNote> shown;
+  for (const KillNote& note : killFeed) {
+    if (!note.text.empty() && clock < note.until) shown.push_back(note);
+  }
+  return shown;
 }
 
 void Versus::Leave(int player) {
@@ -86,17 +98,26 @@ std::string KillLineText(KilledBy by, const std::string& killer, const std::stri
   return victim + " is down";
 }
 
-std::vector<std::string> ScoreboardLines(const Versus& versus, const std::string names[]) {
-  std::vector<std::string> lines{"Player - score - kills - deaths - ping"};
+ScoreTable ScoreboardTable(const Versus& versus, const std::string names[], int local) {
+  ScoreTable table;
+  table.rows.push_back({"Player", "Score", "Kills", "Deaths", "Ping"});
   for (int index : versus.Standings()) {
     const VersusScore& s = versus.scores[index];
-    char line[120];
-    const std::string ping = s.left ? "left" : std::to_string(versus.pingMs[index]) + " ms";
-    std::snprintf(line, sizeof(line), "%s - %d - %d - %d - %s", names[index].c_str(), int(s.score), int(s.kills),
-                  int(s.deaths), ping.c_str());
-    lines.push_back(line);
+    if (index == local) table.marked = int(table.rows.size());
+    table.rows.push_back({names[index], CountCell(s.score), CountCell(s.kills), CountCell(s.deaths),
+                          s.left ? LeftCell() : PingCell(versus.pingMs[index])});
   }
-  return lines;
+  return table;
+}
+
+std::string KillNoteText(KilledBy by, const std::string& killer, const std::string& victim) {
+  switch (by) {
+    case KilledBy::Other: return KillText(killer, victim);
+    case KilledBy::Self: return KillText(victim, "self");
+    case KilledBy::Robot: return KillText("A robot", victim);
+    case KilledBy::Nothing: break;
+  }
+  return KillText("", victim);
 }
 
 void KillSelf(Player* player) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/player_input.h"  // a layer up: kMaxPlayers, the players a match can hold
+#include "render/score_layout.h"
 
 class Player;
 
@@ -14,7 +15,7 @@ constexpr int32_t kMaxScoreLimit = 999;
 constexpr int32_t kDefaultTimeLimit = 300;     // seconds
 constexpr int32_t kMaxTimeLimit = 24 * 3600;   // seconds
 constexpr float kRespawnDelay = 3.0f;          // seconds of gameClock a killed player watches its killer
-constexpr float kKillLineSeconds = 3.0f;       // seconds of gameClock a kill line shows
+constexpr float kKillNoteSeconds = 5.0f;       // seconds of gameClock a kill stays in the feed
 constexpr int32_t kNoPlayer = -1;              // a killer or winner that is no player
 
 // What the host chose; travels in the start of a network match and lies in its recording.
@@ -46,6 +47,15 @@ struct VersusScore {
   bool left = false;         // gone from the match (dropped, quit): its row stays, it plays no more
 };
 
+// Who took a player's last health.
+enum class KilledBy { Other, Self, Robot, Nothing };
+
+// One kill in the feed drawn over the match.
+struct KillNote {
+  std::string text;  // "ANNA  >  BEN" (KillNoteText); empty: no kill noted here
+  float until = 0;   // seconds of gameClock it shows to
+};
+
 class Versus {
  public:
   // A match begins under `rules` with `playerCount` players: every score at 0.
@@ -61,6 +71,10 @@ class Versus {
   bool SuddenDeath(uint32_t ticks) const;
   // `player` is gone: it scores and dies no more, never comes back, and cannot win.
   void Leave(int player);
+  // Puts a kill at the top of the feed, the oldest falling off its end.
+  void NoteKill(const std::string& text, float clock);
+  // The feed's kills still showing at `clock`, newest first.
+  std::vector<KillNote> KillsShown(float clock) const;
   // Players order best first: those still in the match before those who left, then higher score,
   // then fewer deaths, then players order.
   std::vector<int> Standings() const;
@@ -69,23 +83,23 @@ class Versus {
   VersusRules rules;
   int32_t playerCount = 0;  // scores[0..playerCount-1] are the match's
   VersusScore scores[kMaxPlayers];
-  std::string killLine;     // "ANNA got BEN with dynamite"; drawn until killLineUntil
-  float killLineUntil = 0;  // seconds of gameClock
+  std::string killLine;     // the last kill as the console tells it: "ANNA got BEN with dynamite"
+  KillNote killFeed[kKillFeedRows];  // newest first; written by NoteKill
   int32_t winner = kNoPlayer;  // set by CheckEnd
   int32_t pingMs[kMaxPlayers] = {};  // round trips as the network last measured them; shown only
 };
-
-// Who took a player's last health.
-enum class KilledBy { Other, Self, Robot, Nothing };
 
 // The kill line: "ANNA got BEN with dynamite", "BEN got themselves with a pipe bomb" ("BEN got
 // themselves" without a bomb), "A robot got BEN with a pipe bomb", "BEN is down"; `weapon` a bomb
 // type, -1 none.
 std::string KillLineText(KilledBy by, const std::string& killer, const std::string& victim, int weapon);
 
-// The scoreboard: a heading, then one line per player best first ("ANNA - 3 - 4 - 1 - 25 ms"; one
-// who left: "... - 1 - left").
-std::vector<std::string> ScoreboardLines(const Versus& versus, const std::string names[]);
+// The scoreboard: a header (player, score, kills, deaths, ping), then one row per player best
+// first, one who left with "left" for its ping; `local`'s row marked.
+ScoreTable ScoreboardTable(const Versus& versus, const std::string names[], int local);
+// The feed's line for a kill, as KillLineText's: "ANNA  >  BEN", "BEN  >  self", "A robot  >  BEN",
+// "BEN  down".
+std::string KillNoteText(KilledBy by, const std::string& killer, const std::string& victim);
 
 // A player's own "p" in a lockstep match: its last health goes by its own hand, which in versus
 // scores as a self-kill.

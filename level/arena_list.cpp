@@ -94,6 +94,10 @@ std::string ArenaTitle(const std::string& path, const std::string& fallback) {
   return title;
 }
 
+std::string LevelTitle(const std::string& path, const std::string& levelName) {
+  return ArenaTitle(path, WithoutSuffix(levelName));
+}
+
 std::vector<ArenaEntry> ListArenas(const std::string& firstName, const std::string& firstPath,
                                    const std::string& dataFolder, const std::string& playerFolder) {
   std::vector<Found> found;
@@ -113,6 +117,6 @@ std::vector<ArenaEntry> ListArenas(const std::string& firstName, const std::stri
     seen.push_back(id);
     arenas.push_back(f.entry);
   }
-  for (ArenaEntry& arena : arenas) arena.title = ArenaTitle(arena.path, WithoutSuffix(arena.levelName));
+  for (ArenaEntry& arena : arenas) arena.title = LevelTitle(arena.path, arena.levelName);
   return arenas;
 }

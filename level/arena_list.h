@@ -18,6 +18,9 @@ std::string PlayerArenaFolder();
 
 // The title of the level file at `path` (see ArenaEntry); `fallback` when the file gives none.
 std::string ArenaTitle(const std::string& path, const std::string& fallback);
+// The title of the level file at `path` named `levelName`, as the menu shows it: its own, else its
+// file name without ".level".
+std::string LevelTitle(const std::string& path, const std::string& levelName);
 
 // The first entry, then the "*.level" files of `dataFolder` (named relative to it, opened through
 // it) and of `playerFolder` (named by full path), sorted by file name, then by folder (the data

@@ -4,8 +4,10 @@
 #include <ode/ode.h>
 
 #include <iostream>
+#include <string>
 
 #include "app/game.h"
+#include "app/options_screen.h"
 #include "replay/replay.h"
 #include "app/settings.h"
 #include "app/test_seams.h"
@@ -22,18 +24,13 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   const bool playBack = replay.mode == ReplayMode::Play || replay.mode == ReplayMode::Timedemo ||
                         replay.mode == ReplayMode::SyncTest;
+  const std::string refused = RefusedTogether(settings, playBack);
+  if (!refused.empty()) {
+    std::cerr << "vexbolt: " << refused << std::endl;
+    return 2;
+  }
   const bool network = WantsNetworkGame(settings);
-  if (network && playBack) {
-    std::cerr << "vexbolt: a recording plays on one machine: --play, --timedemo and --synctest go without --host and --join"
-              << std::endl;
-    return 2;
-  }
   const bool fixedClock = settings.fixedFrameMs != 0;
-  if (fixedClock && playBack) {
-    std::cerr << "vexbolt: a recording plays on its own clock: --fixed-frame-ms goes without --play, --timedemo and --synctest"
-              << std::endl;
-    return 2;
-  }
   const char* levelFile = settings.levelFile.empty() ? "sample.level" : settings.levelFile.c_str();
   // The modes the run may take. They live as long as the process, never destroyed: the toolkit
   // still calls the window's close while the process exits, after main's end or in exit().
@@ -75,6 +72,8 @@ int main(int argc, char** argv) {
   PlayTogether& together = *new PlayTogether();
   together.network = &networkMode;
   if (!fixedClock && (replay.mode == ReplayMode::None || network)) game.together = &together;
+  // Options too: a recording is played back with the plain look and keys, so its run changes neither.
+  if (replay.mode == ReplayMode::None) game.options = new OptionsScreen();
   if (replay.mode == ReplayMode::Record) networkMode.recorder = &recorder;
   if (network) {
     if (!StartNetworkGame(networkMode, game, settings)) return 2;

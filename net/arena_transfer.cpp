@@ -2,18 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cinttypes>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <limits>
-#include <sstream>
 #include <system_error>
 
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/arena_cache.h"
@@ -118,7 +109,6 @@ bool ArenaReceiver::Begin(const std::string& cacheFolder, const std::string& lev
     return false;
   }
   tempSuffix = DownloadTempSuffix(getpid(), ++downloadsBegun);
-  SweepArenaCache(cacheFolder);
   progress = ArenaProgress::Going;
   lastPacketMs = nowMs;
   return true;
@@ -235,3 +225,8 @@ void ArenaReceiver::Abandon() {
 }
 
 float ArenaReceiver::Fraction() const { return totalBytes == 0 ? 0.0f : float(double(receivedBytes) / double(totalBytes)); }
+
+float ArenaSender::Fraction() const {
+  if (stream.empty()) return 0.0f;
+  return std::min(1.0f, float(double(nextChunk) * kArenaChunkBytes / double(stream.size())));
+}

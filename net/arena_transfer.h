@@ -37,6 +37,8 @@ class ArenaSender {
   // The next packet to send; false before Open and once the end went. After an Open that failed,
   // the end alone.
   bool Next(Packet* packet);
+  // The share of the stream sent, 0..1; 0 before the offer.
+  float Fraction() const;
 
   uint64_t checksum = 0;
   uint32_t levelBytes = 0;      // the stream's first levelBytes are the level file's
@@ -54,8 +56,8 @@ class ArenaReceiver {
  public:
   virtual ~ArenaReceiver();
   // Starts a download of the arena `checksum`, played under the host's `levelName`, into its folder
-  // of `cacheFolder`, made as needed; the cache is swept first (SweepArenaCache). False
-  // with `error` when the folder cannot be made.
+  // of `cacheFolder`, made as needed; the cache was swept by the lookup that missed it (FindArena).
+  // False with `error` when the folder cannot be made.
   bool Begin(const std::string& cacheFolder, const std::string& levelName, uint64_t checksum, int32_t nowMs,
              std::string* error);
   // Takes one packet of the download (offer, chunk, end; others are no business of it). Failed,

@@ -27,15 +27,6 @@ constexpr int kMaxReadsPerService = 64;
 // Room to see that a datagram is longer than any of ours.
 constexpr size_t kReceiveBufferSize = 2 * kAnswerSize;
 
-// The text as a field of `fieldSize` bytes holds it: cut, and printable ASCII only.
-std::string FitText(const std::string& text, size_t fieldSize) {
-  std::string fitted = text.substr(0, fieldSize - 1);
-  for (char& c : fitted) {
-    if (c < 0x20 || c > 0x7e) c = '?';
-  }
-  return fitted;
-}
-
 bool ReadQuery(ByteReader& in, DiscoveryDatagram*) {
   for (size_t i = kHeaderSize; i < kAnswerSize; ++i) {
     uint8_t pad = 0;

@@ -1,11 +1,8 @@
 #include "net/guest_lobby.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "app/game.h"
-#include "level/arena_list.h"
 #include "net/arena_transfer.h"
 #include "net/match_link.h"
 #include "net/network_state.h"
@@ -88,6 +85,13 @@ void TakeArena(NetworkState& net, Game& game, const Packet& packet) {
 void CheckArenaStall(NetworkState& net, Game& game) {
   std::string error;
   if (net.guestLobby.receiver.CheckStall(game.host.elapsedMs(), &error) == ArenaProgress::Failed) RefuseArena(net, game, error);
+}
+
+void HearRoster(NetworkState& net, const RosterPacket& roster) {
+  const std::string names = RosterNames(roster);
+  if (!net.guestLobby.rosterKnown || names != RosterNames(net.guestLobby.roster)) PrintLine("in the lobby: " + names);
+  net.guestLobby.roster = roster;
+  net.guestLobby.rosterKnown = true;
 }
 
 std::string JoinFailureLine(NetworkState& net, const SessionEvent& refused) {

@@ -26,5 +26,8 @@ void TakeArena(NetworkState& net, Game& game, const Packet& packet);
 // Guest: a download that stopped coming is given up.
 void CheckArenaStall(NetworkState& net, Game& game);
 
+// Guest: the host's roster came; a console line names the players when they change.
+void HearRoster(NetworkState& net, const RosterPacket& roster);
+
 // Why this side could not join, for the Play together screen.
 std::string JoinFailureLine(NetworkState& net, const SessionEvent& refused);

@@ -3,16 +3,29 @@
 // tells them, the arena it sends them and the start it gives them.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "level/arena_list.h"
 #include "net/discovery.h"
+#include "net/portmap.h"
 #include "net/protocol.h"
+#include "render/hud.h"
 
 class Game;
 class NetworkState;
 
 // Host: the rules as they stand go to `player`, or to every guest (-1).
 void SendRules(NetworkState& net, const Game& game, int player);
+
+// Host: the router is asked to open the session's port, in the background (a test may shorten
+// the lease).
+void OpenRouterPort(NetworkState& net);
+// Host: the router's latest word into the lobby; each new word also goes to the console.
+void PollRouterPort(NetworkState& net);
+// What the lobby says of play over the internet: the router's word in a player's words, broken
+// into lines that fit a small window, and the invite code once the internet reaches this side.
+// None when nothing was asked. The console hears the same, a sentence a line.
+std::vector<ScreenLine> InternetLines(const PortMapResult& result);
 
 // Host: the lobby line while it waits for guests, naming its port.
 void WaitingLobby(NetworkState& net, Game& game);
@@ -43,7 +56,15 @@ bool HostArena(NetworkState& net, Game& game, const ArenaEntry& arena);
 // The host's Enter in the lobby: the match starts for all; false while nobody has joined, or while
 // a guest still downloads the arena (a line names who).
 bool StartFromLobby(NetworkState& net, Game& game);
-// The host's lobby key `key` changes the mode or a limit (ChangeRulesByKey) in the game's
-// settings: the guests hear the new rules and every lobby line names them. False when the key
-// changes nothing, or this side is no host in its lobby.
-bool ChangeRulesFromLobby(NetworkState& net, Game& game, unsigned char key);
+// The host's lobby changes the rules to `rules` in the game's settings: the guests hear them. False
+// when nothing changes, or this side is no host in its lobby.
+bool ChangeRulesFromLobby(NetworkState& net, Game& game, const VersusRules& rules);
+
+// Host: its lobby as every machine lists it, the host's player first, then each guest in joining
+// order, `you` 0 (the host's own: the parser takes no such roster; each guest's copy names its own).
+RosterPacket HostRoster(const NetworkState& net);
+
+// Host, outside a match: the roster goes to each guest when it changed (a name, a download's
+// percent, who is ready) and once a second for the pings; a console line names the players when
+// they change.
+void ShareRoster(NetworkState& net, int32_t nowMs);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -13,8 +12,6 @@
 #include "app/match_hash.h"
 #include "app/network_match_log.h"
 #include "app/simulation.h"
-#include "app/test_seams.h"
-#include "gameplay/player.h"
 #include "gameplay/random.h"
 #include "net/desync_report.h"
 #include "net/network_state.h"
@@ -63,8 +60,7 @@ void PrintMatchFigures(NetworkState& net, Game& game) {
 // The match ends on this side: its hash for the console and the recording.
 void EndMatch(NetworkState& net, Game& game) {
   const uint64_t hash = Simulation(game).Hash();
-  std::printf("Match hash: %016" PRIx64 "\n", hash);
-  std::fflush(stdout);
+  PrintMatchHash(hash);
   if (net.recorder != nullptr) net.recorder->RecordLockstepEnd(hash);
   PrintMatchFigures(net, game);
 }
@@ -104,21 +100,13 @@ void ForgetComparedParts(NetworkState& net) {
   }
 }
 
-// Tests only: the two sides part after the seams' desync tick.
-void PartForTest(NetworkState& net, Game& game, uint32_t tick) {
-  if (int64_t(tick) != TestSeamsOfRun().desyncTick || game.players.empty() || game.players[0]->body == nullptr) return;
-  const dReal* at = dBodyGetPosition(game.players[0]->body);
-  dBodySetPosition(game.players[0]->body, at[0], at[1] + 1, at[2]);
-}
-
-void SendHash(NetworkState& net, Game& game, uint32_t tick) {
+void SendHash(NetworkState& net, Simulation& simulation, uint32_t tick) {
   Packet hash;
   hash.kind = PacketKind::Hash;
   hash.hash.match = net.lockstep.match;
   hash.hash.player = uint8_t(net.lockstep.localIndex);
   hash.hash.tick = tick;
-  PartForTest(net, game, tick);
-  const Simulation simulation(game);
+  simulation.PartForTest(tick);
   hash.hash.hash = simulation.Hash();
   net.hashedParts[tick] = simulation.Parts();
   net.lockstep.AddHash(net.lockstep.localIndex, tick, hash.hash.hash);
@@ -132,9 +120,11 @@ void RunNextTick(NetworkState& net, Game& game, int32_t nowMs) {
   const uint32_t tick = net.lockstep.TakeTick(inputs);
   if (net.recorder != nullptr) net.recorder->RecordLockstepTick(tick, inputs, net.lockstep.playerCount);
   Simulation simulation(game);
-  simulation.Play(simulation.Advance(tick, inputs));
-  EndForTest(game, tick);
-  if (Lockstep::HashTick(tick)) SendHash(net, game, tick);
+  net.tickEffects.clear();
+  simulation.Advance(tick, inputs, net.tickEffects);
+  simulation.Play(net.tickEffects);
+  simulation.EndForTest(tick);
+  if (Lockstep::HashTick(tick)) SendHash(net, simulation, tick);
   if (net.matchEnded) {
     net.matchEnded = false;
     net.lockstep.End(nowMs);
@@ -145,11 +135,12 @@ void RunNextTick(NetworkState& net, Game& game, int32_t nowMs) {
 // Lockstep: runs the ticks that are due and have every input, taking the local input as each falls
 // due.
 void RunLockstepTicks(NetworkState& net, Game& game, int32_t nowMs) {
+  Simulation simulation(game);
   int ran = 0;
-  while (ran < kMaxTicksPerFrame && game.state == GameState::Playing) {
+  while (ran < kMaxTicksPerFrame && simulation.Playing()) {
     const TickAction action = net.lockstep.NextAction(nowMs);
     if (action == TickAction::TakeLocalInput) {
-      net.lockstep.AddLocalInput(game.TakeLocalInput());
+      net.lockstep.AddLocalInput(simulation.TakeLocalInput());
       continue;
     }
     if (action != TickAction::Run) break;
@@ -170,7 +161,8 @@ void RunDueTicks(NetworkState& net, Game& game, int32_t nowMs) {
   // Timed for the closing line alone: nothing of the match reads it.
   const auto began = std::chrono::steady_clock::now();
   if (net.rollback.on) {
-    net.rollback.Frame(game, net.lockstep, nowMs, [&] { RunNextTick(net, game, nowMs); });
+    Simulation simulation(game);
+    net.rollback.Frame(simulation, net.lockstep, nowMs, [&] { RunNextTick(net, game, nowMs); });
     net.rollback.KeepPace(net.lockstep, nowMs);
   } else {
     RunLockstepTicks(net, game, nowMs);
@@ -212,10 +204,11 @@ void StopMatch(NetworkState& net, Game& game) {
   if (!net.inMatch) return;
   net.inMatch = false;
   game.notice.clear();
-  if (game.state != GameState::Playing) return;  // ended already, its hash printed
-  net.rollback.Settle(game, net.lockstep);  // the hash and the recording end at the last confirmed tick
+  Simulation simulation(game);
+  if (!simulation.Playing()) return;  // ended already, its hash printed
+  net.rollback.Settle(simulation, net.lockstep);  // the hash and the recording end at the last confirmed tick
   EndMatch(net, game);
-  game.LeaveMatch();
+  simulation.Leave();
 }
 
 void BeginMatch(NetworkState& net, Game& game, int localIndex, const StartPacket& start) {
@@ -227,8 +220,9 @@ void BeginMatch(NetworkState& net, Game& game, int localIndex, const StartPacket
   }
   net.guestLobby.rules = start.versus;
   net.guestLobby.rulesKnown = true;
-  game.versus.Begin(start.versus, count);
-  game.StartLockstepMatch(count, localIndex, net.names);
+  Simulation simulation(game);
+  simulation.BeginVersus(start.versus, count);
+  simulation.Start(count, localIndex, net.names);
   const bool rollback = game.settings.inputDelay < 0;
   const uint32_t delay = rollback ? RollbackDelay(LongestRoundTrip(net.session)) : uint32_t(game.settings.inputDelay);
   net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs(), delay);
@@ -240,8 +234,8 @@ void BeginMatch(NetworkState& net, Game& game, int localIndex, const StartPacket
   net.inMatch = true;
   net.dropNotice.clear();
   net.hashedParts.clear();
-  // The lobby's line of the match before (a desync's, say) is stale once another begins.
-  SetLobbyLine(net, game, DescribeSession(SessionNews::Joined, Facts(net, game, 0)).lobby);
+  // The lobby's line of the match before (a desync's, say, or who joined) is stale once another begins.
+  SetLobbyLine(net, game, "");
   net.matchStartMs = game.host.elapsedMs();
   net.sentAtStart = net.session.host->totalSentData;
   net.receivedAtStart = net.session.host->totalReceivedData;
@@ -274,7 +268,7 @@ void CheckDesync(NetworkState& net, Game& game) {
 }
 
 int RunMatch(NetworkState& net, Game& game, int32_t nowMs) {
-  if (game.state == GameState::Playing) RunDueTicks(net, game, nowMs);
+  if (Simulation(game).Playing()) RunDueTicks(net, game, nowMs);
   SendInputs(net, nowMs);
   // Out now, not after the frame is drawn: a frame's time less on every input's way.
   net.session.Flush();
@@ -282,7 +276,7 @@ int RunMatch(NetworkState& net, Game& game, int32_t nowMs) {
 }
 
 void UpdateNotice(NetworkState& net, Game& game, int32_t nowMs) {
-  const int waitedFor = game.state == GameState::Playing ? net.lockstep.WaitingFor(nowMs) : -1;
+  const int waitedFor = Simulation(game).Playing() ? net.lockstep.WaitingFor(nowMs) : -1;
   if (waitedFor >= 0) {
     const int32_t secondsLeft = (net.lockstep.DropInMs(waitedFor, nowMs) + 999) / 1000;
     game.notice = "waiting for " + net.names[waitedFor] + " (" + std::to_string(secondsLeft) + " s)";

@@ -5,16 +5,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
+#include "app/simulation.h"
 #include "app/test_seams.h"
 #include "level/arena_list.h"
-#include "net/fingerprint.h"
 #include "net/guest_lobby.h"
 #include "net/host_lobby.h"
+#include "net/invite_code.h"
 #include "net/match_link.h"
 #include "net/session_news.h"
 #include "net/versus_rules.h"
@@ -131,8 +131,10 @@ void ReceivePacket(NetworkMode& net, Game& game, int from, const Packet& packet)
       if (net.session.isHost) return;
       net.guestLobby.rules = packet.rules;
       net.guestLobby.rulesKnown = true;
-      SetLobbyLine(net, game, net.lobbyNews);
       PrintLine("the host's mode: " + VersusRulesText(packet.rules));
+      return;
+    case PacketKind::Roster:
+      if (!net.session.isHost) HearRoster(net, packet.roster);
       return;
     case PacketKind::ArenaOffer:
     case PacketKind::ArenaChunk:
@@ -183,6 +185,7 @@ void HandleEvent(NetworkMode& net, Game& game, const SessionEvent& event) {
 // mode at the exit), and the other side hears the quit.
 void LeaveBeforeExit(NetworkMode& net) {
   net.guestLobby.receiver.Abandon();
+  net.hostLobby.portMap.Stop();
   if (!net.over) net.session.LeaveAndWait(kSignalLeaveMs);
 }
 
@@ -203,17 +206,19 @@ void NetIdle(NetworkMode& net, Game& game) {
   const int32_t nowMs = game.host.elapsedMs();
   if (!net.over) {
     // Guests join only while the host waits in its lobby.
-    net.session.lobbyOpen = game.state == GameState::Menu;
+    net.session.lobbyOpen = Simulation(game).InMenu();
     std::vector<SessionEvent> events;
     net.session.Service(net.inMatch ? net.lockstep.nextTick : 0, &events);
     for (const SessionEvent& event : events) HandleEvent(net, game, event);
   }
   if (!net.over && net.session.isHost) net.hostLobby.responder.Service(uint32_t(nowMs), Announcement(net, game));
   if (!net.over && net.session.isHost) PumpArena(net);
+  if (!net.over && net.session.isHost) PollRouterPort(net);
   if (!net.over && net.guestLobby.receiver.progress == ArenaProgress::Going) CheckArenaStall(net, game);
   const int overdue = net.inMatch ? RunMatch(net, game, nowMs) : -1;
   if (overdue >= 0) OtherDropped(net, game, overdue, std::string(net.names[overdue]));
   CheckDesync(net, game);
+  if (!net.over && !Simulation(game).Playing()) ShareRoster(net, nowMs);
   if (net.inMatch) {
     UpdateNotice(net, game, nowMs);
     SharePings(net, nowMs);
@@ -225,7 +230,7 @@ void NetIdle(NetworkMode& net, Game& game) {
 
 void NetDisplay(NetworkMode& net, Game& game) {
   game.Display();
-  if (net.inMatch && game.state == GameState::Playing) ++net.framesDrawn;
+  if (net.inMatch && Simulation(game).Playing()) ++net.framesDrawn;
 }
 
 // Leaving on purpose: a download going is given up, the other side is told, and this side plays
@@ -237,6 +242,7 @@ void Leave(NetworkMode& net, Game& game) {
   const SessionFacts facts = Facts(net, game, 0);
   net.session.Leave();
   net.hostLobby.responder.Close();
+  net.hostLobby.portMap.Stop();
   net.over = true;
   Tell(net, game, SessionNews::YouLeft, facts);
 }
@@ -247,11 +253,11 @@ bool QuitKey(unsigned char key) { return key == kEscape || key == 'q'; }
 // (played on alone) is done with. Quitting it stops it as in a session; Enter leaves its end
 // screen for good, so that Start in the menu plays alone.
 void KeyAlone(NetworkMode& net, Game& game, unsigned char key) {
-  if (net.inMatch && game.state == GameState::Playing && QuitKey(key)) {
+  if (net.inMatch && Simulation(game).Playing() && QuitKey(key)) {
     StopMatch(net, game);
     return;
   }
-  if (net.inMatch && game.state == GameState::End && key == kEnter) net.inMatch = false;
+  if (net.inMatch && Simulation(game).Ended() && key == kEnter) net.inMatch = false;
   game.Keyboard(key);
 }
 
@@ -260,7 +266,7 @@ void NetKeyboard(NetworkMode& net, Game& game, unsigned char key) {
     KeyAlone(net, game, key);
     return;
   }
-  if (game.state == GameState::Playing && net.inMatch && QuitKey(key)) {
+  if (Simulation(game).Playing() && net.inMatch && QuitKey(key)) {
     StopMatch(net, game);
     Leave(net, game);
     return;
@@ -276,7 +282,7 @@ HelloPacket LocalHello(Game& game, const Settings& settings, bool host) {
   HelloPacket hello;
   if (TestSeamsOfRun().protocolVersion >= 0) hello.protocolVersion = uint16_t(TestSeamsOfRun().protocolVersion);
   hello.programVersion = VEXBOLT_VERSION;
-  hello.name = !settings.playerName.empty() ? settings.playerName : host ? "Host" : "Guest";
+  hello.name = PlayerNameInUse(settings);
   if (host) hello.fingerprint = TakeFingerprint(game);
   return hello;
 }
@@ -291,7 +297,8 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
   const ArenaEntry& arena = ChosenArena(game);
   if (settings.hostGame && !HostArena(net, game, arena)) return false;
   if (!settings.hostGame) net.guestLobby.arenaCandidates = ArenaCandidates(game.levelFileName, settings);
-  net.arena = arena.title.empty() ? arena.levelName : arena.title;
+  // A session of the command line lists no arenas, so its level's title is read here.
+  net.arena = arena.title.empty() ? LevelTitle(arena.path, arena.levelName) : arena.title;
   net.session.local = LocalHello(game, settings, settings.hostGame);
   // The session's deadlines and refusal lines go by the host's clock, as the rest of the mode does.
   net.session.clock = [&game] { return uint32_t(game.host.elapsedMs()); };
@@ -300,6 +307,7 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
     PrintLine("hosting " + arena.levelName + " on port " + std::to_string(net.session.port));
     // A second host on this machine finds the discovery port taken: it plays on, unlisted.
     net.hostLobby.responder.Open(DiscoveryPort());
+    OpenRouterPort(net);
   } else {
     SetLobbyLine(net, game, "Connecting to " + settings.joinAddress + ":" + std::to_string(JoinPort(settings)));
   }
@@ -312,11 +320,15 @@ bool BeginSession(NetworkMode& net, Game& game, const Settings& settings) {
 
 }  // namespace
 
-bool WantsNetworkGame(const Settings& settings) { return settings.hostGame || !settings.joinAddress.empty(); }
-
-bool OpenNetworkSession(NetworkMode& net, const Settings& settings) {
+bool OpenNetworkSession(NetworkMode& net, Settings& settings) {
   net.session.maxPlayers = settings.maxPlayers;
   if (settings.hostGame) return net.session.Host(settings.port);
+  std::string error;
+  if (LooksLikeInviteCode(settings.joinAddress) &&
+      !ParseInviteCode(settings.joinAddress, &settings.joinAddress, &settings.joinPort, &error)) {
+    PrintLine(error);
+    return false;
+  }
   return net.session.Join(settings.joinAddress, JoinPort(settings));
 }
 
@@ -360,33 +372,59 @@ bool JoinFromMenu(NetworkMode& net, Game& game, const std::string& address, uint
   return true;
 }
 
+namespace {
+
+// The players of `roster` as the lobby lists them, `roster.you` this machine's.
+std::vector<LobbyPlayer> RosterPlayers(const RosterPacket& roster) {
+  std::vector<LobbyPlayer> players;
+  for (size_t i = 0; i < roster.players.size(); ++i) {
+    const RosterEntry& entry = roster.players[i];
+    LobbyPlayer player;
+    player.name = entry.name;
+    player.host = entry.host;
+    player.pingMs = entry.host ? -1 : int32_t(entry.pingMs);
+    player.you = i == roster.you;
+    player.download = entry.downloading ? float(entry.percent) / 100.0f : -1.0f;
+    players.push_back(player);
+  }
+  return players;
+}
+
+// A guest before the host's first roster: the host and itself, as the session knows them; the
+// arena's title is the host's to tell.
+RosterPacket GuestRosterSoFar(const NetworkState& net) {
+  RosterPacket roster;
+  RosterEntry host;
+  host.name = net.session.names[0];
+  host.host = true;
+  RosterEntry own;
+  own.name = net.session.local.name;
+  own.downloading = !net.guestLobby.arenaReady;
+  roster.players = {host, own};
+  roster.you = 1;
+  return roster;
+}
+
+}  // namespace
+
 LobbyView DescribeLobby(NetworkMode& net, const Game& game) {
   LobbyView lobby;
   lobby.live = !net.over && net.session.host != nullptr;
   if (!lobby.live) return lobby;
   lobby.host = net.session.isHost;
-  lobby.rules = game.settings.versus;
   lobby.joined = net.session.Connected();
   lobby.port = net.session.port;
-  lobby.arena = lobby.host || net.session.arena.levelName.empty() ? net.arena : net.session.arena.levelName;
+  lobby.news = net.lobbyNews;
+  lobby.rules = lobby.host ? game.settings.versus : net.guestLobby.rules;
+  lobby.rulesKnown = lobby.host || net.guestLobby.rulesKnown;
+  lobby.internet = net.hostLobby.internet;
   lobby.download = net.guestLobby.receiver.progress == ArenaProgress::Going ? net.guestLobby.receiver.Fraction() : -1;
-  LobbyPlayer own;
-  own.name = net.session.local.name;
-  // The host's player first, as in every match: a guest knows the host alone until the start.
-  if (lobby.host) lobby.players.push_back(own);
-  for (int player = 0; player < kMaxPlayers; ++player) {
-    const ENetPeer* peer = net.session.peers[player];
-    if (peer == nullptr || net.session.names[player].empty()) continue;
-    LobbyPlayer other;
-    other.name = net.session.names[player];
-    char address[64] = {};
-    enet_address_get_host_ip(&peer->address, address, sizeof(address));
-    other.address = address;
-    other.pingMs = int32_t(peer->roundTripTime);
-    other.downloading = lobby.host && !net.session.ready[player];
-    lobby.players.push_back(other);
-  }
-  if (!lobby.host) lobby.players.push_back(own);
+  const RosterPacket roster = lobby.host                  ? HostRoster(net)
+                              : net.guestLobby.rosterKnown ? net.guestLobby.roster
+                              : lobby.joined               ? GuestRosterSoFar(net)
+                                                           : RosterPacket();
+  lobby.arena = roster.arenaTitle;
+  lobby.players = RosterPlayers(roster);
   return lobby;
 }
 
@@ -403,5 +441,5 @@ void NetworkMode::Close(Game& game) { NetClose(*this, game); }
 // Said in a tick RunDueTicks runs (the players' deaths), which closes the match there; a match
 // StopMatch stops is closed there already.
 void NetworkMode::MatchEnded(Game& game) {
-  if (inMatch && game.lockstep) matchEnded = true;
+  if (inMatch && Simulation(game).LockstepMatch()) matchEnded = true;
 }

@@ -29,13 +29,11 @@ class NetworkMode : public Mode, public NetworkState {
 
 };
 
-// True when the settings ask for a network game (--host or --join).
-bool WantsNetworkGame(const Settings& settings);
-
 // Before any window opens: the host takes its port, the guest looks the host's name up and starts
-// connecting (a lookup may take seconds, which no painted window must wait for). False after one
-// line on the standard error stream (the caller ends with status 2).
-bool OpenNetworkSession(NetworkMode& net, const Settings& settings);
+// connecting (a lookup may take seconds, which no painted window must wait for); a --join of an
+// invite code's shape is decoded into `settings` first. False after one line on the standard
+// error stream (the caller ends with status 2).
+bool OpenNetworkSession(NetworkMode& net, Settings& settings);
 
 // After Game::Init and OpenNetworkSession: takes the build's fingerprint, then hosts or joins as
 // the settings say and makes `net` the game's running mode; a --record run is written through
@@ -44,12 +42,13 @@ bool OpenNetworkSession(NetworkMode& net, const Settings& settings);
 // (waiting up to 0.3 s for it to hear) and end the process with status 128 + the signal's number.
 bool StartNetworkGame(NetworkMode& net, Game& game, const Settings& settings);
 
-// One player of the lobby as its screen lists it.
+// One player of the lobby as its screen lists it, alike on every machine.
 struct LobbyPlayer {
   std::string name;
-  std::string address;  // dotted IPv4; empty for this side's own player
-  int32_t pingMs = -1;  // ENet's round-trip time to that player; -1 for this side's own
-  bool downloading = false;  // host: a guest that has no ready yet (it fetches the arena)
+  int32_t pingMs = -1;  // its round trip to the host, as the host measures it; -1 for the host's own
+  bool host = false;    // the host's own player
+  bool you = false;     // this machine's player
+  float download = -1;  // a guest without the arena yet: the share sent, 0..1; negative: ready
 };
 
 // The session as the lobby screen shows it.
@@ -58,10 +57,13 @@ struct LobbyView {
   bool host = false;
   bool joined = false;   // a guest has joined (host) or the host let this side in (guest)
   uint16_t port = 0;     // the port hosted on or joined
-  std::string arena;     // the arena the session plays, as the menu names it (a guest: the host's level)
+  std::string arena;     // the arena the session plays, as the host's menu names it
   float download = -1;   // guest: the share of the host's arena downloaded, 0..1; negative: none going
-  std::vector<LobbyPlayer> players;  // the host's player first
-  VersusRules rules;     // host: the mode and limits its next match plays
+  std::vector<LobbyPlayer> players;  // the host's player first, then the guests in joining order
+  VersusRules rules;     // the mode and limits the next match plays: the host's own, as a guest last heard them
+  bool rulesKnown = false;  // a guest has heard the host's rules (always true on the host)
+  std::string news;      // the session's last news ("Gina joined"); empty: none
+  PortMapResult internet;  // host: what its router did with the port
 };
 LobbyView DescribeLobby(NetworkMode& net, const Game& game);
 

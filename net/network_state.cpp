@@ -7,27 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "app/fingerprint.h"
 #include "app/game.h"
+#include "app/simulation.h"
 #include "app/test_seams.h"
-#include "net/fingerprint.h"
 #include "net/versus_rules.h"
 
 namespace {
 
 constexpr int32_t kDropNoticeMs = 4000;     // how long the screen says that a player dropped
 
-// The mode this side knows: the host's own choice, or a guest's from the host's last start.
-const VersusRules* KnownRules(const NetworkState& net, const Game& game) {
-  if (net.session.isHost) return &game.settings.versus;
-  return net.guestLobby.rulesKnown ? &net.guestLobby.rules : nullptr;
-}
-
 }  // namespace
 
 void HostLobby::Forget() {
   responder.Close();
+  portMap.Stop();
+  internet = PortMapResult();
   matchesStarted = 0;
   for (ArenaSender& sender : senders) sender = ArenaSender();
+  sharedRoster = RosterPacket();
+  rosterSentMs = 0;
 }
 
 void GuestLobby::Forget() {
@@ -35,6 +34,8 @@ void GuestLobby::Forget() {
   receiver.Abandon();
   arenaReady = false;
   rulesKnown = false;
+  roster = RosterPacket();
+  rosterKnown = false;
   std::fill(heardPings, heardPings + kMaxPlayers, uint16_t(0));
 }
 
@@ -42,13 +43,13 @@ void PrintLine(const std::string& line) { std::cerr << "Network: " << line << st
 
 void SetLobbyLine(NetworkState& net, Game& game, const std::string& line) {
   net.lobbyNews = line;
-  game.lobbyLine = LobbyLineWithMode(line, KnownRules(net, game));
+  game.lobbyLine = line;
 }
 
-SessionFacts Facts(NetworkState& net, const Game& game, int player, const std::string& name) {
+SessionFacts Facts(NetworkState& net, Game& game, int player, const std::string& name) {
   SessionFacts facts;
   facts.host = net.session.isHost;
-  facts.playing = net.inMatch && game.state == GameState::Playing;
+  facts.playing = net.inMatch && Simulation(game).Playing();
   const std::string& sessionName = net.session.names[player];
   facts.name = !name.empty()                ? name
                : !sessionName.empty()       ? sessionName
@@ -59,10 +60,12 @@ SessionFacts Facts(NetworkState& net, const Game& game, int player, const std::s
   return facts;
 }
 
-std::string NameList(const std::vector<std::string>& names) {
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return list;
+std::string RosterNames(const RosterPacket& roster) {
+  std::string names;
+  for (const RosterEntry& entry : roster.players) {
+    names += (names.empty() ? "" : ", ") + NameText(entry.name) + (entry.host ? " (host)" : "");
+  }
+  return names;
 }
 
 void Tell(NetworkState& net, Game& game, SessionNews news, const SessionFacts& facts) {

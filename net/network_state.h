@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/effects.h"
 #include "net/arena_transfer.h"
 #include "net/discovery.h"
 #include "net/lockstep.h"
+#include "net/portmap.h"
 #include "net/rollback.h"
 #include "net/session.h"
 #include "net/session_news.h"
@@ -28,6 +30,10 @@ class HostLobby {
   std::string levelPath;        // the level file it hosts, as opened; sent to each guest that asks
   ArenaSender senders[kMaxPlayers];  // by player, each guest's download while it goes
   int32_t pingsSentMs = 0;      // when the players' round trips last went to the guests
+  RosterPacket sharedRoster;    // the lobby as it last went to the guests (its `you` aside)
+  int32_t rosterSentMs = 0;     // when it went
+  PortMapper portMap;           // the router asked to open the port while hosting
+  PortMapResult internet;       // its latest word, polled each frame; shown in the lobby
 };
 
 // What a guest keeps of its session beside the session itself: the host's arena, which it plays
@@ -44,6 +50,8 @@ class GuestLobby {
   VersusRules rules;            // the mode the host last told (its rules on joining, a start)
   bool rulesKnown = false;      // the host has told the mode
   uint16_t heardPings[kMaxPlayers] = {};  // the host's last pings packet, by player; shown only
+  RosterPacket roster;          // the host's lobby as it last told it; shown only
+  bool rosterKnown = false;     // a roster came
 };
 
 // All the network game keeps: the session, the match and each side's own.
@@ -71,6 +79,7 @@ class NetworkState {
   std::string arena;            // the session's arena as the menu names it
   std::string lobbyNews;        // the lobby line's news, which the mode follows (game.lobbyLine)
   bool matchEnded = false;      // the game said the lockstep match ended, in the tick just run
+  EffectList tickEffects;       // the confirmed tick's effects, kept so that no tick allocates
   NetworkMatchLog* recorder = nullptr;  // --record: the network matches are written through it
   HostLobby hostLobby;          // what this side keeps as a host; idle on a guest
   GuestLobby guestLobby;        // what this side keeps as a guest; idle on a host
@@ -81,15 +90,15 @@ constexpr uint32_t kSignalLeaveMs = 300;  // how long a leaving process waits fo
 // One line of the network game on the standard error stream.
 void PrintLine(const std::string& line);
 
-// The lobby line's news is `line`: the game's lobby line shows it with the mode this side knows.
+// The lobby line's news is `line`, which the game's lobby line shows too.
 void SetLobbyLine(NetworkState& net, Game& game, const std::string& line);
 
 // What the player is to hear of the session now, about `player` (0: the guest's host) named `name`
 // (empty: the name the session or the match knows); read before the session closes.
-SessionFacts Facts(NetworkState& net, const Game& game, int player, const std::string& name = "");
+SessionFacts Facts(NetworkState& net, Game& game, int player, const std::string& name = "");
 
-// "A and B", "A, B and C": names for a line.
-std::string NameList(const std::vector<std::string>& names);
+// "Hosta (host), Gina, Gus": the players of a lobby's roster for a console line.
+std::string RosterNames(const RosterPacket& roster);
 
 // The news on the console, over the match while it plays, and in the menu's lobby line.
 void Tell(NetworkState& net, Game& game, SessionNews news, const SessionFacts& facts);

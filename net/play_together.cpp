@@ -8,7 +8,9 @@
 
 #include "app/game.h"
 #include "app/settings.h"
+#include "app/text_entry.h"
 #include "net/host_lobby.h"
+#include "net/invite_code.h"
 #include "net/protocol.h"
 #include "net/versus_rules.h"
 
@@ -16,23 +18,6 @@ namespace {
 
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kDelete = 127;
-
-bool Printable(unsigned char key) { return key >= 0x20 && key <= 0x7e; }
-bool Erases(unsigned char key) { return key == kBackspace || key == kDelete; }
-
-// Typing into `text`: a printable key adds itself while there is room, Backspace takes the last
-// one away. True when the text changed.
-bool Type(std::string& text, unsigned char key, size_t room) {
-  if (Erases(key) && !text.empty()) {
-    text.pop_back();
-    return true;
-  }
-  if (!Printable(key) || text.size() >= room) return false;
-  text.push_back(char(key));
-  return true;
-}
 
 std::string GameLine(const FoundGame& found) {
   const GameAnnouncement& game = found.game;
@@ -46,14 +31,18 @@ std::string GameLine(const FoundGame& found) {
 
 // The games a flood of answers left out, in the player's words.
 std::string UnlistedText(uint32_t unlisted) {
-  return std::to_string(unlisted) + " more games answered: only the " + std::to_string(kMaxListedGames) +
-         " nearest are listed";
+  return std::to_string(unlisted) + (unlisted == 1 ? " more game answered" : " more games answered") + ": only the " +
+         std::to_string(kMaxListedGames) + " nearest are listed";
 }
 
+// "Gina (you)   12 ms   downloading the arena 40%": alike on every machine.
 std::string PlayerLine(const LobbyPlayer& player) {
-  if (player.pingMs < 0) return player.name + "   (you)";
-  const std::string line = player.name + "   " + player.address + "   " + std::to_string(player.pingMs) + " ms";
-  return player.downloading ? line + "   downloading the arena" : line;
+  std::string line = player.name;
+  if (player.host || player.you) line += player.host && player.you ? " (host, you)" : player.host ? " (host)" : " (you)";
+  if (player.host) return line;
+  line += "   " + std::to_string(player.pingMs) + " ms";
+  if (player.download < 0) return line + "   ready";
+  return line + "   downloading the arena " + std::to_string(int(player.download * 100 + 0.5f)) + "%";
 }
 
 std::string JoinHelp(uint16_t port, const std::vector<std::string>& addresses) {
@@ -89,6 +78,7 @@ bool ParseMenuAddress(const std::string& text, uint16_t defaultPort, std::string
 
 void PlayTogether::Open(Game& game) {
   name = game.settings.playerName;
+  nameInUse = PlayerNameInUse(game.settings);
   selection = 0;
   reason.clear();
   ShowChoices();
@@ -97,6 +87,10 @@ void PlayTogether::Open(Game& game) {
 void PlayTogether::ShowLobby(Game& game) {
   view = TogetherView::Lobby;
   reason.clear();
+  // The choices this lobby goes back to show the name it plays under (a session of the command
+  // line opens no choices first).
+  name = game.settings.playerName;
+  nameInUse = PlayerNameInUse(game.settings);
   // Looked up once: the lobby is drawn every frame.
   hostAddresses = DescribeLobby(*network, game).host ? LocalIPv4Addresses() : std::vector<std::string>();
 }
@@ -111,7 +105,8 @@ PlayTogether::Row PlayTogether::RowAt(int row) const {
   const int games = int(listener.games.size());
   if (row == 0) return Row::Host;
   if (row <= games) return Row::Game;
-  return row == games + 1 ? Row::Address : Row::Name;
+  if (row == games + 1) return Row::Code;
+  return row == games + 2 ? Row::Address : Row::Name;
 }
 
 TogetherAction PlayTogether::ChoicesKey(unsigned char key) {
@@ -122,7 +117,7 @@ TogetherAction PlayTogether::ChoicesKey(unsigned char key) {
   const Row row = RowAt(selection);
   if (row == Row::Name) {
     // The name row takes every printable key, q included.
-    if (!Type(name, key, kMaxPlayerNameLength)) return TogetherAction::None;
+    if (!TypeKey(name, key, kMaxPlayerNameLength)) return TogetherAction::None;
     return ValidPlayerName(name) ? TogetherAction::NameChanged : TogetherAction::None;
   }
   if (key == 'q') return TogetherAction::Quit;
@@ -141,6 +136,11 @@ TogetherAction PlayTogether::ChoicesKey(unsigned char key) {
       joinPort = found.game.gamePort;
       return TogetherAction::Join;
     }
+    case Row::Code:
+      view = TogetherView::Code;
+      typedCode.clear();
+      reason.clear();
+      return TogetherAction::None;
     case Row::Address:
       view = TogetherView::Address;
       typedAddress.clear();
@@ -158,22 +158,39 @@ TogetherAction PlayTogether::AddressKey(unsigned char key, uint16_t defaultPort)
     return TogetherAction::None;
   }
   if (key != kEnter) {
-    if (Printable(key) && typedAddress.size() >= kMaxAddressText) {
+    if (PrintableKey(key) && typedAddress.size() >= kMaxAddressText) {
       reason = "An address has at most " + std::to_string(kMaxAddressText) + " characters";
     }
-    Type(typedAddress, key, kMaxAddressText);
+    TypeKey(typedAddress, key, kMaxAddressText);
     return TogetherAction::None;
   }
   if (!ParseMenuAddress(typedAddress, defaultPort, &joinAddress, &joinPort, &reason)) return TogetherAction::None;
   return TogetherAction::Join;
 }
 
+TogetherAction PlayTogether::CodeKey(unsigned char key) {
+  if (key == kEscape) {
+    view = TogetherView::Choices;
+    return TogetherAction::None;
+  }
+  if (key != kEnter) {
+    TypeKey(typedCode, key, kMaxCodeText);
+    return TogetherAction::None;
+  }
+  if (!ParseInviteCode(typedCode, &joinAddress, &joinPort, &reason)) return TogetherAction::None;
+  return TogetherAction::Join;
+}
+
 TogetherAction PlayTogether::Key(unsigned char key, uint16_t defaultPort) {
+  // A reason is the answer to the last try: the next key is another.
+  if (view != TogetherView::Lobby) reason.clear();
   switch (view) {
     case TogetherView::Choices:
       return ChoicesKey(key);
     case TogetherView::Address:
       return AddressKey(key, defaultPort);
+    case TogetherView::Code:
+      return CodeKey(key);
     case TogetherView::Lobby:
       if (key == kEnter) return TogetherAction::StartMatch;
       if (key == kEscape) return TogetherAction::CloseLobby;
@@ -186,28 +203,32 @@ TogetherAction PlayTogether::Key(unsigned char key, uint16_t defaultPort) {
 
 void PlayTogether::Move(int key) {
   if (view != TogetherView::Choices) return;
+  reason.clear();
   const int rows = RowCount();
   if (key == GLUT_KEY_DOWN) selection = (selection + 1) % rows;
   if (key == GLUT_KEY_UP) selection = (selection + rows - 1) % rows;
 }
 
-void PlayTogether::Follow(int windowHeight) { firstGame = GamesInView(windowHeight).first; }
+bool PlayTogether::LobbyKey(int key, VersusRules* rules) {
+  const int rows = int(RuleRows(*rules).size());
+  ruleRow = std::clamp(ruleRow, 0, rows - 1);
+  if (key == GLUT_KEY_DOWN) ruleRow = (ruleRow + 1) % rows;
+  if (key == GLUT_KEY_UP) ruleRow = (ruleRow + rows - 1) % rows;
+  if (key != GLUT_KEY_LEFT && key != GLUT_KEY_RIGHT) return false;
+  return StepRule(RuleRows(*rules)[size_t(ruleRow)], key == GLUT_KEY_LEFT ? -1 : 1, rules);
+}
 
-ShownGames PlayTogether::GamesInView(int windowHeight) const {
-  std::vector<ScreenLine> others;
-  AddChoices(nullptr, others);
-  const int games = int(listener.games.size());
-  ShownGames shown;
-  // One row at the least, so that the chosen game shows in any window.
-  shown.count = std::min(games, std::max(1, ListRoomLeft(windowHeight, others)));
-  shown.first = std::clamp(firstGame, 0, games - shown.count);
-  const int chosen = selection - 1;
-  if (chosen >= 0 && chosen < games) shown.first = std::clamp(shown.first, chosen - shown.count + 1, chosen);
-  return shown;
+bool PlayTogether::Point(int x, int y) {
+  if (view != TogetherView::Choices) return false;
+  // The choices' rows are their lines of a row's style, in order.
+  const int row = ScreenRowNumber(shown, ScreenRowAt(layout, x, y));
+  if (row < 0 || row >= RowCount()) return false;
+  selection = row;
+  return true;
 }
 
 void PlayTogether::KeepSelection(Row was, int rowsFromEnd) {
-  if (was == Row::Address || was == Row::Name) selection = RowCount() - rowsFromEnd;
+  if (was == Row::Code || was == Row::Address || was == Row::Name) selection = RowCount() - rowsFromEnd;
   // A game's row past the games left: the last game's, or Host's when none is.
   if (was == Row::Game) selection = std::min(selection, int(listener.games.size()));
 }
@@ -235,6 +256,7 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
     }
     case TogetherAction::NameChanged: {
       game.settings.playerName = name;
+      nameInUse = name;
       const std::string path = SettingsFilePath();
       if (!path.empty()) SaveSetting(path, "name", name);
       return;
@@ -269,16 +291,43 @@ void SaveRules(const VersusRules& rules) {
 }  // namespace
 
 void PlayTogether::Keyboard(Game& game, unsigned char key) {
-  if (view == TogetherView::Lobby && ChangeRulesFromLobby(*network, game, key)) {
+  VersusRules rules = game.settings.versus;
+  if (view == TogetherView::Lobby && ChangeRulesByKey(key, &rules) && ChangeRulesFromLobby(*network, game, rules)) {
     SaveRules(game.settings.versus);
     return;
   }
   Perform(game, Key(key, game.settings.port));
+  if (Showing()) Refresh(game);
 }
 
 void PlayTogether::Special(Game& game, int key) {
+  if (view == TogetherView::Lobby) {
+    // The rules are the host's to change; a guest's lobby shows them as the host last told.
+    VersusRules rules = game.settings.versus;
+    if (network->session.isHost && LobbyKey(key, &rules) && ChangeRulesFromLobby(*network, game, rules)) {
+      SaveRules(game.settings.versus);
+    }
+    return;
+  }
   Move(key);
-  Follow(game.viewHeight);
+  Refresh(game);
+}
+
+void PlayTogether::Pointer(Game& game, int x, int y) {
+  if (Point(x, y)) Refresh(game);
+}
+
+void PlayTogether::Click(Game& game, int x, int y) {
+  if (Point(x, y)) Keyboard(game, kEnter);
+}
+
+void PlayTogether::Refresh(const Game& game) {
+  Refresh(DescribeLobby(*network, game), game.viewWidth, game.viewHeight);
+}
+
+void PlayTogether::Refresh(const LobbyView& lobby, int w, int h) {
+  shown = Lines(lobby);
+  layout = LayOutScreen(w, h, shown, layout.firstShown);
 }
 
 void PlayTogether::Idle(Game& game) {
@@ -288,17 +337,18 @@ void PlayTogether::Idle(Game& game) {
     reason = game.lobbyLine;
     ShowChoices();
   }
-  if (view == TogetherView::Lobby || view == TogetherView::Closed) return;
-  if (!listening) {
-    listening = true;
-    listener.Open();
+  if (view == TogetherView::Choices || view == TogetherView::Address) {
+    if (!listening) {
+      listening = true;
+      listener.Open();
+    }
+    const Row was = RowAt(selection);
+    const int rowsFromEnd = RowCount() - selection;
+    listener.Service(uint32_t(game.host.elapsedMs()));
+    KeepSelection(was, rowsFromEnd);
+    TellListChanges();
   }
-  const Row was = RowAt(selection);
-  const int rowsFromEnd = RowCount() - selection;
-  listener.Service(uint32_t(game.host.elapsedMs()));
-  KeepSelection(was, rowsFromEnd);
-  TellListChanges();
-  Follow(game.viewHeight);
+  Refresh(game);
 }
 
 // One console line for each game as it comes into the list (again after it left it); while more
@@ -327,45 +377,65 @@ ScreenLine PlayTogether::Entry(int row, const std::string& text, bool greyed) co
   return {text, style};
 }
 
-std::string PlayTogether::GamesNote(const ShownGames& shown) const {
+std::string PlayTogether::GamesNote() const {
   const int games = int(listener.games.size());
-  if (games == 0) return "   (looking for games on the network)";
-  if (shown.count < games) {
-    return "   Games " + std::to_string(shown.first + 1) + "-" + std::to_string(shown.first + shown.count) + " of " +
-           std::to_string(games) + ": Up / Down for the rest";
-  }
-  return "   " + std::to_string(games) + (games == 1 ? " game" : " games") + " found";
+  if (games == 0) return "(looking for games on the network)";
+  return std::to_string(games) + (games == 1 ? " game" : " games") + " found";
 }
 
-void PlayTogether::AddChoices(const ShownGames* shown, std::vector<ScreenLine>& lines) const {
+void PlayTogether::AddChoices(std::vector<ScreenLine>& lines) const {
   const int games = int(listener.games.size());
   lines.push_back({"Play together", ScreenLineStyle::Title});
   lines.push_back(Entry(0, "Host a game", false));
-  const ShownGames none;
-  const ShownGames& rows = shown != nullptr ? *shown : none;
-  for (int i = rows.first; i < rows.first + rows.count; ++i) {
+  for (int i = 0; i < games; ++i) {
     const FoundGame& found = listener.games[size_t(i)];
     lines.push_back(Entry(1 + i, GameLine(found), !found.joinable));
   }
-  lines.push_back({GamesNote(rows), ScreenLineStyle::Note});
-  if (listener.unlisted > 0) lines.push_back({"   " + UnlistedText(listener.unlisted), ScreenLineStyle::Note});
-  lines.push_back(Entry(games + 1, "Join by address...", false));
-  const bool editing = selection == games + 2;
-  lines.push_back(Entry(games + 2, "Name: " + name + (editing ? "_" : ""), false));
+  lines.push_back({GamesNote(), ScreenLineStyle::Note});
+  if (listener.unlisted > 0) lines.push_back({UnlistedText(listener.unlisted), ScreenLineStyle::Note});
+  lines.push_back(Entry(games + 1, "Join by code...", false));
+  lines.push_back(Entry(games + 2, "Join by address...", false));
+  const bool editing = selection == games + 3;
+  // Until a name is typed, the row shows the one the game plays under; typing starts afresh.
+  lines.push_back(Entry(games + 3, "Name: " + (name.empty() ? nameInUse : name) + (editing ? "_" : ""), false));
   if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
   lines.push_back({"Up / Down to choose, Enter to confirm, Escape to go back", ScreenLineStyle::Note});
 }
 
-std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::string& news, int windowHeight) const {
+void PlayTogether::AddLobby(const LobbyView& lobby, std::vector<ScreenLine>& lines) const {
+  lines.push_back({lobby.arena.empty() ? "Lobby" : "Lobby - " + lobby.arena, ScreenLineStyle::Title});
+  lines.push_back({"Players:", ScreenLineStyle::Note});
+  for (const LobbyPlayer& player : lobby.players) lines.push_back({PlayerLine(player), ScreenLineStyle::Entry});
+  if (lobby.rulesKnown) {
+    lines.push_back({"Rules:", ScreenLineStyle::Note});
+    const std::vector<RuleRow> rows = RuleRows(lobby.rules);
+    const int chosen = std::clamp(ruleRow, 0, int(rows.size()) - 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string value = RuleValue(rows[i], lobby.rules);
+      // The host's chosen row shows that Left and Right change it; a guest's rows only show.
+      const bool marked = lobby.host && int(i) == chosen;
+      lines.push_back({RuleName(rows[i]) + ": " + (marked ? "< " + value + " >" : value),
+                       marked ? ScreenLineStyle::Chosen : ScreenLineStyle::Entry});
+    }
+  }
+  if (lobby.host) lines.push_back({JoinHelp(lobby.port, hostAddresses), ScreenLineStyle::Note});
+  if (lobby.host) for (const ScreenLine& line : InternetLines(lobby.internet)) lines.push_back(line);
+  if (!lobby.news.empty()) lines.push_back({lobby.news, ScreenLineStyle::Note});
+  if (lobby.download >= 0) lines.push_back({"", ScreenLineStyle::Note, lobby.download});
+  if (lobby.host) lines.push_back({"Up / Down: a rule, Left / Right: its value", ScreenLineStyle::Note});
+  lines.push_back({lobby.host ? "Enter starts the match for all, Escape closes the game"
+                              : "Waiting for the host to start; Escape leaves",
+                   ScreenLineStyle::Note});
+}
+
+std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby) const {
   std::vector<ScreenLine> lines;
   switch (view) {
     case TogetherView::Closed:
       break;
-    case TogetherView::Choices: {
-      const ShownGames shown = GamesInView(windowHeight);
-      AddChoices(&shown, lines);
+    case TogetherView::Choices:
+      AddChoices(lines);
       break;
-    }
     case TogetherView::Address:
       lines.push_back({"Join by address", ScreenLineStyle::Title});
       lines.push_back({"Type ADDRESS[:PORT], for example 192.168.1.20:29517", ScreenLineStyle::Note});
@@ -373,24 +443,18 @@ std::vector<ScreenLine> PlayTogether::Lines(const LobbyView& lobby, const std::s
       if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
       lines.push_back({"Enter to join, Escape to go back", ScreenLineStyle::Note});
       break;
+    case TogetherView::Code:
+      lines.push_back({"Join by code", ScreenLineStyle::Title});
+      lines.push_back({"Type the invite code the host's lobby shows, for example K7QM-3XPA", ScreenLineStyle::Note});
+      lines.push_back({typedCode + "_", ScreenLineStyle::Chosen});
+      if (!reason.empty()) lines.push_back({reason, ScreenLineStyle::Warning});
+      lines.push_back({"Enter to join, Escape to go back", ScreenLineStyle::Note});
+      break;
     case TogetherView::Lobby:
-      lines.push_back(
-          {lobby.host ? "Your game: " + lobby.arena : "Joined game: " + lobby.arena, ScreenLineStyle::Title});
-      lines.push_back({"Players:", ScreenLineStyle::Note});
-      for (const LobbyPlayer& player : lobby.players) lines.push_back({PlayerLine(player), ScreenLineStyle::Entry});
-      if (lobby.host) lines.push_back({JoinHelp(lobby.port, hostAddresses), ScreenLineStyle::Note});
-      if (lobby.host) lines.push_back({RulesKeysText(lobby.rules), ScreenLineStyle::Note});
-      if (!news.empty()) lines.push_back({news, ScreenLineStyle::Note});
-      if (lobby.download >= 0) lines.push_back({"", ScreenLineStyle::Note, lobby.download});
-      lines.push_back({lobby.host ? "Enter starts the match for all, Escape closes the game"
-                                  : "Waiting for the host to start; Escape leaves",
-                       ScreenLineStyle::Note});
+      AddLobby(lobby, lines);
       break;
   }
   return lines;
 }
 
-void PlayTogether::Draw(const Game& game) const {
-  game.hud.DrawList(game.viewWidth, game.viewHeight,
-                    Lines(DescribeLobby(*network, game), game.lobbyLine, game.viewHeight));
-}
+void PlayTogether::Draw(const Game& game) const { game.hud.DrawList(game.viewWidth, game.viewHeight, shown, layout); }

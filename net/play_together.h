@@ -12,11 +12,13 @@
 #include "render/hud.h"
 
 constexpr size_t kMaxAddressText = 64;  // characters of a typed ADDRESS[:PORT]
+constexpr size_t kMaxCodeText = 16;     // characters of a typed invite code, hyphens included
 
 enum class TogetherView {
   Closed,   // the main menu shows
-  Choices,  // host, the games found, join by address, the name
+  Choices,  // host, the games found, join by code, join by address, the name
   Address,  // an address being typed
+  Code,     // an invite code being typed
   Lobby,    // a game hosted or joined, before its match and between matches
 };
 
@@ -38,18 +40,14 @@ enum class TogetherAction {
 bool ParseMenuAddress(const std::string& text, uint16_t defaultPort, std::string* address, uint16_t* port,
                       std::string* error);
 
-// The games the choices show in a window of some height: `count` rows from listener.games[first].
-struct ShownGames {
-  int first = 0;
-  int count = 0;
-};
-
 class PlayTogether : public MenuScreen {
  public:
   bool Showing() const override { return view != TogetherView::Closed; }
   void Open(Game& game) override;
   void Keyboard(Game& game, unsigned char key) override;
   void Special(Game& game, int key) override;
+  void Pointer(Game& game, int x, int y) override;
+  void Click(Game& game, int x, int y) override;
   void Idle(Game& game) override;
   void Draw(const Game& game) const override;
 
@@ -59,21 +57,28 @@ class PlayTogether : public MenuScreen {
   TogetherAction Key(unsigned char key, uint16_t defaultPort);
   // Up and Down through the choices.
   void Move(int key);
-  // Scrolls the games shown in a window `windowHeight` pixels high just enough to show the chosen one.
-  void Follow(int windowHeight);
-  // The games shown in a window `windowHeight` pixels high: as many as fit beside the other rows,
-  // from firstGame moved just enough to show the chosen game.
-  ShownGames GamesInView(int windowHeight) const;
-  // The lines of the screen in view in a window `windowHeight` pixels high, with the session as
-  // `lobby` and its news line.
-  std::vector<ScreenLine> Lines(const LobbyView& lobby, const std::string& news, int windowHeight) const;
+  // The lobby's Up and Down through the rows of `rules`, Left and Right on the chosen one: true
+  // when `rules` changed.
+  bool LobbyKey(int key, VersusRules* rules);
+  // The pointer at (x, y) chooses the row of the choices under it in `layout`; false when none is.
+  bool Point(int x, int y);
+  // The lines of the screen in view, with the session as `lobby`.
+  std::vector<ScreenLine> Lines(const LobbyView& lobby) const;
+  // The lines and their layout in a window w x h made anew (once a frame, and after a key): what
+  // Draw shows and the pointer points at. The layout keeps its scrolling from the last.
+  void Refresh(const LobbyView& lobby, int w, int h);
 
   TogetherView view = TogetherView::Closed;
-  int selection = 0;         // row of the choices: 0 host, then the games found, then join, name
-  int firstGame = 0;         // index of the first game shown; written by Follow
+  int selection = 0;         // row of the choices: 0 host, then the games found, then join by code,
+                             // join by address, name
+  std::vector<ScreenLine> shown;  // the screen's lines as last refreshed
+  ScreenLayout layout;            // where `shown` goes in the window; written by Refresh
   std::string typedAddress;  // Address view
+  std::string typedCode;     // Code view
   std::string name;          // the name as typed; saved once valid
-  std::string reason;        // why the last try failed; shown until the next one
+  std::string nameInUse;     // the name the game plays under (PlayerNameInUse), shown while none is typed
+  std::string reason;        // why the last try failed; shown until the next key
+  int ruleRow = 0;           // Lobby: the host's chosen row of the rules (RuleRows)
   std::string joinAddress;   // the target of a Join action
   uint16_t joinPort = 0;
   std::vector<std::string> hostAddresses;  // this machine's, found when hosting
@@ -84,17 +89,19 @@ class PlayTogether : public MenuScreen {
   NetworkMode* network = nullptr;          // the sessions hosted and joined; set before the screens open
 
  private:
-  enum class Row { Host, Game, Address, Name };
+  enum class Row { Host, Game, Code, Address, Name };
   Row RowAt(int row) const;
-  int RowCount() const { return 3 + int(listener.games.size()); }
+  int RowCount() const { return 4 + int(listener.games.size()); }
   ScreenLine Entry(int row, const std::string& text, bool greyed) const;
-  // The choices' lines with `shown` games, or none but their note when null (to measure the room).
-  void AddChoices(const ShownGames* shown, std::vector<ScreenLine>& lines) const;
-  std::string GamesNote(const ShownGames& shown) const;
+  void AddChoices(std::vector<ScreenLine>& lines) const;
+  std::string GamesNote() const;
+  void Refresh(const Game& game);
+  void AddLobby(const LobbyView& lobby, std::vector<ScreenLine>& lines) const;
   // After the list changed under it: the selection stays on its fixed row, counted from the end.
   void KeepSelection(Row was, int rowsFromEnd);
   TogetherAction ChoicesKey(unsigned char key);
   TogetherAction AddressKey(unsigned char key, uint16_t defaultPort);
+  TogetherAction CodeKey(unsigned char key);
   void Perform(Game& game, TogetherAction action);
   void ShowChoices();
   void TellListChanges();

@@ -228,6 +228,51 @@ void WritePings(ByteWriter& out, const Packet& packet) {
   for (uint16_t ping : packet.pingMs) out.U16(ping);
 }
 
+constexpr uint8_t kRosterHost = 1;         // an entry's flags: the host's own player
+constexpr uint8_t kRosterDownloading = 2;  // a guest without the arena yet
+
+// A player of the roster: a name, a ping in range, known flags only, a percent only while
+// downloading, and never the host downloading.
+bool ReadRosterEntry(ByteReader& in, RosterEntry* entry) {
+  uint8_t flags = 0;
+  if (!in.Text(kNameFieldSize, &entry->name) || entry->name.empty()) return false;
+  if (!in.U16(&entry->pingMs) || entry->pingMs > kMaxShownPingMs) return false;
+  if (!in.U8(&flags) || (flags & ~(kRosterHost | kRosterDownloading)) != 0 || !in.U8(&entry->percent)) return false;
+  entry->host = (flags & kRosterHost) != 0;
+  entry->downloading = (flags & kRosterDownloading) != 0;
+  if (entry->host && entry->downloading) return false;
+  return entry->percent <= (entry->downloading ? 100 : 0);
+}
+
+// 1..kMaxPlayers players, exactly one of them the host, and the receiver one of the guests.
+bool ReadRoster(ByteReader& in, uint32_t, Packet* packet) {
+  RosterPacket& roster = packet->roster;
+  uint8_t count = 0;
+  if (!in.Text(kLevelFieldSize, &roster.arenaTitle) || roster.arenaTitle.empty() || !in.U8(&roster.you)) return false;
+  if (!in.U8(&count) || count < 1 || count > kMaxPlayers || roster.you >= count) return false;
+  roster.players.resize(count);
+  int hosts = 0;
+  for (RosterEntry& entry : roster.players) {
+    if (!ReadRosterEntry(in, &entry)) return false;
+    hosts += entry.host;
+  }
+  return hosts == 1 && !roster.players[roster.you].host;
+}
+
+void WriteRoster(ByteWriter& out, const Packet& packet) {
+  const RosterPacket& roster = packet.roster;
+  assert(!roster.players.empty() && roster.players.size() <= size_t(kMaxPlayers));
+  out.Text(roster.arenaTitle, kLevelFieldSize);
+  out.U8(roster.you);
+  out.U8(uint8_t(roster.players.size()));
+  for (const RosterEntry& entry : roster.players) {
+    out.Text(entry.name, kNameFieldSize);
+    out.U16(entry.pingMs);
+    out.U8(uint8_t((entry.host ? kRosterHost : 0) | (entry.downloading ? kRosterDownloading : 0)));
+    out.U8(entry.percent);
+  }
+}
+
 // A hello of another protocol version, which may have another length: only the leading fields
 // every version shares are read, as far as they are there and well formed, for the host to refuse
 // it by its version and name the guest; a name this version would not take is kept as it came, up
@@ -279,6 +324,8 @@ const PacketRow kPacketRows[] = {
     {{PacketKind::Ready, "ready", 1 + 8, 0, 0, 0, 0}, ReadReady, WriteReady},
     {{PacketKind::Rules, "rules", 1 + kVersusRulesSize, 0, 0, 0, 0}, ReadRules, WriteRules},
     {{PacketKind::Pings, "pings", 1 + 2 * kMaxPlayers, 0, 0, 0, 0}, ReadPings, WritePings},
+    {{PacketKind::Roster, "roster", 1 + kLevelFieldSize + 1, 1, kNameFieldSize + 2 + 1 + 1, 1, kMaxPlayers}, ReadRoster,
+     WriteRoster},
 };
 
 const PacketRow* FindRow(uint8_t kind) {
@@ -359,6 +406,11 @@ size_t LargestPacketSize() {
   size_t largest = 0;
   for (const PacketRow& row : kPacketRows) largest = std::max(largest, LargestLength(row));
   return largest;
+}
+
+const char* PacketKindName(uint8_t kind) {
+  const PacketRow* row = FindRow(kind);
+  return row != nullptr ? row->layout.name : "unknown";
 }
 
 std::vector<PacketLayout> PacketLayouts() {

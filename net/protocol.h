@@ -18,7 +18,7 @@
 // Raised whenever a packet's layout or meaning changes. The hello packet keeps its leading fields
 // (up to the name) in every version and only grows at its end, and the parser reads those fields
 // first, so that a peer of another version is told so rather than dropped.
-constexpr uint16_t kProtocolVersion = 8;
+constexpr uint16_t kProtocolVersion = 9;
 
 constexpr size_t kNameFieldSize = 16;        // a player's name: at most 15 characters
 constexpr size_t kVersionFieldSize = 16;     // the program's version text
@@ -47,6 +47,7 @@ enum class PacketKind : uint8_t {
   Ready = 13,        // guest to host: it holds the host's arena, and its build's fingerprint on it
   Rules = 14,        // host to guest: the mode and limits chosen in its lobby, on joining and at each change
   Pings = 15,        // host to each guest, now and then: every player's round trip to the host, for show
+  Roster = 16,       // host to each guest in the lobby, at each change and now and then: the arena and every player
 };
 
 constexpr uint16_t kMaxShownPingMs = 9999;  // a round trip beyond this is sent and shown as this
@@ -154,6 +155,22 @@ struct GonePacket {
   uint32_t inputEnd = 0;     // ticks of its inputs the host holds and relays: the ones that count
 };
 
+// One player of the host's lobby.
+struct RosterEntry {
+  std::string name;      // 1..kNameFieldSize - 1 characters
+  uint16_t pingMs = 0;   // its round trip to the host, 0..kMaxShownPingMs; the host's own 0
+  bool host = false;     // the host's own player: exactly one entry, never downloading
+  bool downloading = false;  // a guest still fetching the arena (or not yet ready)
+  uint8_t percent = 0;   // of the arena downloaded, 0..100; 0 unless downloading
+};
+
+// The host's lobby as every machine lists it.
+struct RosterPacket {
+  std::string arenaTitle;            // the arena as the host's menu names it: 1..kLevelFieldSize - 1 characters
+  uint8_t you = 0;                   // the receiving guest's entry; never the host's
+  std::vector<RosterEntry> players;  // 1..kMaxPlayers, the host's first, then the guests in joining order
+};
+
 // One packet of any kind; only the member of `kind` is meaningful.
 struct Packet {
   PacketKind kind = PacketKind::Quit;
@@ -172,6 +189,7 @@ struct Packet {
   uint64_t readyFingerprint = 0;  // Ready: the guest's BuildFingerprint on the host's arena
   VersusRules rules;          // Rules: the host's choice as it stands
   uint16_t pingMs[kMaxPlayers] = {};  // Pings: by player, 0..kMaxShownPingMs; the host's own 0
+  RosterPacket roster;        // Roster
 };
 
 // The packet's bytes. The packet must hold values the parser accepts (texts that fit, runs of
@@ -181,6 +199,9 @@ std::vector<uint8_t> WritePacket(const Packet& packet);
 // True with `packet` filled when the bytes are one whole packet of a known kind, of exactly its
 // length, with every value in range and every tick within kTickWindow of `currentTick`.
 bool ParsePacket(const uint8_t* data, size_t size, uint32_t currentTick, Packet* packet);
+
+// The name of the kind whose byte is `kind` ("roster"), "unknown" for none.
+const char* PacketKindName(uint8_t kind);
 
 // The largest packet of any kind, in bytes: the most the transport needs to accept.
 size_t LargestPacketSize();

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/game.h"
 #include "app/simulation.h"
-#include "app/test_seams.h"
 
 namespace {
 
@@ -57,7 +55,7 @@ bool Rollback::GuessWentWrong(const Lockstep& lockstep) const {
 }
 
 // The guessed ticks shown are undone: the match is back at its last confirmed tick.
-void Rollback::Undo(Game& game, const Lockstep& lockstep, bool wrong) {
+void Rollback::Undo(Simulation& simulation, const Lockstep& lockstep, bool wrong) {
   if (shownTicks <= lockstep.nextTick) return;
   const uint32_t depth = shownTicks - lockstep.nextTick;
   if (wrong) {
@@ -65,7 +63,7 @@ void Rollback::Undo(Game& game, const Lockstep& lockstep, bool wrong) {
     figures.depthSum += depth;
     figures.worstDepth = std::max(figures.worstDepth, depth);
   }
-  Simulation(game).Load(confirmed);
+  simulation.Load(confirmed);
   shownTicks = lockstep.nextTick;
 }
 
@@ -73,8 +71,7 @@ void Rollback::Undo(Game& game, const Lockstep& lockstep, bool wrong) {
 // effects are dropped: a tick is heard and its lines written when it is confirmed, and run then
 // from the confirmed state. A guess never ends the match: the confirmed tick that does ends it
 // for real.
-void Rollback::Guess(Game& game, const Lockstep& lockstep, uint32_t present) {
-  Simulation simulation(game);
+void Rollback::Guess(Simulation& simulation, const Lockstep& lockstep, uint32_t present) {
   if (!simulation.Playing() || lockstep.ended || shownTicks >= present) return;
   if (shownTicks == lockstep.nextTick && !simulation.Save(confirmed)) return;
   for (; shownTicks < present && simulation.Playing(); ++shownTicks) {
@@ -83,8 +80,9 @@ void Rollback::Guess(Game& game, const Lockstep& lockstep, uint32_t present) {
       inputs[player] = PlayerInput();
       if (player < lockstep.playerCount) lockstep.InputOrGuess(player, shownTicks, &inputs[player]);
     }
-    simulation.Advance(shownTicks, inputs);
-    EndForTest(game, shownTicks);
+    guessed.clear();
+    simulation.Advance(shownTicks, inputs, guessed);
+    simulation.EndForTest(shownTicks);
   }
   if (!simulation.Playing()) {
     simulation.Load(confirmed);
@@ -92,9 +90,8 @@ void Rollback::Guess(Game& game, const Lockstep& lockstep, uint32_t present) {
   } else {
     // The eye shakes from the blasts of confirmed ticks, as their sounds come: a guessed blast that
     // never was does not shake it. Only the local view reads the shake.
-    confirmed.fields.Put(game, kFieldShown);
+    simulation.PutFields(confirmed.fields, kFieldShown);
   }
-  game.host.postRedisplay();
 }
 
 void Rollback::NotePace(int player, uint32_t theirDueTick, int8_t theirLead, uint32_t ourDueTick) {

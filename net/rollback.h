@@ -9,12 +9,12 @@
 // lockstep does.
 #include <cstdint>
 
+#include "app/effects.h"
 #include "app/game_fields.h"
 #include "app/match_state.h"
 #include "app/player_input.h"
+#include "app/simulation.h"
 #include "net/lockstep.h"
-
-class Game;
 
 constexpr uint32_t kMaxRollbackTicks = 8;   // the most ticks guessed past the last confirmed one
 constexpr uint32_t kMaxRollbackDelay = 2;   // the most input delay a rollback match chooses
@@ -41,10 +41,10 @@ class Rollback {
   // Runs the confirmed ticks through `confirm` (which takes the lockstep's next tick and runs it for
   // real), then guesses ahead to the clock's tick; the game shows the newest tick it ran.
   template <typename Confirm>
-  void Frame(Game& game, Lockstep& lockstep, int32_t nowMs, Confirm confirm);
+  void Frame(Simulation& simulation, Lockstep& lockstep, int32_t nowMs, Confirm confirm);
 
   // The match goes back to its last confirmed tick, where guessed ones are shown.
-  void Settle(Game& game, const Lockstep& lockstep) { Undo(game, lockstep, false); }
+  void Settle(Simulation& simulation, const Lockstep& lockstep) { Undo(simulation, lockstep, false); }
 
   // `player`'s input packet: its tick due as it went, and its own lead over this side. Its lead is
   // this side's due tick now less that one.
@@ -72,38 +72,39 @@ class Rollback {
   // The local player's hands on the keyboard and mouse, and the window (the live rows of the game's
   // fields): kept across a frame's restore of the match; taken into one object, so no frame allocates.
   FieldValues live;
+  // The guessed ticks' effects, dropped; kept so that no frame allocates.
+  EffectList guessed;
 
  private:
   uint32_t PresentTick(Lockstep& lockstep, int32_t nowMs);
   bool GuessWentWrong(const Lockstep& lockstep) const;
-  void Undo(Game& game, const Lockstep& lockstep, bool wrong);
-  void Guess(Game& game, const Lockstep& lockstep, uint32_t present);
+  void Undo(Simulation& simulation, const Lockstep& lockstep, bool wrong);
+  void Guess(Simulation& simulation, const Lockstep& lockstep, uint32_t present);
 };
 
 // Runs the lockstep's confirmed ticks that are due, up to the last one with every input.
 template <typename Confirm>
-void RunConfirmed(Game& game, Lockstep& lockstep, uint32_t present, Confirm confirm) {
-  while (lockstep.nextTick < present && !lockstep.ended && lockstep.NextTickComplete() &&
-         game.state == GameState::Playing) {
+void RunConfirmed(const Simulation& simulation, Lockstep& lockstep, uint32_t present, Confirm confirm) {
+  while (lockstep.nextTick < present && !lockstep.ended && lockstep.NextTickComplete() && simulation.Playing()) {
     confirm();
   }
 }
 
 template <typename Confirm>
-void Rollback::Frame(Game& game, Lockstep& lockstep, int32_t nowMs, Confirm confirm) {
+void Rollback::Frame(Simulation& simulation, Lockstep& lockstep, int32_t nowMs, Confirm confirm) {
   const uint32_t present = PresentTick(lockstep, nowMs);
   while (lockstep.inputs[lockstep.localIndex].size() < present + lockstep.inputDelay) {
-    lockstep.AddLocalInput(game.TakeLocalInput());
+    lockstep.AddLocalInput(simulation.TakeLocalInput());
   }
   // Taken after the local inputs: the actions they took are theirs alone.
-  live.Take(game, kFieldLive);
+  simulation.TakeFields(live, kFieldLive);
   const bool wrong = GuessWentWrong(lockstep);
   const bool confirmable = lockstep.nextTick < present && lockstep.NextTickComplete();
   if (wrong || confirmable) {
-    Undo(game, lockstep, wrong);
-    RunConfirmed(game, lockstep, present, confirm);
+    Undo(simulation, lockstep, wrong);
+    RunConfirmed(simulation, lockstep, present, confirm);
     shownTicks = lockstep.nextTick;
   }
-  Guess(game, lockstep, present);
-  live.Put(game, kFieldLive);
+  Guess(simulation, lockstep, present);
+  simulation.PutFields(live, kFieldLive);
 }

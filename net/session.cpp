@@ -212,6 +212,7 @@ void Session::Close() {
   dialed = false;
   greeters.clear();
   token = 0;
+  toldMalformed = 0;
 }
 
 void Session::Service(uint32_t currentTick, std::vector<SessionEvent>* events) {
@@ -295,11 +296,12 @@ void Session::Connect(ENetPeer* connected) {
 
 void Session::Receive(ENetPeer* from, const ENetPacket& data, uint32_t currentTick, std::vector<SessionEvent>* events) {
   Packet packet;
+  const int player = PlayerOf(from);
   if (!ParsePacket(data.data, data.dataLength, currentTick, &packet)) {
     ++droppedPackets;
+    if (player >= 0 && data.dataLength > 0) SayMalformed(player, data.data[0], data.dataLength);
     return;
   }
-  const int player = PlayerOf(from);
   if (isHost && player < 0) {
     ReceiveGreeting(from, packet, events);
     return;
@@ -466,6 +468,19 @@ void Session::SayRefused(const ENetPeer* to, const std::string& name, RefuseReas
   refusalLines.Note(to->address.host, reason, clock(),
                     "refused " + NameText(name) + ": " + RefuseReasonText(reason) + detail, &lines);
   Say(lines);
+}
+
+// Inputs, hashes and gones of the match before may come late, past the tick window: those are only
+// counted. Any other kind that fails its checks gets a line, once a session per kind, so that a
+// peer sending junk cannot flood the console.
+void Session::SayMalformed(int player, uint8_t kind, size_t size) {
+  const bool late = kind == uint8_t(PacketKind::Input) || kind == uint8_t(PacketKind::Hash) ||
+                    kind == uint8_t(PacketKind::Gone);
+  const uint32_t bit = kind < 32 ? 1u << kind : 1u;
+  if (late || (toldMalformed & bit) != 0) return;
+  toldMalformed |= bit;
+  std::cerr << "Network: dropped a malformed " << PacketKindName(kind) << " packet of " << size << " bytes from "
+            << NameText(names[player]) << "; more are only counted" << std::endl;
 }
 
 void Session::Say(const std::vector<std::string>& lines) const {

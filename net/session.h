@@ -181,6 +181,7 @@ class Session {
   bool ForgetGreeter(ENetPeer* gone);
   void Refuse(ENetPeer* to, RefuseReason reason);
   void SayRefused(const ENetPeer* to, const std::string& name, RefuseReason reason, const std::string& detail);
+  void SayMalformed(int player, uint8_t kind, size_t size);
   void Say(const std::vector<std::string>& lines) const;
   void SendToPeer(ENetPeer* to, const Packet& packet);
 
@@ -189,4 +190,5 @@ class Session {
   ENetAddress target = {};        // guest: the host's address, looked up by Join
   bool dialed = false;            // guest: the connect has gone out
   uint32_t waitSinceMs = 0;       // guest: since when it waits for an answer, then for a welcome
+  uint32_t toldMalformed = 0;     // by kind byte (bit 0: 32 and over): a malformed one was said
 };

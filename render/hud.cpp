@@ -4,11 +4,13 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 
 #include "model/model.h"
+#include "render/menu_layout.h"
 
 namespace {
 
@@ -120,37 +122,17 @@ void CallModel(const Model& model) {
   glCallList(model.displayList);
 }
 
-constexpr float kListTop = 690;                // the first baseline of a list screen, in layout units
-constexpr float kListBottom = kScreenLineStep;  // no baseline below this
-
-float ListStep(int h) { return std::max(float(kScreenLineStep), float(kListLinePixels) * 768.0f / float(h)); }
-
-// The baseline under `line`'s.
-float NextBaseline(float y, const ScreenLine& line, float step) {
-  return y - (line.style == ScreenLineStyle::Title ? 1.5f * step : step);
-}
 
 }  // namespace
 
-std::vector<float> ListBaselines(int h, const std::vector<ScreenLine>& lines) {
-  std::vector<float> baselines;
-  if (h <= 0) return baselines;
-  const float step = ListStep(h);
-  float y = kListTop;
-  for (const ScreenLine& line : lines) {
-    if (y < kListBottom) break;
-    baselines.push_back(y);
-    y = NextBaseline(y, line, step);
+int MenuEntryAt(int w, int h, int x, int y) {
+  if (w <= 0 || h <= 0) return -1;
+  const float lx = float(x) * 1024 / float(w), ly = float(y) * 768 / float(h);
+  if (lx < kMenuPlateLeft || lx > kMenuPlateRight) return -1;
+  for (int i = 0; i < int(std::size(kMenuEntryY)); ++i) {
+    if (ly >= kMenuEntryY[i] - kMenuPlateHalfHeight && ly <= kMenuEntryY[i] + kMenuPlateHalfHeight) return i;
   }
-  return baselines;
-}
-
-int ListRoomLeft(int h, const std::vector<ScreenLine>& lines) {
-  if (h <= 0) return 0;
-  const float step = ListStep(h);
-  float y = kListTop;
-  for (const ScreenLine& line : lines) y = NextBaseline(y, line, step);
-  return y < kListBottom ? 0 : int((y - kListBottom) / step) + 1;
+  return -1;
 }
 
 EndScreenText FormatEndScreen(float seconds, int kills) {
@@ -159,12 +141,6 @@ EndScreenText FormatEndScreen(float seconds, int kills) {
   std::snprintf(text.time, sizeof text.time, "Time Survived: %.2f seconds", seconds);
   std::snprintf(text.prompt, sizeof text.prompt, "Press Enter to continue");
   return text;
-}
-
-std::string FormatPlayerEndLine(const std::string& name, float seconds, int kills) {
-  char numbers[kEndScreenLineSize];
-  std::snprintf(numbers, sizeof numbers, ": %d robots destroyed, %.2f seconds survived", kills, seconds);
-  return name + numbers;
 }
 
 float HealthBarRight(int displayedHealth) { return 15 + displayedHealth * 308 * 0.01f; }
@@ -267,8 +243,7 @@ void Hud::DrawMenu(int w, int h, int selection, const char* arena, const char* l
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   // Beside the entries' plates of the picture, top to bottom.
-  const float entryY[] = {364, 284, 204};
-  if (selection >= 0 && selection < int(std::size(entryY))) glTranslatef(125, entryY[selection], 0);
+  if (selection >= 0 && selection < int(std::size(kMenuEntryY))) glTranslatef(125, kMenuEntryY[selection], 0);
   glScalef(20, 20, 20);
   glRotatef(spinAngle, 0, 1, 0);
   glRotatef(20, 0, 0, 1);
@@ -293,40 +268,153 @@ void Hud::DrawEndLines(int w, int h, const char* const lines[], int count) {
   glPopMatrix();
 }
 
-void Hud::DrawList(int w, int h, const std::vector<ScreenLine>& lines) const {
-  BeginOverlay(w, h, 1024, 768, -100, 100, 0);
-  glDisable(GL_TEXTURE_2D);
-  glColor3f(0.04f, 0.06f, 0.14f);
-  glBegin(GL_QUADS);
-  glVertex3f(0, 0, -99);
-  glVertex3f(1024, 0, -99);
-  glVertex3f(1024, 768, -99);
-  glVertex3f(0, 768, -99);
+namespace {
+
+// The main menu's colours, as its picture has them.
+struct Colour {
+  float r, g, b, a;
+};
+constexpr Colour kSkyTop = {0.043f, 0.075f, 0.19f, 1}, kSkyBottom = {0.10f, 0.047f, 0.125f, 1};
+constexpr Colour kPanelFill = {0.04f, 0.063f, 0.094f, 0.9f}, kOrange = {1.0f, 0.63f, 0.19f, 1};
+constexpr Colour kPlateFill = {0.08f, 0.12f, 0.17f, 1}, kPlateEdge = {1.0f, 0.63f, 0.19f, 0.35f};
+constexpr Colour kChosenFill = {0.20f, 0.13f, 0.05f, 1};
+
+// Text colours by ScreenLineStyle.
+constexpr Colour kTextColours[] = {
+    {1.0f, 0.69f, 0.13f, 1},   // Title: the picture's gold
+    {1.0f, 0.95f, 0.85f, 1},   // Entry: the plates' cream
+    {1.0f, 0.8f, 0.3f, 1},     // Chosen
+    {0.45f, 0.46f, 0.50f, 1},  // Greyed
+    {0.62f, 0.86f, 1.0f, 1},   // Note: the tagline's blue
+    {1.0f, 0.45f, 0.40f, 1},   // Warning
+};
+
+void SetColour(const Colour& c) { glColor4f(c.r, c.g, c.b, c.a); }
+
+void Fill(const ScreenRect& r, const Colour& c) {
+  SetColour(c);
+  glRecti(r.x, r.y, r.x + r.w, r.y + r.h);
+}
+
+// A border `t` pixels wide inside the rectangle.
+void Edge(const ScreenRect& r, int t, const Colour& c) {
+  Fill({r.x, r.y, r.w, t}, c);
+  Fill({r.x, r.y + r.h - t, r.w, t}, c);
+  Fill({r.x, r.y + t, t, r.h - 2 * t}, c);
+  Fill({r.x + r.w - t, r.y + t, t, r.h - 2 * t}, c);
+}
+
+void Triangle(float x0, float y0, float x1, float y1, float x2, float y2, const Colour& c) {
+  SetColour(c);
+  glBegin(GL_TRIANGLES);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x2, y2);
   glEnd();
-  struct Look {
-    float r, g, b;
-    const char* mark;
-  };
-  // By ScreenLineStyle.
-  const Look looks[] = {{1.0f, 0.7f, 0.15f, ""},  {0.9f, 0.9f, 0.9f, "   "}, {1.0f, 0.8f, 0.3f, "> "},
-                        {0.45f, 0.45f, 0.5f, "   "}, {0.6f, 0.9f, 1.0f, ""},   {1.0f, 0.45f, 0.4f, ""}};
-  const std::vector<float> baselines = ListBaselines(h, lines);
-  for (size_t i = 0; i < baselines.size(); ++i) {
-    const ScreenLine& line = lines[i];
-    const float y = baselines[i];
-    if (line.progress >= 0) {
-      DrawProgressBar(90, y, 400, 10, line.progress);
-      continue;
-    }
-    const Look& look = looks[int(line.style)];
-    const int room = w - w * 90 / 1024 - kTextMargin;
-    std::string text = look.mark + line.text;
-    void* font = FittingFont(text.c_str(), room);
-    // Too long even in the smaller font (many addresses, say): cut, and marked as cut.
-    while (text.size() > 3 && TextWidth(text.c_str(), font) > room) text.replace(text.size() - 4, 4, "...");
-    glColor3f(look.r, look.g, look.b);
-    DrawText(90, y, text.c_str(), font);
+}
+
+constexpr Colour kMarkedFill = {1.0f, 0.627f, 0.188f, 0.28f};
+constexpr Colour kTitleText = {1.0f, 0.69f, 0.125f, 1}, kHeaderText = {0.624f, 0.863f, 1.0f, 1};
+constexpr Colour kRowText = {0.91f, 0.957f, 1.0f, 1}, kMarkedText = {1.0f, 0.949f, 0.847f, 1};
+constexpr Colour kPromptText = {0.624f, 0.722f, 0.8f, 1}, kNoticeText = {1.0f, 0.9f, 0.3f, 1};
+constexpr Colour kBoxFill = {0.039f, 0.063f, 0.094f, 0.6f};  // behind a line over the match
+constexpr Colour kGridLine = {0.204f, 0.816f, 1.0f, 0.22f};
+
+// The menu picture's night sky and its floor grid running to the horizon, scaled from its
+// 1024 x 768 layout to the window.
+void DrawSkyAndGrid(int w, int h) {
+  glBegin(GL_QUADS);
+  SetColour(kSkyBottom);
+  glVertex2i(0, 0);
+  glVertex2i(w, 0);
+  SetColour(kSkyTop);
+  glVertex2i(w, h);
+  glVertex2i(0, h);
+  glEnd();
+  const float sx = float(w) / 1024, horizon = 300.0f * float(h) / 768, centre = float(w) / 2;
+  SetColour(kGridLine);
+  glBegin(GL_LINES);
+  for (int k = -12; k <= 12; ++k) {
+    glVertex2f(centre, horizon);
+    glVertex2f(centre + float(k) * 140 * sx, 0);
   }
+  for (int k = 1; k < 12; ++k) {
+    const float y = horizon * std::pow(0.72f, float(k));
+    glVertex2f(0, y);
+    glVertex2f(float(w), y);
+  }
+  glEnd();
+}
+
+void DrawPlacedText(const PlacedText& text, const Colour& c) {
+  if (text.text.empty()) return;
+  SetColour(c);
+  DrawText(float(text.box.x), float(text.box.y + kScreenTextDescent), text.text.c_str());
+}
+
+void DrawPlaced(const ScreenLine& line, const PlacedLine& placed) {
+  const ScreenRect& box = placed.box;
+  if (line.progress >= 0) {
+    DrawProgressBar(float(box.x), float(box.y + 2), float(box.w), float(box.h - 4), line.progress);
+    return;
+  }
+  const Colour& colour = kTextColours[int(line.style)];
+  if (placed.row) {
+    const bool chosen = line.style == ScreenLineStyle::Chosen;
+    Fill(box, chosen ? kChosenFill : kPlateFill);
+    Edge(box, chosen ? 2 : 1, chosen ? kOrange : kPlateEdge);
+    if (chosen) {
+      // The mark of the chosen row, in the room left of its text.
+      const float cy = float(box.y + box.h / 2);
+      Triangle(float(box.x + 12), cy - 7, float(box.x + 24), cy, float(box.x + 12), cy + 7, kOrange);
+    }
+  }
+  for (const PlacedText& text : placed.text) DrawPlacedText(text, colour);
+  DrawPlacedText(placed.value, colour);
+  if (line.style == ScreenLineStyle::Title && !placed.text.empty()) {
+    Fill({box.x, box.y - 5, box.w, 2}, kPlateEdge);  // a rule in the gap under the title
+  }
+}
+
+}  // namespace
+
+void Hud::DrawList(int w, int h, const std::vector<ScreenLine>& lines) const {
+  DrawList(w, h, lines, LayOutScreen(w, h, lines));
+}
+
+void Hud::DrawList(int w, int h, const std::vector<ScreenLine>& lines, const ScreenLayout& layout) const {
+  BeginOverlay(w, h, w, h, -1, 1, 0);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  DrawSkyAndGrid(w, h);
+  Fill(layout.panel, kPanelFill);
+  Edge(layout.panel, 3, kOrange);
+  for (const PlacedLine& placed : layout.placed) {
+    if (placed.line >= 0 && size_t(placed.line) < lines.size()) DrawPlaced(lines[size_t(placed.line)], placed);
+  }
+  const float mid = float(layout.above.x + layout.above.w / 2);
+  if (layout.moreAbove) {
+    const float y = float(layout.above.y);
+    Triangle(mid - 8, y + 3, mid + 8, y + 3, mid, float(layout.above.y + layout.above.h - 2), kOrange);
+  }
+  if (layout.moreBelow) {
+    const float y = float(layout.below.y + layout.below.h);
+    Triangle(mid - 8, y - 3, mid, float(layout.below.y + 2), mid + 8, y - 3, kOrange);
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glPopMatrix();
+}
+
+void Hud::DrawPointer(int w, int h, int x, int y) const {
+  BeginOverlay(w, h, w, h, -1, 1, 0);
+  glDisable(GL_TEXTURE_2D);
+  // An arrow with its tip at the point, dark-edged so that it shows on any colour.
+  const float fx = float(x), fy = float(y);
+  Triangle(fx - 2, fy + 3, fx - 2, fy - 24, fx + 18, fy - 16, {0, 0, 0, 1});
+  Triangle(fx, fy, fx, fy - 19, fx + 13, fy - 13, {1, 1, 1, 1});
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   glPopMatrix();
@@ -341,4 +429,81 @@ void Hud::DrawBanner(int w, int h, float y, const char* text) {
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   glPopMatrix();
+}
+
+namespace {
+
+void DrawInBox(const ScreenRect& box, BitmapFont font, const std::string& text, TextAlign align, const Colour& c) {
+  SetColour(c);
+  DrawText(float(TextLeft(box, font, text, align)), float(TextBaseline(box, font)), text.c_str(), GlutFont(font));
+}
+
+// Flat drawing in window pixels, blended, for the score screens. Leaves the modelview pushed.
+void BeginScoreOverlay(int w, int h) {
+  BeginOverlay(w, h, w, h, -1, 1, 0);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void EndScoreOverlay() {
+  glDisable(GL_BLEND);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glPopMatrix();
+}
+
+// The table's panel, its marked row's band, its header and rows.
+void DrawTable(const TableLayout& layout, const ScoreTable& table) {
+  Fill(layout.panel, kPanelFill);
+  Edge(layout.panel, 2, kOrange);
+  for (size_t r = 0; r < table.rows.size() && r < layout.cells.size(); ++r) {
+    const bool marked = int(r) == table.marked;
+    if (marked) Fill(layout.rows[r], kMarkedFill);
+    const Colour& colour = r == 0 ? kHeaderText : marked ? kMarkedText : kRowText;
+    for (size_t c = 0; c < table.rows[r].size() && c < layout.cells[r].size(); ++c) {
+      DrawInBox(layout.cells[r][c], layout.font, table.rows[r][c], c > 0 ? TextAlign::Right : TextAlign::Left, colour);
+    }
+  }
+}
+
+// `text` on its backdrop in the first font that fits the box's width, Large then Small; cut and
+// marked as cut when even the Small does not.
+void DrawFitted(const ScreenRect& box, std::string text, const Colour& c) {
+  const int room = TextRoom(box);
+  const BitmapFont font = FontTextWidth(BitmapFont::Large, text) <= room && FontHeight(BitmapFont::Large) <= box.h
+                        ? BitmapFont::Large
+                        : BitmapFont::Small;
+  while (text.size() > 3 && FontTextWidth(font, text) > room) text.replace(text.size() - 4, 4, "...");
+  Fill(TextBox(box, font, text, TextAlign::Centre), kBoxFill);
+  DrawInBox(box, font, text, TextAlign::Centre, c);
+}
+
+}  // namespace
+
+void Hud::DrawMatchScores(int w, int h, const MatchOverlayLayout& layout, const std::string& status,
+                          const std::vector<std::string>& kills, const std::vector<std::string>& notices,
+                          const ScoreTable* board) const {
+  BeginScoreOverlay(w, h);
+  Fill(TextBox(layout.status, layout.font, status, TextAlign::Left), kBoxFill);
+  DrawInBox(layout.status, layout.font, status, TextAlign::Left, kMarkedText);
+  for (size_t i = 0; i < kills.size() && i < std::size(layout.kills); ++i) {
+    Fill(TextBox(layout.kills[i], layout.font, kills[i], TextAlign::Right), kBoxFill);
+    DrawInBox(layout.kills[i], layout.font, kills[i], TextAlign::Right, kRowText);
+  }
+  for (size_t i = 0; i < notices.size() && i < std::size(layout.notices); ++i) {
+    if (!notices[i].empty()) DrawFitted(layout.notices[i], notices[i], kNoticeText);
+  }
+  if (board != nullptr) DrawTable(layout.board, *board);
+  EndScoreOverlay();
+}
+
+void Hud::DrawTableScreen(int w, int h, const EndScreenLayout& layout, const std::string& title,
+                          const ScoreTable& table, const std::string& prompt) const {
+  BeginScoreOverlay(w, h);
+  DrawSkyAndGrid(w, h);
+  DrawInBox(layout.title, BitmapFont::Title, title, TextAlign::Centre, kTitleText);
+  DrawTable(layout.table, table);
+  DrawInBox(layout.table.prompt, layout.table.font, prompt, TextAlign::Centre, kPromptText);
+  EndScoreOverlay();
 }

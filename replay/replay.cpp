@@ -18,7 +18,7 @@
 #include "app/match_hash.h"
 #include "replay/recording.h"
 #include "app/simulation_files.h"
-#include "app/test_seams.h"
+#include "app/simulation.h"
 #include "replay/timedemo.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
@@ -174,8 +174,9 @@ void FeedLockstep(Game& game, const Recording& recording, const Record& record) 
   if (record.kind == RecordKind::LockstepMatch) {
     const LockstepStart& start = recording.lockstepStarts[size_t(record.a)];
     RestoreRandom(start.random);
-    game.versus.Begin(start.versus, start.playerCount);
-    game.StartLockstepMatch(start.playerCount, start.localIndex, start.names);
+    Simulation simulation(game);
+    simulation.BeginVersus(start.versus, start.playerCount);
+    simulation.Start(start.playerCount, start.localIndex, start.names);
     return;
   }
   // A match that has ended takes no more ticks: it ended otherwise than recorded, which its hash
@@ -187,7 +188,7 @@ void FeedLockstep(Game& game, const Recording& recording, const Record& record) 
     game.camera.yaw = inputs[game.localPlayer].yaw;
     game.camera.pitch = inputs[game.localPlayer].pitch;
     game.RunTick(uint32_t(record.a), inputs);
-    EndForTest(game, uint32_t(record.a));
+    Simulation(game).EndForTest(uint32_t(record.a));
   }
 }
 
@@ -204,7 +205,7 @@ void Replaying::EndOfMatch(Game& game) {
   session.lastHash = MatchHash(game);
   session.hashPending = true;
   ++session.matchesEnded;
-  std::printf("Match hash: %016" PRIx64 "\n", session.lastHash);
+  PrintMatchHash(session.lastHash);
   const Player* player = game.player;
   std::printf("Match summary: %d kills, %d pickups, %d pipe bombs and %d dynamite thrown, %s after %.2f s\n",
               game.robotsKilled, game.pickupsCollected, player ? player->bombsThrown[0] : 0,
@@ -249,6 +250,12 @@ void Recorder::Start(Game& game) {
   game.host.elapsedMs = [this] { return session.clockMs; };
   game.host.exitProcess = [this](int status) { Exit(status); };
   game.SetMode(this);
+  // A recording holds the keys pressed, which play back through the default bindings.
+  const KeyBindings plainKeys;
+  if (std::memcmp(&game.settings.keys, &plainKeys, sizeof(plainKeys)) != 0) {
+    std::cerr << "Recording: the match's keys are the default ones while recording" << std::endl;
+    game.settings.keys = plainKeys;
+  }
   // The pointer look depends on the player's look settings, so they go into the file first.
   Record look;
   look.kind = RecordKind::Look;
@@ -385,6 +392,7 @@ void Playback::Start(Game& game) {
   const Settings plain;
   game.settings.mouseSensitivity = plain.mouseSensitivity;
   game.settings.invertMouse = plain.invertMouse;
+  game.settings.keys = plain.keys;
   game.host.exitProcess = [this, &game](int status) { Finish(game, status); };
   game.host.warpPointer = [](int, int) {};
   sync.frames = std::max(session.options.syncFrames, 1);

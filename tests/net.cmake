@@ -1,11 +1,14 @@
 vexbolt_test(net_tests net/lockstep_test.cpp net/protocol_test.cpp net/session_test.cpp net/session_news_test.cpp
            net/desync_report_test.cpp net/discovery_test.cpp net/play_together_test.cpp
            net/versus_rules_test.cpp
-           net/arena_transfer_test.cpp)
+           net/arena_transfer_test.cpp net/invite_code_test.cpp net/portmap_test.cpp)
 target_link_libraries(net_tests PRIVATE writer3ds)
 # Two and more game processes on one display over loopback.
 vexbolt_e2e(net_lobby net_lobby.sh)
+# A host and two guests: every lobby lists all three and the rules the host set with its rows.
+vexbolt_e2e(net_roster net_roster.sh)
 vexbolt_e2e(net_menu net_menu.sh)
+vexbolt_e2e(menu_pointer menu_pointer.sh)
 vexbolt_e2e(net_leave net_leave.sh)
 vexbolt_e2e(net_match net_match.sh)
 vexbolt_e2e(net_lossy net_lossy.sh)
@@ -31,8 +34,15 @@ vexbolt_e2e(net_discover_flood net_discover_flood.sh)
 set_tests_properties(e2e.net_four e2e.net_four_faults e2e.net_discover e2e.net_arena PROPERTIES PROCESSORS 2)
 # A versus match ends at its score limit when the host's bomb kills the guest.
 vexbolt_e2e(net_versus net_versus.sh)
+vexbolt_e2e(net_versus_screens net_versus_screens.sh)
 # Two games through a 150 ms link with jitter and loss guess each other's input and roll back to one hash.
 vexbolt_e2e(net_rollback net_rollback.sh)
+# Across a router made of network namespaces (miniupnpd, nftables): the port opened and joined by
+# its invite code, the advice when it is not, a killed host's lease lapsing, a router of junk.
+foreach(case open closed lease junk)
+  vexbolt_e2e(net_internet_${case} net_internet.sh ${case})
+endforeach()
+set_tests_properties(e2e.net_internet_open e2e.net_internet_junk PROPERTIES PROCESSORS 2)
 # Discovery across two network namespaces joined by a bridge, where the machine allows it.
 add_executable(discovery_probe net/discovery_probe.cpp ${CMAKE_SOURCE_DIR}/net/discovery.cpp
                                ${CMAKE_SOURCE_DIR}/app/test_seams.cpp)

@@ -11,9 +11,15 @@ PACKAGES=(
   libopenal-dev libopenal1 libsndfile1-dev
   # Two players over a LAN.
   libenet-dev
+  # Over the internet: the host's router asked to open the port (UPnP, NAT-PMP); the tests' own
+  # router in network namespaces, and its clients for looking at its mappings.
+  libminiupnpc-dev libnatpmp-dev
+  miniupnpd-nftables nftables miniupnpc natpmpc iproute2
   libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
   xvfb xdotool x11-utils xauth imagemagick
+  # Reads back the words of a screen in the end-to-end tests.
+  tesseract-ocr
   clang libclang-rt-14-dev
   # Programs the test and tool scripts run beyond a minimal system's: the JSON checks of the scene
   # tool test, and ps in the end-to-end diagnostics.

@@ -6,12 +6,13 @@ XVFB_PID=
 # xvfb_start: starts Xvfb on the first free display number, exports DISPLAY and returns once the
 # server takes connections; returns 1 when it did not come up. The server picks the number itself
 # and writes it to a descriptor when ready (-displayfd), so servers started at once never collide.
+# XVFB_SCREEN sets the screen's size (WxHxDEPTH, default 1280x1024x24) for a test of larger windows.
 xvfb_start() {
   local said deadline n=
   said=$(mktemp /tmp/vexbolt-xvfb.XXXXXX) || return 1
   # -noreset: the server would otherwise restart whenever its last client leaves, refusing the
   # next program that connects in that moment.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$said" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$said" >/dev/null 2>&1 &
   XVFB_PID=$!
   # Bounded on the clock: a loaded machine may take seconds to start a server.
   deadline=$((SECONDS + 30))

@@ -16,7 +16,7 @@
 #include "app/game.h"
 #include "app/match_state.h"
 #include "model/model.h"
-#include "net/fingerprint.h"
+#include "app/fingerprint.h"
 
 namespace {
 

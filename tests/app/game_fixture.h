@@ -84,6 +84,7 @@ class GameTest : public testing::Test {
     game.matchTicks = 0;
     game.state = GameState::Playing;
     game.menuSelection = 0;
+    game.menuPointerX = game.menuPointerY = -1;
     game.arenas.clear();
     game.arenaChoice = game.loadedArena = 0;
     game.robotsKilled = 0;
@@ -111,6 +112,14 @@ class GameTest : public testing::Test {
     level.crateZ.clear();
     level.otherStarts.clear();
   }
+
+  // Empties the game's models at the end of its scope, so that a test that loaded them leaves the
+  // library as the other tests expect it.
+  struct EmptyModelsAfterwards {
+    ~EmptyModelsAfterwards() {
+      for (Model& model : ModelLibrary::Instance().models) model.Clear();
+    }
+  };
 
   // The sample arena, and the game's models when `withModels`, loaded from the run folder: the
   // level file names its arena relative to it. The test's own folder is current again afterwards.

@@ -140,8 +140,78 @@ struct FakeScreen : MenuScreen {
   void Keyboard(Game&, unsigned char key) override { seen += std::string("key ") + char(key) + " "; }
   void Special(Game&, int) override { seen += "special "; }
   void Idle(Game&) override { seen += "idle "; }
+  void Pointer(Game&, int x, int y) override { seen += "pointer " + std::to_string(x) + "," + std::to_string(y) + " "; }
+  void Click(Game&, int x, int y) override { seen += "click " + std::to_string(x) + "," + std::to_string(y) + " "; }
   void Draw(const Game&) const override {}
 };
+
+// In the menu the pointer is the menus': it moves freely (no look, no warp), chooses the entry it
+// comes onto and clicks the one under it; over a screen it is the screen's, from the bottom up.
+TEST_F(GameShell, MenuPointerChoosesAndClicksEntries) {
+  FakeScreen screen;
+  game.together = &screen;
+  game.ReshapeView(800, 600);
+  // Plates of the 1024 x 768 picture, stretched: Start at y 436, Play together 362, Options 288 (not
+  // offered here: no entry), Quit 214.
+  const auto windowY = [](float layoutY) { return 599 - int(layoutY * 600 / 768); };
+  const struct {
+    int x, y;
+    int selection;  // after the motion
+  } moves[] = {{200, windowY(436), kMenuStart},
+               {200, windowY(362), kMenuPlayTogether},
+               {200, windowY(399), kMenuPlayTogether},
+               {200, windowY(288), kMenuPlayTogether},
+               {700, windowY(214), kMenuPlayTogether},
+               {200, windowY(214), kMenuQuit}};
+  for (const auto& move : moves) {
+    game.PassiveMotion(move.x, move.y);
+    EXPECT_EQ(game.menuSelection, move.selection) << move.x << "," << move.y;
+  }
+  EXPECT_EQ(game.camera.yaw, 0.0f);
+  EXPECT_EQ(game.camera.pitch, 0.0f);
+  EXPECT_EQ(FakeHost::warps, 0);
+  // A key's choice stands while the pointer moves along the plate it rests on.
+  game.SpecialKey(GLUT_KEY_UP);
+  game.PassiveMotion(210, windowY(214));
+  EXPECT_EQ(game.menuSelection, kMenuPlayTogether);
+
+  game.PassiveMotion(200, windowY(399));  // between two plates: a click there does nothing
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+  EXPECT_EQ(screen.seen, "");
+  game.PassiveMotion(200, windowY(362));
+  game.mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN);  // only the left button clicks
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  EXPECT_EQ(screen.seen, "open ");
+  game.PassiveMotion(100, 99);
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  EXPECT_EQ(screen.seen, "open pointer 100,500 click 100,500 ");
+  screen.showing = false;
+  game.PassiveMotion(200, windowY(214));
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  EXPECT_EQ(FakeHost::exitStatus, 0) << "a click on Quit";
+  game.together = &NoMenuScreen();
+}
+
+// Without Play together screens its plate is no entry; a click on Start starts a match, and the
+// match takes the pointer back to the window's centre.
+TEST_F(GameShell, MenuClickStartsAMatchWithThePointerCentred) {
+  game.ReshapeView(800, 600);
+  const auto windowY = [](float layoutY) { return 599 - int(layoutY * 600 / 768); };
+  game.menuSelection = kMenuQuit;
+  game.PassiveMotion(200, windowY(362));
+  EXPECT_EQ(game.menuSelection, kMenuQuit);
+  game.PassiveMotion(200, windowY(436));
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  ASSERT_EQ(game.state, GameState::Playing);
+  EXPECT_EQ(FakeHost::warps, 1);
+  EXPECT_EQ(FakeHost::warpX, 400);
+  EXPECT_EQ(FakeHost::warpY, 300);
+  EXPECT_EQ(game.menuPointerX, -1) << "the menus' pointer is gone with the match";
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+}
 
 TEST_F(GameShell, ArrowsMoveThroughTheMenuOnlyInTheMenu) {
   FakeScreen screen;
@@ -159,7 +229,7 @@ TEST_F(GameShell, ArrowsMoveThroughTheMenuOnlyInTheMenu) {
   game.state = GameState::End;
   game.SpecialKey(GLUT_KEY_UP);
   EXPECT_EQ(game.menuSelection, kMenuPlayTogether);
-  game.together = nullptr;
+  game.together = &NoMenuScreen();
 }
 
 // Without Play together screens (a recording's run) Up and Down alternate Start and Quit, as the
@@ -185,7 +255,7 @@ TEST_F(GameShell, PlayTogetherScreenTakesTheMenuWhileItShows) {
   game.Keyboard('q');
   game.SpecialKey(GLUT_KEY_DOWN);
   game.Update();
-  game.together = nullptr;
+  game.together = &NoMenuScreen();
   EXPECT_EQ(screen.seen, "open key q special idle ");
   EXPECT_EQ(FakeHost::exitStatus, -1) << "q went to the screen, not to the menu";
   EXPECT_EQ(game.menuSelection, kMenuPlayTogether);
@@ -225,6 +295,7 @@ TEST_F(GameShell, LeftAndRightChooseTheArenaOnlyWithSeveral) {
 }
 
 TEST_F(GameShell, PointerLook) {
+  game.state = GameState::Playing;
   game.PassiveMotion(400, 300);  // the warp's own event
   EXPECT_EQ(FakeHost::warps, 0);
   EXPECT_EQ(game.camera.yaw, 0.0f);
@@ -253,6 +324,7 @@ TEST_F(GameShell, PointerLookSettings) {
     float yaw, pitch;  // after 15 pixels right and 30 up
   };
   const Case cases[] = {{1, false, 0.1f, 0.2f}, {2, false, 0.2f, 0.4f}, {0.5f, true, 0.05f, -0.1f}, {1, true, 0.1f, -0.2f}};
+  game.state = GameState::Playing;
   for (const Case& c : cases) {
     game.camera.yaw = game.camera.pitch = 0;
     game.settings.mouseSensitivity = c.sensitivity;
@@ -281,6 +353,7 @@ TEST_F(GameShell, ExtremeTurnsStayInRange) {
   const Case cases[] = {{100, 0, 30},      {100, 3.1f, 30},   {100, -3.1f, -30},       {1, 3.1f, 950},
                         {1, -3.1f, -950}, {100, 0, 399},     {100, 0, -400},          {100, 2.0f, 1000000},
                         {100, -2.0f, -2000000000}};
+  game.state = GameState::Playing;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "sensitivity " << c.sensitivity << ", yaw " << c.startYaw << ", " << c.dx << " px");
     game.settings.mouseSensitivity = c.sensitivity;
@@ -324,6 +397,7 @@ TEST_F(GameShell, MatchAndViewSizesApart) {
   EXPECT_EQ(game.viewHeight, 720);
   EXPECT_FLOAT_EQ(game.camera.aspect, 1280.0f / 720.0f);
   // The pointer look turns about the recorded window's centre.
+  game.state = GameState::Playing;
   game.PassiveMotion(100 + 15, 75);
   EXPECT_EQ(game.camera.yaw, float(15 * (1.0 / 150.0)));
   EXPECT_EQ(game.camera.pitch, 0.0f);

@@ -14,7 +14,7 @@
 #include "net/desync_report.h"
 #include "gameplay/random.h"
 #include "model/model.h"
-#include "net/fingerprint.h"
+#include "app/fingerprint.h"
 #include "tests/app/field_bytes.h"
 #include "tests/app/game_fixture.h"
 #include "tests/app/lockstep_arena.h"
@@ -191,11 +191,7 @@ TEST_F(Lockstep, OnTheSampleArenaFourPlayersStartApart) {
 // first throws land 2 s in: the shield takes that first volley, which alone a player would take.
 TEST_F(Lockstep, OnTheSampleArenaTheRobotsFirstVolleyHurtsNobodyOfSeveral) {
   REQUIRE_GL();
-  struct EmptyModelsAfterwards {
-    ~EmptyModelsAfterwards() {
-      for (Model& model : ModelLibrary::Instance().models) model.Clear();
-    }
-  } emptyModelsAfterwards;
+  EmptyModelsAfterwards emptyModelsAfterwards;
   ASSERT_NO_FATAL_FAILURE(LoadSampleArena(true));
   for (int count = 2; count <= kMaxPlayers; ++count) {
     SCOPED_TRACE(testing::Message() << count << " players");
@@ -322,11 +318,7 @@ TEST_F(Lockstep, TheFingerprintsShortMatchThrowsBouncesBlastsACrateAndRunsRobots
   // relative to the run folder. Loading it builds its textures: GL is needed.
   REQUIRE_GL();
   // The game's models too: a bomb's body is the size of its model.
-  struct EmptyModelsAfterwards {
-    ~EmptyModelsAfterwards() {
-      for (Model& model : ModelLibrary::Instance().models) model.Clear();
-    }
-  } emptyModelsAfterwards;
+  EmptyModelsAfterwards emptyModelsAfterwards;
   ASSERT_NO_FATAL_FAILURE(LoadSampleArena(true));
   testing::internal::CaptureStdout();
   StartFingerprintMatch(game);
@@ -357,6 +349,27 @@ TEST_F(Lockstep, TheFingerprintsShortMatchThrowsBouncesBlastsACrateAndRunsRobots
   for (size_t i = 0; i < robotStarts.size(); ++i) {
     EXPECT_GT(distance(Position(game.robots[i]), robotStarts[i]), kRobotMoved) << "robot " << i << " stood still";
   }
+}
+
+// Rebound keys gather the actions of their new binding and the old keys none; a mouse button bound
+// to a movement is held as a key is.
+TEST_F(Lockstep, ReboundKeysGatherTheirActions) {
+  Start(2, 1);
+  KeyBindings& keys = game.settings.keys;
+  keys.key[int(KeyAction::Hover)] = 'h';
+  keys.key[int(KeyAction::Throw)] = 't';
+  keys.key[int(KeyAction::Forward)] = MouseKey(GLUT_MIDDLE_BUTTON);
+  game.Keyboard('z');
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+  game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
+  game.Keyboard('w');
+  EXPECT_EQ(game.TakeLocalInput().actions, 0);
+  game.Keyboard('h');
+  game.Keyboard('t');
+  game.mouseButton(GLUT_MIDDLE_BUTTON, GLUT_DOWN);
+  const PlayerInput input = game.TakeLocalInput();
+  EXPECT_EQ(input.actions, kActionHover | kActionThrow);
+  EXPECT_EQ(input.held, kHoldForward);
 }
 
 // In a lockstep match the handlers gather the local player's actions for the next tick instead of

@@ -12,7 +12,7 @@
 #include "app/versus_match.h"
 #include "gameplay/versus.h"
 #include "model/model.h"
-#include "net/fingerprint.h"
+#include "app/fingerprint.h"
 #include "replay/sync_test.h"
 #include "sound/audio.h"
 #include "tests/app/field_bytes.h"

@@ -7,7 +7,7 @@
 
 #include "app/match_hash.h"
 #include "app/simulation.h"
-#include "net/fingerprint.h"
+#include "app/fingerprint.h"
 #include "net/lockstep.h"
 #include "net/rollback.h"
 #include "tests/app/lockstep_arena.h"
@@ -54,7 +54,9 @@ TEST_F(RollbackMatch, ConfirmedTicksHashAsALockstepRunOfTheSameInputsHoweverLate
     PlayerInput inputs[kMaxPlayers];
     const uint32_t tick = schedule.TakeTick(inputs);
     Simulation simulation(game);
-    simulation.Play(simulation.Advance(tick, inputs));
+    EffectList effects;
+    simulation.Advance(tick, inputs, effects);
+    simulation.Play(effects);
     confirmed.push_back(MatchHash(game));
   };
   int redisplaysBefore = FakeHost::redisplays;
@@ -68,7 +70,8 @@ TEST_F(RollbackMatch, ConfirmedTicksHashAsALockstepRunOfTheSameInputsHoweverLate
       theirs.push_back(ScriptedInput(1, uint32_t(theirs.size())));
     }
     const size_t takenBefore = schedule.inputs[0].size();
-    rollback.Frame(game, schedule, FakeHost::nowMs, confirm);
+    Simulation simulation(game);
+    rollback.Frame(simulation, schedule, FakeHost::nowMs, confirm);
     SCOPED_TRACE("frame " + std::to_string(frame));
     // An action goes into the one input taken next, and never again.
     if (schedule.inputs[0].size() > takenBefore) {

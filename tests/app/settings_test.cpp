@@ -143,8 +143,6 @@ TEST(SettingsCommandLine, BadCommandLinesNameTheProblem) {
       {{"--fixed-frame-ms", "0"}, "bad value \"0\" for --fixed-frame-ms (N)"},
       {{"--fixed-frame-ms", "101"}, "bad value \"101\" for --fixed-frame-ms (N)"},
       {{"--fixed-frame-ms", "16.5"}, "bad value \"16.5\" for --fixed-frame-ms (N)"},
-      {{"--fixed-frame-ms", "16", "--host"}, "--fixed-frame-ms plays alone: it goes without --host and --join"},
-      {{"--join", "h", "--fixed-frame-ms", "16"}, "--fixed-frame-ms plays alone: it goes without --host and --join"},
   };
   for (const Case& c : cases) {
     Settings settings;
@@ -367,6 +365,58 @@ TEST(SettingsUsage, ListsEveryOption) {
   }
 }
 
+// The help's list of the options the settings file refuses is exactly those it refuses, so an
+// option added to the command line alone is named there too.
+TEST(SettingsUsage, NamesJustTheOptionsTheFileRefuses) {
+  const std::string usage = UsageText();
+  const size_t from = usage.find("(all but ");
+  ASSERT_NE(from, std::string::npos);
+  const std::string listed = usage.substr(from, usage.find(')', from) - from) + ",";
+  std::istringstream lines(usage.substr(0, usage.find("\nRecordings:")));
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) != 0) continue;
+    const std::string name = line.substr(4, line.find(' ', 4) - 4);
+    ++options;
+    Settings settings;
+    std::string error;
+    ApplySettingsLine(name + " = 1", settings, error);
+    const bool refused = error == "unknown setting \"" + name + "\"";
+    const bool named = listed.find(" --" + name + ",") != std::string::npos || listed.find(" --" + name + " ") != std::string::npos;
+    EXPECT_EQ(named, refused) << "--" << name;
+  }
+  EXPECT_GT(options, 10) << "the help's options were not found";
+}
+
+// Each refusal of options that keep time their own ways, and what goes with what.
+TEST(SettingsTogether, RefusesWhatKeepsTimeAnotherWay) {
+  struct Case {
+    bool host;
+    const char* join;
+    int32_t fixedFrameMs;
+    bool playBack;
+    const char* refusal;
+  } cases[] = {
+      {false, "", 0, false, ""},
+      {true, "", 0, false, ""},
+      {false, "", 16, false, ""},
+      {false, "", 0, true, ""},
+      {true, "", 0, true, "a recording plays on one machine: --play, --timedemo and --synctest go without --host and --join"},
+      {false, "h", 0, true, "a recording plays on one machine: --play, --timedemo and --synctest go without --host and --join"},
+      {true, "", 16, false, "--fixed-frame-ms plays alone: it goes without --host and --join"},
+      {false, "h", 16, false, "--fixed-frame-ms plays alone: it goes without --host and --join"},
+      {false, "", 16, true, "a recording plays on its own clock: --fixed-frame-ms goes without --play, --timedemo and --synctest"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.hostGame = c.host;
+    settings.joinAddress = c.join;
+    settings.fixedFrameMs = c.fixedFrameMs;
+    EXPECT_EQ(RefusedTogether(settings, c.playBack), c.refusal)
+        << c.host << " '" << c.join << "' " << c.fixedFrameMs << " " << c.playBack;
+  }
+}
+
 }  // namespace
 
 // The menu saves the player's name: the setting's line is replaced where it stands, a second copy
@@ -395,6 +445,54 @@ TEST_F(SettingsFiles, SaveSettingReplacesItsLineAndKeepsTheRest) {
     Settings read;
     EXPECT_EQ(Read(path, read), "");
     EXPECT_EQ(read.playerName, "Zoe");
+  }
+}
+
+// Bindings saved one by one read back as the whole table; a bad binding in the file costs only its
+// own line, and of two actions on one key the moved one goes back to its default.
+TEST_F(SettingsFiles, KeyBindingsRoundTripAndBadOnesCostOnlyThemselves) {
+  const std::string path = dir + "/saved/settings.conf";
+  KeyBindings saved;
+  saved.key[int(KeyAction::Forward)] = 'i';
+  saved.key[int(KeyAction::Throw)] = MouseKey(1);
+  saved.key[int(KeyAction::Scoreboard)] = ' ';
+  saved.key[int(KeyAction::PipeBomb)] = '#';
+  saved.key[int(KeyAction::Hover)] = 'Z';
+  for (int i = 0; i < kKeyActions; ++i) ASSERT_TRUE(SaveKeyBinding(path, saved, KeyAction(i)));
+  Settings read;
+  EXPECT_EQ(Read(path, read), "");
+  for (int i = 0; i < kKeyActions; ++i) EXPECT_EQ(read.keys.key[i], saved.key[i]) << kKeyBindingRows[i].settingName;
+
+  struct Case {
+    const char* file;
+    int forward, back;  // the keys read
+    int volume;
+    const char* printed;  // a part of what it printed; "" for nothing
+  } cases[] = {
+      {"key-forward = q\nvolume = 30\n", 'w', 's', 30,
+       "bad.conf:1: bad key \"q\" for key-forward (a printable character but q, f and g; tab, space, hash, "
+       "mouse-left, mouse-middle or mouse-right); the binding stays as it was\n"},
+      {"key-jump = x\nvolume = 30", 'w', 's', 30, "bad.conf:1: unknown key binding \"key-jump\"; the binding stays"},
+      {"key-forward =\nvolume = 30", 'w', 's', 30, "bad key \"\" for key-forward"},
+      {"key-forward = wasd\nvolume = 30", 'w', 's', 30, "bad key \"wasd\""},
+      {"key-forward = p\nvolume = 30", 'w', 's', 30,
+       "bad.conf: P is bound to both Move forward and Self-destruct; Move forward keeps W\n"},
+      {"key-forward = s\nkey-back = w\n", 's', 'w', 100, ""},
+      {"key-forward = i\nvolume = 300\n", 'w', 's', 100, "starting with the defaults"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Settings settings;
+    const std::string printed = Read(Write("bad.conf", c.file), settings);
+    EXPECT_EQ(settings.keys.key[int(KeyAction::Forward)], c.forward);
+    EXPECT_EQ(settings.keys.key[int(KeyAction::Back)], c.back);
+    EXPECT_EQ(settings.volume, c.volume);
+    if (*c.printed == '\0') {
+      EXPECT_EQ(printed, "");
+    } else {
+      EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+      EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    }
   }
 }
 

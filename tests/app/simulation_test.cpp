@@ -30,7 +30,8 @@ class SimulationTick : public LockstepArenaTest {
   // Advances `tick` with `inputs`, capturing what it writes out meanwhile into `said`.
   EffectList Advance(uint32_t tick, const PlayerInput inputs[], std::string* said) {
     testing::internal::CaptureStdout();
-    EffectList effects = Simulation(game).Advance(tick, inputs);
+    EffectList effects;
+    Simulation(game).Advance(tick, inputs, effects);
     *said = testing::internal::GetCapturedStdout();
     return effects;
   }
@@ -83,6 +84,29 @@ TEST_F(SimulationTick, TellsTheMatchsEndOnlyWhenPlayed) {
   ASSERT_EQ(Count(effects, EffectKind::MatchEnded), 1);
   Simulation(game).Play(effects);
   EXPECT_EQ(mode.ended, 1);
+}
+
+// A frame of the game's own, collected as the sync test plays frames again from a saved state,
+// asks for its picture only when played: in the menu and in a match of one player.
+TEST_F(SimulationTick, AFrameCollectedAsksForItsPictureOnlyWhenPlayed) {
+  LoadArena();
+  for (bool playing : {false, true}) {
+    if (playing) {
+      game.state = GameState::Playing;
+      game.StartMatch();
+    }
+    const int redisplays = FakeHost::redisplays;
+    EffectList effects;
+    Simulation(game).Collect(
+        [&] {
+          game.Update();
+          return true;
+        },
+        effects);
+    EXPECT_EQ(FakeHost::redisplays, redisplays) << "playing " << playing;
+    Simulation(game).Play(effects);
+    EXPECT_EQ(FakeHost::redisplays, redisplays + 1) << "playing " << playing;
+  }
 }
 
 // Every channel taken by a looped sample, one of them by a voice whose start was kept and played

@@ -25,11 +25,12 @@ e2e_key Up Return
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || e2e_fail "Enter on Quit ended with $EXIT_STATUS"
 
-# Down goes to Play together, whose screen Enter opens and Escape leaves; Down again is Quit.
+# Down goes to Play together, whose screen Enter opens and Escape leaves; then Options, alike; Down
+# again is Quit.
 e2e_start sample.level
-e2e_key Down Return Escape Down Return
+e2e_key Down Return Escape Down Return Escape Down Return
 e2e_wait_exit
-[ "$EXIT_STATUS" = 0 ] || e2e_fail "Enter on Quit past Play together ended with $EXIT_STATUS"
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "Enter on Quit past Play together and Options ended with $EXIT_STATUS"
 
 # Enter on Start begins a match; Escape returns to the menu, which looks as it did before. The
 # menu's dynamite spins, so the menu is told by a corner away from it. The arena has no robots: on a
@@ -38,7 +39,7 @@ e2e_wait_exit
 corner=300x200+480+0
 e2e_calm_level
 e2e_start calm.level
-e2e_screen "$E2E_DIR/menu.png"
+e2e_screen_settled "$E2E_DIR/menu.png"
 e2e_key Return
 e2e_wait_for 60 "the match in place of the menu" e2e_region_differs "$E2E_DIR/menu.png" $corner
 e2e_key Escape

@@ -171,12 +171,39 @@ e2e_screen() {
   timeout 20 import -window "$WID" "$1"
 }
 
-# e2e_end_showing: the window shows the end screen: its big red title, where a match shows the
-# arena and the menu its orange one.
+# e2e_screen_settled FILE: a grab of the window once two grabs 0.2 s apart agree, so that a reference
+# picture taken soon after the start is the menu's finished frame even when a busy machine paints it
+# late (bounded: after 10 s the last grab stands).
+e2e_screen_settled() {
+  local i
+  e2e_screen "$1"
+  for i in $(seq 1 50); do
+    sleep 0.2
+    e2e_screen "$E2E_DIR/settling.png"
+    [ "$(/usr/bin/compare -metric AE "$1" "$E2E_DIR/settling.png" null: 2>&1 || true)" = 0 ] && return 0
+    mv "$E2E_DIR/settling.png" "$1"
+  done
+}
+
+# e2e_end_showing: the window shows an end screen: a match alone its big red title, where a match
+# shows the arena and the menu its orange one; a network match its table over a night sky whose
+# top rows are all of one dark blue, where a match's are the arena's or the clear colour's pure blue.
 e2e_end_showing() {
   e2e_screen "$E2E_DIR/now.png"
   [ "$(/usr/bin/convert "$E2E_DIR/now.png" -crop 600x80+100+90 +repage \
-      -format '%[fx:mean.r > 0.4 && mean.g < 0.3 && mean.b < 0.2]' info:)" = 1 ]
+      -format '%[fx:mean.r > 0.4 && mean.g < 0.3 && mean.b < 0.2]' info:)" = 1 ] ||
+    [ "$(/usr/bin/convert "$E2E_DIR/now.png" -crop 0x4+0+0 +repage \
+      -format '%[fx:mean.r < 0.08 && mean.g < 0.11 && mean.b > 0.14 && mean.b < 0.24 && standard_deviation < 0.03]' info:)" = 1 ]
+}
+
+# e2e_read_screen DEST [AREA]: the words of the window's picture, or of that area of it (an
+# ImageMagick crop: "100%x30%+0+0" is the top 30 %), as tesseract reads them, light on dark turned
+# dark on light, into DEST.txt; the picture is kept as DEST.png. Tesseract takes the game's font's
+# narrow spaces for none at times, and reads "1" as "I" or "l" and "0" as "O".
+e2e_read_screen() {
+  e2e_screen "$1.png"
+  /usr/bin/convert "$1.png" ${2:+-crop "$2" +repage} -colorspace Gray -negate "$1-ocr.png"
+  tesseract "$1-ocr.png" "$1" --psm 11 >/dev/null 2>&1 || e2e_fail "tesseract could not read $1.png"
 }
 
 # e2e_wait_end_screen [SECONDS]: waits until the end screen shows (a death takes effect at the next

@@ -31,7 +31,7 @@ play_chosen() {
 
 # The data folder's arenas after the sample, by file name: sample, crossroads, foundry, lattice, pit.
 e2e_start
-e2e_screen "$E2E_DIR/menu-many.png"
+e2e_screen_settled "$E2E_DIR/menu-many.png"
 play_chosen Right
 [ "$(level_line)" = "Level: crossroads.level (Crossroads)" ] || e2e_fail "Right, Enter played: $(level_line)"
 grep -q "^Error" "$ERR" && e2e_fail "the chosen arena reports an error"
@@ -73,7 +73,7 @@ grep -q '^Level: ' "$OUT" && e2e_fail "Right chose another arena in the replay: 
 rm -rf "$OWN"
 find "$WORK" -maxdepth 1 -name '*.level' ! -name sample.level -delete
 e2e_start
-e2e_screen "$E2E_DIR/menu-one.png"
+e2e_screen_settled "$E2E_DIR/menu-one.png"
 e2e_region_differs "$E2E_DIR/menu-many.png" $name_strip || e2e_fail "the name strip looks the same with one arena"
 e2e_key Right Left Right
 e2e_region_same "$E2E_DIR/menu-one.png" $name_strip || e2e_fail "Left and Right changed the one-arena menu"

@@ -7,7 +7,13 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/net_lib.sh"
 
 CHOSEN='rgb(255,204,77)'  # the colour of the row Enter acts on
-HOST_ROW=700x26+60+80     # Host a game's row, the first under the title
+HOST_ROW=700x26+60+80     # the first row under the title: Host a game's when nothing is hidden above
+MORE_ABOVE=40x13+380+74   # where the orange mark of rows hidden above it shows
+MARK='rgb(255,160,48)'
+# host_chosen: Host a game is the chosen row: the first shown, with none hidden above it.
+host_chosen() {
+  [ "$(pixels_of "$CHOSEN" "$HOST_ROW")" -gt 50 ] && [ "$(pixels_of "$MARK" "$MORE_ABOVE")" -eq 0 ]
+}
 # expect_chosen_showing WHERE: the chosen row is drawn in the window.
 expect_chosen_showing() {
   sleep 0.3
@@ -31,10 +37,10 @@ xdotool key --delay 30 $(printf 'Up %.0s' $(seq 30))
 # game unheard for 3 s leaves it and one heard comes in, and a chosen game's row moves with them,
 # so a slow machine may overshoot or stop short. Up steps on until Host a game is chosen.
 for _ in $(seq 1 40); do
-  [ "$(pixels_of "$CHOSEN" "$HOST_ROW")" -gt 50 ] && break
+  host_chosen && break
   e2e_key Up
 done
-[ "$(pixels_of "$CHOSEN" "$HOST_ROW")" -gt 50 ] || e2e_fail "Up does not come back to Host a game"
+host_chosen || e2e_fail "Up does not come back to Host a game"
 # Up from Host a game is the name; Up again Join by address.
 e2e_key Up
 expect_chosen_showing "on the name"

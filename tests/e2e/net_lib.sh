@@ -56,7 +56,8 @@ net_launch() {
   local role=$1
   shift
   # NET_GAME_ARGS: options every game of the test takes first (say, lockstep's --input-delay 3).
-  (cd "$WORK" && exec "$GAME" ${NET_GAME_ARGS:-} "$@" >"$E2E_DIR/$role.out" 2>"$E2E_DIR/$role.err") &
+  # NET_EXEC_PREFIX: a command the game runs under (say, ip netns exec NS).
+  (cd "$WORK" && exec ${NET_EXEC_PREFIX:-} "$GAME" ${NET_GAME_ARGS:-} "$@" >"$E2E_DIR/$role.out" 2>"$E2E_DIR/$role.err") &
   net_set "$role" PID $!
   net_set "$role" WID ""
   NET_ROLES="$NET_ROLES $role"

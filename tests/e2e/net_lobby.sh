@@ -25,7 +25,7 @@ net_launch second --join "127.0.0.1:$NET_PORT"
 net_expect_exit second 2 15
 [ "$(net_count second "^Network: refused by the host: the host has no room for another player$")" = 1 ] ||
   e2e_fail "the second guest does not say the host is taken"
-[ "$(net_count host "^Network: refused Guest: the host has no room for another player$")" = 1 ] ||
+[ "$(net_count host "^Network: refused Player: the host has no room for another player$")" = 1 ] ||
   e2e_fail "the host does not name the refusal"
 [ "$(net_count host "joined")" = 1 ] || e2e_fail "the second guest was let in"
 

@@ -39,7 +39,7 @@ press_until_ammo_changes() {
 # settings go into the recording: playback without them must still turn the same way.
 e2e_calm_level
 e2e_start --record short.vxr --mouse-sensitivity 1.5 --invert-mouse calm.level
-e2e_screen "$SHOTS/menu.png"
+e2e_screen_settled "$SHOTS/menu.png"
 e2e_key Down Up Return z    # the arrows, Enter and a key of the match reach the game
 fresh_snapshot "$SHOTS/ahead.jpg"
 e2e_move 150 0

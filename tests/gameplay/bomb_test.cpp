@@ -43,7 +43,7 @@ TEST_F(BombTest, DynamiteThrownIntoTheVoidIsRetiredWithoutExplodingAndStopsTicki
   EXPECT_FALSE(exploded);
   EXPECT_EQ(stick->state, BombState::Finished);
   EXPECT_LT(Position(stick)[1], -100.0);
-  EXPECT_EQ(stick->fuseChannel, kNoChannel);
+  EXPECT_EQ(stick->fuseChannel, kNoVoice);
 }
 
 TEST_F(BombTest, FireballShowsForTwentyTwoFramesThenTheBombIsFinished) {

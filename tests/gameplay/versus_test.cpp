@@ -65,16 +65,19 @@ struct KillCase {
   int thrower;
   std::vector<int> victims;
   std::vector<int> score, kills, deaths;
-  const char* line;
+  const char* line;  // the console's
+  const char* note;  // the feed's
 };
 
 TEST_F(VersusTest, KillsScoreForTheThrowerSelfKillsCostAndOthersScoreNothing) {
   const KillCase cases[] = {
-      {"kill", 0, {1}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, "ANNA got BEN with dynamite"},
-      {"self-kill", 1, {1}, {0, -1, 0}, {0, 0, 0}, {0, 1, 0}, "BEN got themselves with dynamite"},
-      {"robot kill", kRobot, {2}, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}, "A robot got CORA with dynamite"},
-      {"two kills by one blast", 0, {1, 2}, {2, 0, 0}, {2, 0, 0}, {0, 1, 1}, "ANNA got CORA with dynamite"},
-      {"a thrower that left", kGone, {1}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}, "EVE got BEN with dynamite"},
+      {"kill", 0, {1}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, "ANNA got BEN with dynamite", "ANNA  >  BEN"},
+      {"self-kill", 1, {1}, {0, -1, 0}, {0, 0, 0}, {0, 1, 0}, "BEN got themselves with dynamite", "BEN  >  self"},
+      {"robot kill", kRobot, {2}, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}, "A robot got CORA with dynamite",
+       "A robot  >  CORA"},
+      {"two kills by one blast", 0, {1, 2}, {2, 0, 0}, {2, 0, 0}, {0, 1, 1}, "ANNA got CORA with dynamite",
+       "ANNA  >  CORA"},
+      {"a thrower that left", kGone, {1}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}, "EVE got BEN with dynamite", "EVE  >  BEN"},
   };
   for (const KillCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,6 +98,9 @@ TEST_F(VersusTest, KillsScoreForTheThrowerSelfKillsCostAndOthersScoreNothing) {
     Advance();
     ExpectScores(c.score, c.kills, c.deaths);
     EXPECT_EQ(game.versus.killLine, c.line);
+    const std::vector<KillNote> shown = game.versus.KillsShown(game.gameClock);
+    ASSERT_EQ(shown.size(), c.victims.size());
+    EXPECT_EQ(shown[0].text, c.note);
     EXPECT_EQ(game.state, GameState::Playing);  // a death does not end a versus match
   }
 }
@@ -274,11 +280,80 @@ TEST_F(VersusTest, LimitsEndAPlayedMatchOnItsFrame) {
   Advance();
   EXPECT_EQ(game.state, GameState::End);
   EXPECT_EQ(game.versus.winner, 1);
-  // The end screen: the winner, the board with the winner on top, the prompt.
-  const std::vector<std::string> want = {"BEN wins", "Player - score - kills - deaths - ping",
-                                         "BEN - 1 - 1 - 0 - 0 ms", "ANNA - 0 - 0 - 1 - 0 ms",
-                                         "Press Enter to continue"};
-  EXPECT_EQ(VersusEndLines(game), want);
+  // The end screen: the winner named, the board with the winner on top, the local player's row marked.
+  EXPECT_EQ(VersusEndTitle(game), "BEN wins");
+  const ScoreTable board = VersusBoard(game);
+  const std::vector<std::vector<std::string>> rows = {
+      {"Player", "Score", "Kills", "Deaths", "Ping"}, {"BEN", "1", "1", "0", "0 ms"}, {"ANNA", "0", "0", "1", "0 ms"}};
+  EXPECT_EQ(board.rows, rows);
+  EXPECT_EQ(board.marked, 2);
+}
+
+// The line always on the screen: the local player's score, its rank among those still in the
+// match (a shared score shares it) and the time left, rounded up to the second, 0:00 once up.
+TEST_F(VersusTest, StatusLineGivesScoreRankAndTimeLeft) {
+  struct Case {
+    const char* what;
+    std::vector<int> score;
+    int gone, local;
+    uint32_t ticks;
+    const char* want;
+  } cases[] = {
+      {"behind one", {3, 5, 3, 0}, -1, 0, 0, "Score 3   2nd of 4   5:00"},
+      {"a part second rounds up", {3, 5, 3, 0}, -1, 0, 61, "Score 3   2nd of 4   4:59"},
+      {"a shared score shares the rank", {3, 5, 3, 0}, -1, 2, 61, "Score 3   2nd of 4   4:59"},
+      {"last, below zero", {3, 5, 3, -1}, -1, 3, 0, "Score -1   4th of 4   5:00"},
+      {"one who left counts no more", {3, 5, 3, 0}, 1, 0, 0, "Score 3   1st of 3   5:00"},
+      {"time up", {3, 5, 3, 0}, -1, 1, 300 * kTicksPerSecond + 5, "Score 5   1st of 4   0:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    StartVersus(4);
+    game.versus.rules.timeLimit = 300;
+    for (int i = 0; i < 4; ++i) game.versus.scores[i].score = c.score[size_t(i)];
+    if (c.gone >= 0) game.versus.Leave(c.gone);
+    game.localPlayer = c.local;
+    game.matchTicks = c.ticks;
+    EXPECT_EQ(VersusStatusText(game), c.want);
+  }
+}
+
+// The feed holds the newest kills, each for its seconds of the match clock.
+TEST(KillFeed, KeepsTheNewestAndAgesThemOut) {
+  Versus versus;
+  versus.Begin(VersusRules(), 2);
+  for (int i = 0; i < kKillFeedRows + 1; ++i) versus.NoteKill("kill " + std::to_string(i), float(i));
+  auto texts = [&versus](float clock) {
+    std::vector<std::string> out;
+    for (const KillNote& note : versus.KillsShown(clock)) out.push_back(note.text);
+    return out;
+  };
+  EXPECT_EQ(texts(float(kKillFeedRows)), (std::vector<std::string>{"kill 3", "kill 2", "kill 1"}));
+  EXPECT_EQ(texts(2 + kKillNoteSeconds), (std::vector<std::string>{"kill 3"}));
+  EXPECT_TRUE(texts(3 + kKillNoteSeconds).empty());
+  versus.Begin(VersusRules(), 2);
+  EXPECT_TRUE(texts(0).empty()) << "a new match starts with an empty feed";
+}
+
+// The end screens of a network match: no winner is a draw; co-op lists every player, the local
+// one first and marked.
+TEST_F(VersusTest, EndScreensNameTheWinnerOrEveryPlayer) {
+  StartVersus(3);
+  game.versus.winner = kNoPlayer;
+  EXPECT_EQ(VersusEndTitle(game), "Draw");
+  game.versus.winner = 2;
+  EXPECT_EQ(VersusEndTitle(game), "CORA wins");
+  game.players[0]->robotsKilled = 4;
+  game.players[0]->timeSurvived = 61.25f;
+  game.player = game.players[1];
+  const ScoreTable table = TogetherEndTable(game);
+  const std::vector<std::vector<std::string>> rows = {{"Player", "Robots destroyed", "Time survived"},
+                                                      {"BEN", "0", "0.00 s"},
+                                                      {"ANNA", "4", "61.25 s"},
+                                                      {"CORA", "0", "0.00 s"}};
+  EXPECT_EQ(table.rows, rows);
+  EXPECT_EQ(table.marked, 1);
 }
 
 // A player gone from the match (the lockstep's mark on its input) leaves it on the tick the mark
@@ -302,7 +377,8 @@ TEST_F(VersusTest, AGonePlayerLeavesTheMatchAndTheLastOneLeftWins) {
   EXPECT_EQ(game.state, GameState::Playing);
   EXPECT_EQ(game.versus.Standings(), (std::vector<int>{0, 2, 1}));
   const std::string names[kMaxPlayers] = {"ANNA", "BEN", "CORA", "DAN"};
-  EXPECT_EQ(ScoreboardLines(game.versus, names).back(), "BEN - 2 - 0 - 0 - left");
+  EXPECT_EQ(ScoreboardTable(game.versus, names, 0).rows.back(),
+            (std::vector<std::string>{"BEN", "2", "0", "0", "left"}));
   // BEN, gone, beside the fourth start: CORA comes back there all the same, farthest from ANNA.
   dBodySetPosition(game.players[0]->body, 190, 15, 0);
   dBodySetPosition(ben->body, -200, 15, 0);
@@ -320,7 +396,7 @@ TEST_F(VersusTest, AGonePlayerLeavesTheMatchAndTheLastOneLeftWins) {
   EXPECT_EQ(game.versus.winner, 0);
   EXPECT_NE(said.find("Versus: BEN left the match\n"), std::string::npos) << said;
   EXPECT_NE(said.find("Versus: ANNA wins\n"), std::string::npos) << said;
-  EXPECT_EQ(VersusEndLines(game)[0], "ANNA wins");
+  EXPECT_EQ(VersusEndTitle(game), "You win");  // ANNA is the local player
 
   // Co-op: the gone player plays on without input, in the match.
   Reset();
@@ -359,10 +435,11 @@ TEST_F(VersusTest, StandingsGoByScoreThenFewerDeathsThenPlayersOrder) {
   versus.scores[1].score = 2;
   versus.scores[1].kills = 2;
   versus.pingMs[1] = 25;
-  const std::vector<std::string> lines = ScoreboardLines(versus, kNames);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "BEN - 2 - 2 - 0 - 25 ms");
-  EXPECT_EQ(lines[2], "ANNA - 0 - 0 - 0 - 0 ms");
+  const ScoreTable board = ScoreboardTable(versus, kNames, 1);
+  ASSERT_EQ(board.rows.size(), 3u);
+  EXPECT_EQ(board.rows[1], (std::vector<std::string>{"BEN", "2", "2", "0", "25 ms"}));
+  EXPECT_EQ(board.rows[2], (std::vector<std::string>{"ANNA", "0", "0", "0", "0 ms"}));
+  EXPECT_EQ(board.marked, 1);
 }
 
 TEST_F(VersusTest, RobotsOffSpawnNoneWhereCoopAndRobotsOnDo) {

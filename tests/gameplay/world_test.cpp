@@ -206,7 +206,7 @@ TEST_F(WorldTest, DynamiteStopsAtFirstContactAndGoesOffOnlyAfterItsFuse) {
   game.gameClock = 4.01f;
   Touch(stick->geom, floor);
   EXPECT_EQ(stick->state, BombState::Exploding);
-  EXPECT_EQ(stick->fuseChannel, kNoChannel);
+  EXPECT_EQ(stick->fuseChannel, kNoVoice);
 }
 
 TEST_F(WorldTest, DynamiteStopsOnThePlayerWithoutHurtingIt) {

@@ -29,7 +29,8 @@ description=$(field Description)
 [[ "${description%%$'\n'*}" == *"arena game"* ]] || fail "no summary line in the description"
 [ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description"
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libode8 libopenal1 libsndfile1 libtiff6 libjpeg62-turbo libglut3.12 libglu1-mesa; do
+for lib in libc6 libstdc++6 libode8 libopenal1 libsndfile1 libtiff6 libjpeg62-turbo libglut3.12 libglu1-mesa \
+  libminiupnpc17 libnatpmp1; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 

@@ -211,8 +211,9 @@ TEST_F(ArenaTransfer, ADownloadGivenUpHalfwayLeavesNothing) {
   }
 }
 
-// A temporary file a download cut short by its process's end left is gone at the next download;
-// one of a download still going (here, of this process) stays.
+// A temporary file a download cut short by its process's end left is gone by the next download,
+// swept by the join's lookup that missed the arena; one of a download still going (here, of this
+// process) stays through the lookup and the download.
 TEST_F(ArenaTransfer, ANewDownloadClearsTemporaryFilesOfGoneProcessesOnly) {
   const std::string level = WriteArena("quiet", 20);
   const uint64_t checksum = ChecksumOf(level);
@@ -222,6 +223,7 @@ TEST_F(ArenaTransfer, ANewDownloadClearsTemporaryFilesOfGoneProcessesOnly) {
   const std::string going = folder + "/arena.3ds.part-" + std::to_string(getpid()) + "-999";
   std::ofstream(gone) << "half";
   std::ofstream(going) << "half";
+  ASSERT_EQ(FindArena({}, cache.path, checksum), "");
   ArenaReceiver receiver;
   std::string error;
   ASSERT_EQ(Receive(receiver, Stream(level), checksum, &error), ArenaProgress::Done) << error;

@@ -4,8 +4,12 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
+#include "app/game.h"
+#include "app/settings.h"
+#include "net/invite_code.h"
 #include "net/protocol.h"
 
 namespace {
@@ -68,7 +72,7 @@ FoundGame Found(const char* host, const char* address, uint16_t port, bool joina
 }
 
 // The choices with two games found: Host (row 0), Anna's (1), Bo's of another version (2), Join by
-// address (3), Name (4).
+// code (3), Join by address (4), Name (5).
 class Choices : public testing::Test {
  protected:
   void SetUp() override {
@@ -97,23 +101,27 @@ TEST_F(Choices, EnterActsOnTheRowChosen) {
   EXPECT_NE(screen.reason.find("version " + std::to_string(kProtocolVersion + 1)), std::string::npos) << screen.reason;
   Select(3);
   EXPECT_EQ(Press(kEnter), TogetherAction::None);
+  EXPECT_EQ(screen.view, TogetherView::Code);
+  Press(kEscape);
+  Select(4);
+  EXPECT_EQ(Press(kEnter), TogetherAction::None);
   EXPECT_EQ(screen.view, TogetherView::Address);
 }
 
 TEST_F(Choices, UpAndDownWrapAroundEveryRow) {
   screen.Move(GLUT_KEY_UP);
-  EXPECT_EQ(screen.selection, 4);
+  EXPECT_EQ(screen.selection, 5);
   screen.Move(GLUT_KEY_DOWN);
   EXPECT_EQ(screen.selection, 0);
   screen.listener.games.clear();
   screen.Move(GLUT_KEY_UP);
-  EXPECT_EQ(screen.selection, 2) << "without games the name is the third row";
+  EXPECT_EQ(screen.selection, 3) << "without games the name is the fourth row";
 }
 
 // On the name row every printable key types, q too; a name is saved only while valid.
 TEST_F(Choices, NameRowTypesAndSavesValidNames) {
   EXPECT_EQ(Press('q'), TogetherAction::Quit) << "q away from the name quits as in the main menu";
-  Select(4);
+  Select(5);
   EXPECT_EQ(Press('Z'), TogetherAction::NameChanged);
   EXPECT_EQ(Press('q'), TogetherAction::NameChanged);
   EXPECT_EQ(screen.name, "Zq");
@@ -128,7 +136,7 @@ TEST_F(Choices, NameRowTypesAndSavesValidNames) {
 }
 
 TEST_F(Choices, TypedAddressJoinsOrSaysWhyNot) {
-  Select(3);
+  Select(4);
   Press(kEnter);
   for (char c : std::string("box.lan")) Press(c);
   EXPECT_EQ(Press(kEnter), TogetherAction::None);
@@ -147,13 +155,31 @@ TEST_F(Choices, TypedAddressJoinsOrSaysWhyNot) {
   EXPECT_EQ(screen.view, TogetherView::Choices);
 }
 
-// The choices in a window: whatever the list holds, every line fits and none overlaps another,
-// Join by address and the name show, and so does the chosen row as Up and Down go through a list
-// longer than the window (1,000 games past any bound the listener keeps).
-TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
-  const struct {
-    int width, height;
-  } windows[] = {{640, 480}, {800, 600}, {320, 240}};
+// A typed code joins its address and port; a mistyped one stays on the screen with a line.
+TEST_F(Choices, TypedCodeJoinsOrSaysWhyNot) {
+  Select(3);
+  Press(kEnter);
+  const std::string code = InviteCode("203.0.113.7", 31000);
+  std::string typo = code;
+  typo[2] = typo[2] == 'K' ? 'M' : 'K';
+  for (char c : typo) Press(char(std::tolower(c)));
+  EXPECT_EQ(Press(kEnter), TogetherAction::None);
+  EXPECT_EQ(screen.view, TogetherView::Code);
+  EXPECT_NE(screen.reason.find("mistyped"), std::string::npos) << screen.reason;
+  for (size_t i = 0; i < typo.size(); ++i) Press(kBackspace);
+  for (char c : code) Press(c);
+  EXPECT_EQ(Press(kEnter), TogetherAction::Join);
+  EXPECT_EQ(screen.joinAddress, "203.0.113.7");
+  EXPECT_EQ(screen.joinPort, 31000);
+  for (size_t i = 0; i < kMaxCodeText + 5; ++i) Press('A');
+  EXPECT_EQ(screen.typedCode.size(), kMaxCodeText);
+}
+
+// The choices in a window: whatever the list holds (1,000 games past any bound the listener
+// keeps), the chosen row shows as Up and Down go through it, and the pointer on a row shown
+// chooses that row.
+TEST(ChoicesWindow, TheChosenRowShowsWhateverTheListHolds) {
+  const struct { int width, height; } windows[] = {{640, 480}, {1920, 1080}};
   for (const auto& window : windows) {
     for (int count : {0, 3, int(kMaxListedGames), 1000}) {
       SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height) + ", " +
@@ -164,53 +190,112 @@ TEST(ChoicesWindow, RowsFitAndFollowTheChoiceWhateverTheListHolds) {
         screen.listener.games.push_back(
             Found(("G" + std::to_string(i)).c_str(), "10.0.0.7", uint16_t(30000 + i), true));
       screen.listener.unlisted = count > int(kMaxListedGames) ? 968 : 0;
-      const int rows = count + 3;
+      const int rows = count + 4;
       int expected = 0;
       for (int press = 0; press < 60; ++press) {
         const bool down = press < 30;
         screen.Move(down ? GLUT_KEY_DOWN : GLUT_KEY_UP);
-        screen.Follow(window.height);
+        screen.Refresh(LobbyView(), window.width, window.height);
         expected = (expected + (down ? 1 : rows - 1)) % rows;
         ASSERT_EQ(screen.selection, expected);
-        const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "", window.height);
-        const std::vector<float> baselines = ListBaselines(window.height, lines);
-        ASSERT_EQ(baselines.size(), lines.size()) << "a line past the bottom after press " << press;
-        for (size_t i = 1; i < baselines.size(); ++i) {
-          // In window pixels (the layout is 768 units high), with a float's rounding to spare.
-          EXPECT_GE((baselines[i - 1] - baselines[i]) * float(window.height) / 768, kListLinePixels - 0.01f) << i;
-        }
-        EXPECT_GE(baselines.back(), 0.0f);
-        std::string chosen, text;
-        for (const ScreenLine& line : lines) {
-          text += line.text + "\n";
-          if (line.style == ScreenLineStyle::Chosen) chosen += line.text;
+        std::string chosen;
+        for (const PlacedLine& placed : screen.layout.placed) {
+          if (screen.shown[size_t(placed.line)].style == ScreenLineStyle::Chosen)
+            chosen += screen.shown[size_t(placed.line)].text;
         }
         const std::string want = expected == 0           ? "Host a game"
                                  : expected <= count     ? "G" + std::to_string(expected - 1) + "   "
-                                 : expected == count + 1 ? "Join by address..."
+                                 : expected == count + 1 ? "Join by code..."
+                                 : expected == count + 2 ? "Join by address..."
                                                          : "Name: ";
         EXPECT_EQ(chosen.rfind(want, 0), 0u) << "press " << press << ": chosen '" << chosen << "', not " << want;
-        EXPECT_NE(text.find("\nJoin by address...\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\nName: "), std::string::npos) << text;
       }
-      EXPECT_EQ(screen.firstGame, 0) << "back up at Host a game, the list shows from its top";
-      const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "", window.height);
+      EXPECT_EQ(screen.selection, 0);
+      // Each row shown, pointed at, becomes the chosen one; the title and the notes choose nothing.
+      const std::vector<PlacedLine> placedAtFirst = screen.layout.placed;  // Refresh remakes the layout
+      for (const PlacedLine& placed : placedAtFirst) {
+        const int before = screen.selection;
+        const bool chose = screen.Point(placed.box.x + 1, placed.box.y + 1);
+        EXPECT_EQ(chose, placed.row) << screen.shown[size_t(placed.line)].text;
+        if (!placed.row) {
+          EXPECT_EQ(screen.selection, before);
+          continue;
+        }
+        screen.Refresh(LobbyView(), window.width, window.height);
+        const PlacedLine* again = nullptr;
+        for (const PlacedLine& now : screen.layout.placed) again = now.line == placed.line ? &now : again;
+        ASSERT_NE(again, nullptr) << "the row pointed at left the view";
+        EXPECT_EQ(screen.shown[size_t(placed.line)].style, ScreenLineStyle::Chosen)
+            << screen.shown[size_t(placed.line)].text;
+      }
       std::string text;
-      for (const ScreenLine& line : lines) text += line.text + "\n";
+      for (const ScreenLine& line : screen.shown) text += line.text + "\n";
       if (count == 0) {
         EXPECT_NE(text.find("(looking for games"), std::string::npos) << text;
       }
       if (count > int(kMaxListedGames)) {
-        EXPECT_NE(text.find("Games 1-"), std::string::npos) << text;
         EXPECT_NE(text.find("968 more games answered: only the 32 nearest are listed"), std::string::npos) << text;
       }
     }
   }
 }
 
-TEST(Lobby, KeysAndLines) {
+TEST(ChoicesWindow, OneGameLeftOutIsSaidInTheSingular) {
+  PlayTogether screen;
+  screen.view = TogetherView::Choices;
+  screen.listener.unlisted = 1;
+  std::string text;
+  for (const ScreenLine& line : screen.Lines(LobbyView())) text += line.text + "\n";
+  EXPECT_NE(text.find("\n1 more game answered: only the 32 nearest are listed\n"), std::string::npos) << text;
+}
+
+// Away from the choices the pointer chooses nothing: the lobby's rows are players.
+TEST(ChoicesWindow, PointerChoosesOnlyAmongTheChoices) {
   PlayTogether screen;
   screen.view = TogetherView::Lobby;
+  LobbyView lobby;
+  lobby.live = lobby.host = lobby.joined = true;
+  lobby.players = {{"Hosta", -1, true, true, -1}, {"Gina", 12, false, false, -1}};
+  screen.Refresh(lobby, 800, 600);
+  for (const PlacedLine& placed : screen.layout.placed) {
+    EXPECT_FALSE(screen.Point(placed.box.x + 1, placed.box.y + 1)) << screen.shown[size_t(placed.line)].text;
+  }
+  EXPECT_EQ(screen.selection, 0);
+}
+
+// The lines of a lobby's text, and the one line chosen.
+struct LobbyText {
+  std::string text;
+  std::string chosen;
+};
+LobbyText TextOf(const std::vector<ScreenLine>& lines) {
+  LobbyText shown;
+  for (const ScreenLine& line : lines) {
+    shown.text += line.text + "\n";
+    if (line.style == ScreenLineStyle::Chosen) shown.chosen += line.text;
+  }
+  return shown;
+}
+
+// A host and two guests: every machine lists the same three players, the rules as rows and one
+// title; only the host's rows answer Up, Down, Left and Right.
+class Lobby : public testing::Test {
+ protected:
+  void SetUp() override {
+    screen.view = TogetherView::Lobby;
+    screen.hostAddresses = {"192.168.1.20", "10.0.0.2"};
+    lobby.live = lobby.host = lobby.joined = lobby.rulesKnown = true;
+    lobby.port = 29517;
+    lobby.arena = "Crossroads";
+    lobby.rules = VersusRules{true, true, 10, 300};
+    lobby.news = "Gus joined and is downloading the arena";
+    lobby.players = {{"Hosta", -1, true, true, -1}, {"Gina", 12, false, false, -1}, {"Gus", 9, false, false, 0.4f}};
+  }
+  PlayTogether screen;
+  LobbyView lobby;
+};
+
+TEST_F(Lobby, EveryMachineListsEveryPlayerAndTheRules) {
   const struct {
     unsigned char key;
     TogetherAction action;
@@ -218,40 +303,98 @@ TEST(Lobby, KeysAndLines) {
               {kEscape, TogetherAction::CloseLobby},
               {'q', TogetherAction::Quit},
               {'x', TogetherAction::None}};
-  for (const auto& k : keys) EXPECT_EQ(screen.Key(k.key, kPort), k.action) << int(k.key);
+  for (const auto& k : keys) {
+    EXPECT_EQ(screen.Key(k.key, kPort), k.action) << int(k.key);
+  }
 
-  LobbyView lobby;
-  lobby.live = lobby.host = lobby.joined = true;
-  lobby.port = 29517;
-  lobby.arena = "sample";
-  lobby.players = {{"Hosta", "", -1, false}, {"Gina", "192.168.1.21", 12, false}, {"Gus", "192.168.1.22", 9, true}};
-  screen.hostAddresses = {"192.168.1.20", "10.0.0.2"};
-  std::string text;
-  for (const ScreenLine& line : screen.Lines(lobby, "Gina joined", 768)) text += line.text + "\n";
-  for (const char* want : {"Gina   192.168.1.21   12 ms\n", "Gus   192.168.1.22   9 ms   downloading the arena\n",
-                           "port 29517, addresses 192.168.1.20 10.0.0.2\n", "M: versus\n", "Enter starts the match for all"}) {
-    EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  const LobbyText host = TextOf(screen.Lines(lobby));
+  for (const char* want : {"Lobby - Crossroads\n", "Gina   12 ms   ready\n", "Gus   9 ms   downloading the arena 40%\n",
+                           "Score limit: 10\n", "Time limit: 5:00\n", "Robots: on\n",
+                           "How to join: port 29517, addresses 192.168.1.20 10.0.0.2\n", "Gus joined and is downloading",
+                           "Enter starts the match for all"}) {
+    EXPECT_NE(host.text.find(want), std::string::npos) << want << " in\n" << host.text;
   }
-  // A guest's lobby: a bar while the host's arena downloads, none before or after.
+  EXPECT_NE(host.text.find("Hosta (host, you)\n"), std::string::npos) << host.text;
+  EXPECT_EQ(host.chosen, "Mode: < Versus >");
+  EXPECT_EQ(host.text.find("M: "), std::string::npos) << "no hot keys:\n" << host.text;
+
+  // Gina's lobby: the same players and rules, Gina marked instead; nothing to choose, no way to join.
   lobby.host = false;
-  for (float download : {-1.0f, 0.0f, 0.4f}) {
-    lobby.download = download;
-    text.clear();
-    std::vector<float> bars;
-    for (const ScreenLine& line : screen.Lines(lobby, "", 768)) {
-      text += line.text + "\n";
-      if (line.progress >= 0) bars.push_back(line.progress);
-    }
-    EXPECT_NE(text.find("Waiting for the host"), std::string::npos) << text;
-    EXPECT_EQ(text.find("How to join"), std::string::npos) << text;
-    EXPECT_EQ(text.find("M: versus"), std::string::npos) << "only the host chooses the mode:\n" << text;
-    EXPECT_EQ(bars, download < 0 ? std::vector<float>() : std::vector<float>{download});
+  lobby.players[0].you = false;
+  lobby.players[1].you = true;
+  const LobbyText guest = TextOf(screen.Lines(lobby));
+  for (const char* want : {"Lobby - Crossroads\n", "Hosta (host)\n", "Gina (you)   12 ms   ready\n",
+                           "Gus   9 ms   downloading the arena 40%\n", "Mode: Versus\n", "Score limit: 10\n",
+                           "Waiting for the host"}) {
+    EXPECT_NE(guest.text.find(want), std::string::npos) << want << " in\n" << guest.text;
   }
+  EXPECT_EQ(guest.chosen, "");
+  EXPECT_EQ(guest.text.find("How to join"), std::string::npos) << guest.text;
+}
+
+TEST_F(Lobby, UpDownChooseARuleAndLeftRightChangeIt) {
+  VersusRules rules = lobby.rules;
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_UP, &rules));
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_UP, &rules));
+  lobby.rules = rules;
+  EXPECT_EQ(TextOf(screen.Lines(lobby)).chosen, "Time limit: < 5:00 >") << "Up from the mode wraps to the last rows";
+  EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_RIGHT, &rules));
+  EXPECT_EQ(rules.timeLimit, 360);
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &rules));
+  EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_LEFT, &rules));
+  EXPECT_FALSE(rules.robots);
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &rules));
+  EXPECT_EQ(screen.ruleRow, 0) << "Down from the robots wraps to the mode";
+  EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_LEFT, &rules));
+  EXPECT_FALSE(rules.on);
+  // Co-op has the mode's row alone: Down stays on it, and the limits stay as they were.
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &rules));
+  EXPECT_EQ(screen.ruleRow, 0);
+  lobby.rules = rules;
+  const LobbyText shown = TextOf(screen.Lines(lobby));
+  EXPECT_EQ(shown.chosen, "Mode: < Co-op >");
+  EXPECT_EQ(shown.text.find("Score limit"), std::string::npos) << shown.text;
+  EXPECT_EQ(rules.timeLimit, 360);
+}
+
+// The Name row shows the name the game plays under, set or not, whether the choices open from the
+// menu or after a lobby of the command line.
+TEST(ChoicesName, TheNameRowShowsTheNameInUse) {
+  Game& game = Game::Instance();
+  const Settings kept = game.settings;
+  NetworkMode network;
+  for (const char* set : {"", "Gina"}) {
+    SCOPED_TRACE(set);
+    game.settings.playerName = set;
+    const std::string want = std::string("Name: ") + (set[0] == '\0' ? kDefaultPlayerName : set) + "\n";
+    PlayTogether screen;
+    screen.network = &network;
+    screen.Open(game);
+    EXPECT_NE(TextOf(screen.Lines(LobbyView())).text.find(want), std::string::npos);
+    PlayTogether afterLobby;
+    afterLobby.network = &network;
+    afterLobby.ShowLobby(game);
+    afterLobby.view = TogetherView::Choices;
+    EXPECT_NE(TextOf(afterLobby.Lines(LobbyView())).text.find(want), std::string::npos);
+  }
+  game.settings = kept;
+}
+
+// A red reason answers the last try: the next key, whatever it does, clears it.
+TEST_F(Choices, AReasonClearsAtTheNextKey) {
+  screen.reason = "The host left the game";
+  screen.Move(GLUT_KEY_DOWN);
+  EXPECT_EQ(screen.reason, "");
+  Select(2);
+  Press(kEnter);  // Bo's game of another version: a new reason
+  EXPECT_NE(screen.reason, "");
+  Press('Z');
+  EXPECT_EQ(screen.reason, "");
 }
 
 TEST_F(Choices, AnotherVersionIsGreyedAndTheChoiceMarked) {
   Select(1);
-  const std::vector<ScreenLine> lines = screen.Lines(LobbyView(), "", 768);
+  const std::vector<ScreenLine> lines = screen.Lines(LobbyView());
   int chosen = 0, greyed = 0;
   for (const ScreenLine& line : lines) {
     if (line.style == ScreenLineStyle::Chosen) {

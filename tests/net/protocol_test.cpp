@@ -48,7 +48,7 @@ void PutBits(float value, uint8_t* at) {
 
 // One good packet of every kind.
 std::vector<Packet> GoodPackets() {
-  std::vector<Packet> packets(16);
+  std::vector<Packet> packets(17);
   packets[0].kind = PacketKind::Hello;
   packets[0].hello.programVersion = "1.0.0";
   packets[0].hello.levelFile = "sample.level";
@@ -110,6 +110,14 @@ std::vector<Packet> GoodPackets() {
   packets[15].kind = PacketKind::Pings;
   packets[15].pingMs[1] = 25;
   packets[15].pingMs[3] = kMaxShownPingMs;
+  // The most a roster holds, to the third player: every state an entry has.
+  packets[16].kind = PacketKind::Roster;
+  packets[16].roster.arenaTitle = "Crossroads";
+  packets[16].roster.you = 2;
+  packets[16].roster.players = {{"Hosta", 0, true, false, 0},
+                                {"Gina", 12, false, false, 0},
+                                {"Gus", 9, false, true, 40},
+                                {"Gwen", kMaxShownPingMs, false, true, 100}};
   return packets;
 }
 
@@ -126,6 +134,10 @@ TEST(Protocol, EveryKindReadsBackWhatWasWrittenAtItsTableLength) {
     if (packet.kind == PacketKind::ArenaChunk) {
       runs = 1;
       entries = packet.chunk.bytes.size();
+    }
+    if (packet.kind == PacketKind::Roster) {
+      runs = 1;
+      entries = packet.roster.players.size();
     }
     for (const PacketLayout& layout : layouts) {
       if (layout.kind == packet.kind) expected = layout.baseLength + layout.runHeaderSize * runs + layout.runEntrySize * entries;
@@ -149,6 +161,10 @@ TEST(Protocol, EveryKindRefusesOneByteShortOrLong) {
   }
 }
 
+// Bytes of a roster: its count, each entry's size, and where a field of entry `i` lies.
+constexpr size_t kRosterCountAt = 102, kRosterEntry = 20, kFlagsAt = 18, kPercentAt = 19;
+constexpr size_t RosterAt(size_t i, size_t field) { return kRosterCountAt + 1 + i * kRosterEntry + field; }
+
 // Each case spoils one thing of a good packet's bytes; the parser must drop it.
 struct BadCase {
   const char* what;
@@ -164,6 +180,7 @@ TEST(Protocol, DropsBadPackets) {
   const Packet& input = good[4];
   const Packet& hash = good[5];
   const Packet& gone = good[7];
+  const Packet& roster = good[16];
   const size_t secondRunAt = kRunInputsAt + 1 + 3 * kPlayerInputSize;
   auto keep = [](std::vector<uint8_t>&) {};
   const BadCase cases[] = {
@@ -172,7 +189,7 @@ TEST(Protocol, DropsBadPackets) {
       {"input count byte lies", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 4; }, 100},
       {"input count byte lies short", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 2; }, 100},
       {"input run of none", input, [](std::vector<uint8_t>& b) { b[kRunInputsAt] = 0; b.resize(kRunInputsAt + 1); }, 100},
-      {"unknown kind past the last", good[6], [](std::vector<uint8_t>& b) { b[0] = uint8_t(PacketKind::Pings) + 1; }, 100},
+      {"unknown kind past the last", good[6], [](std::vector<uint8_t>& b) { b[0] = uint8_t(PacketKind::Roster) + 1; }, 100},
       {"input run too long", InputAt(100, kMaxInputRun), [](std::vector<uint8_t>& b) {
          b[kRunInputsAt] = kMaxInputRun + 1; b.resize(b.size() + kPlayerInputSize, 0); }, 100},
       {"input without runs", input, [](std::vector<uint8_t>& b) { b[kRunCountAt] = 0; b.resize(kRunCountAt + 1); }, 100},
@@ -232,6 +249,25 @@ TEST(Protocol, DropsBadPackets) {
       {"ping past the most shown", good[15], [](std::vector<uint8_t>& b) {
          b[7] = uint8_t(kMaxShownPingMs + 1); b[8] = uint8_t((kMaxShownPingMs + 1) >> 8); }, 100},
       {"ping of 65535 ms", good[15], [](std::vector<uint8_t>& b) { b[1] = b[2] = 0xff; }, 100},
+      // Roster: a 100-byte title, u8 you, u8 count, then per player 16 name, u16 ping, u8 flags, u8 percent.
+      {"roster without a title", roster, [](std::vector<uint8_t>& b) { std::fill(b.begin() + 1, b.begin() + 101, 0); }, 100},
+      {"roster of nobody", roster, [](std::vector<uint8_t>& b) { b[kRosterCountAt] = 0; b.resize(kRosterCountAt + 1); }, 100},
+      {"roster of five players", roster, [](std::vector<uint8_t>& b) {
+         b[kRosterCountAt] = kMaxPlayers + 1; b.insert(b.end(), b.end() - kRosterEntry, b.end()); }, 100},
+      {"roster count lies short", roster, [](std::vector<uint8_t>& b) { b[kRosterCountAt] = 3; }, 100},
+      {"roster count lies long", roster, [](std::vector<uint8_t>& b) { b[kRosterCountAt] = 4; b.resize(b.size() - kRosterEntry); }, 100},
+      {"roster without a host", roster, [](std::vector<uint8_t>& b) { b[RosterAt(0, kFlagsAt)] = 0; }, 100},
+      {"roster of two hosts", roster, [](std::vector<uint8_t>& b) { b[RosterAt(1, kFlagsAt)] = 1; }, 100},
+      {"roster naming the host the receiver", roster, [](std::vector<uint8_t>& b) { b[kRosterCountAt - 1] = 0; }, 100},
+      {"roster naming a receiver past its players", roster, [](std::vector<uint8_t>& b) { b[kRosterCountAt - 1] = 4; }, 100},
+      {"roster player of an unknown flag", roster, [](std::vector<uint8_t>& b) { b[RosterAt(2, kFlagsAt)] |= 4; }, 100},
+      {"roster host downloading", roster, [](std::vector<uint8_t>& b) { b[RosterAt(0, kFlagsAt)] = 3; }, 100},
+      {"roster download past 100%", roster, [](std::vector<uint8_t>& b) { b[RosterAt(2, kPercentAt)] = 101; }, 100},
+      {"roster percent of a ready player", roster, [](std::vector<uint8_t>& b) { b[RosterAt(1, kPercentAt)] = 50; }, 100},
+      {"roster player without a name", roster, [](std::vector<uint8_t>& b) {
+         std::fill(b.begin() + long(RosterAt(1, 0)), b.begin() + long(RosterAt(1, 16)), 0); }, 100},
+      {"roster ping past the most shown", roster, [](std::vector<uint8_t>& b) {
+         b[RosterAt(1, 16)] = uint8_t(kMaxShownPingMs + 1); b[RosterAt(1, 17)] = uint8_t((kMaxShownPingMs + 1) >> 8); }, 100},
   };
   for (const BadCase& bad : cases) {
     SCOPED_TRACE(bad.what);

@@ -498,6 +498,35 @@ TEST(SessionDeadlines, RefusedHellosFromOneAddressAreOneLineAndACount) {
 // Both sides hold the welcome's token; an input sent over the guest's own connection without it
 // (as anyone who can send from the guest's address could) is dropped and counted, the real one is
 // let through.
+// A malformed packet from the host is dropped with one line naming its kind, however many come; an
+// input past the tick window (a late one of the match before) is only counted; a good roster after
+// them still arrives.
+TEST_F(Joined, AMalformedRosterIsDroppedWithOneLine) {
+  Packet roster;
+  roster.kind = PacketKind::Roster;
+  roster.roster.arenaTitle = "Crossroads";
+  roster.roster.you = 1;
+  roster.roster.players = {{"Hosta", 0, true, false, 0}, {"Guesta", 5, false, false, 0}};
+  std::vector<uint8_t> hostless = WritePacket(roster);
+  hostless[1 + 100 + 1 + 1 + 16 + 2] = 0;  // the first entry's flags: nobody is the host
+  Packet late;
+  late.kind = PacketKind::Input;
+  late.input.runs = {InputRun{1, 5000, {PlayerInput()}}};
+  const std::vector<std::vector<uint8_t>> junk = {hostless, hostless, WritePacket(late)};
+  for (const std::vector<uint8_t>& bytes : junk) {
+    enet_peer_send(host.session.peers[1], 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+  }
+  host.session.SendTo(1, roster);
+  testing::internal::CaptureStderr();
+  const bool heard = Pump({&host, &guest}, [&] { return guest.Has(SessionEventKind::Packet); });
+  const std::string lines = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(guest.events.back().packet.kind, PacketKind::Roster);
+  EXPECT_EQ(guest.session.droppedPackets, 3u);
+  EXPECT_EQ(lines, "Network: dropped a malformed roster packet of " + std::to_string(hostless.size()) +
+                       " bytes from Hosta; more are only counted\n");
+}
+
 TEST_F(Joined, AnInputWithoutTheSessionsTokenIsDroppedAndCounted) {
   EXPECT_NE(host.session.token, 0u);
   EXPECT_EQ(host.session.token, guest.session.token);

@@ -1,7 +1,10 @@
-// The host's lobby keys on the mode and limits, and how the lobby names them.
+// The host's lobby rows and keys on the mode and limits, and how the lobby names them.
 #include "net/versus_rules.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "net/session.h"
 
@@ -47,13 +50,43 @@ TEST(LobbyRules, KeysChangeTheModeAndLimitsWithinTheirRanges) {
   }
 }
 
-TEST(LobbyRules, TheLobbyNamesTheModeAndItsKeys) {
+// The lobby's rows: the mode alone in co-op, every rule in versus, each with its value; Left and
+// Right switch a rule of two values either way and step a limit down or up within its range.
+TEST(LobbyRules, RowsShowEachRuleAndLeftRightChangeIt) {
+  const VersusRules coop{false, true, 10, 300};
   const VersusRules versus{true, false, 3, 90};
   EXPECT_EQ(VersusRulesText(versus), "Versus: first to 3 or 1:30, robots off");
-  EXPECT_EQ(LobbyLineWithMode("Gina joined", &versus), "Gina joined - Versus: first to 3 or 1:30, robots off");
-  EXPECT_EQ(LobbyLineWithMode("Connecting", nullptr), "Connecting");
-  EXPECT_NE(RulesKeysText(VersusRules()).find("M: versus"), std::string::npos);
-  EXPECT_NE(RulesKeysText(versus).find("R: robots"), std::string::npos);
+  EXPECT_EQ(RuleRows(coop), std::vector<RuleRow>{RuleRow::Mode});
+  std::string shown;
+  for (RuleRow row : RuleRows(versus)) shown += RuleName(row) + ": " + RuleValue(row, versus) + "\n";
+  EXPECT_EQ(shown, "Mode: Versus\nScore limit: 3\nTime limit: 1:30\nRobots: off\n");
+  EXPECT_EQ(RuleValue(RuleRow::Mode, coop), "Co-op");
+
+  struct Case {
+    const char* what;
+    VersusRules before;
+    RuleRow row;
+    int step;
+    bool changed;
+    VersusRules after;
+  } cases[] = {
+      {"Left on co-op: versus", coop, RuleRow::Mode, -1, true, {true, true, 10, 300}},
+      {"Right on versus: co-op", versus, RuleRow::Mode, 1, true, {false, false, 3, 90}},
+      {"Left on the robots: on", versus, RuleRow::Robots, -1, true, {true, true, 3, 90}},
+      {"Left on the score limit", versus, RuleRow::ScoreLimit, -1, true, {true, false, 2, 90}},
+      {"Left never below 1", {true, false, 1, 90}, RuleRow::ScoreLimit, -1, false, {true, false, 1, 90}},
+      {"Right on the time limit", versus, RuleRow::TimeLimit, 1, true, {true, false, 3, 150}},
+      {"Left on the time limit", versus, RuleRow::TimeLimit, -1, true, {true, false, 3, 30}},
+      {"Left keeps a limit under a minute", {true, false, 3, 30}, RuleRow::TimeLimit, -1, false, {true, false, 3, 30}},
+      {"co-op shows no limits to change", coop, RuleRow::ScoreLimit, 1, false, coop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VersusRules rules = c.before;
+    EXPECT_EQ(StepRule(c.row, c.step, &rules), c.changed);
+    EXPECT_TRUE(SameRules(rules, c.after)) << VersusRulesText(rules);
+    EXPECT_TRUE(ValidVersusRules(rules));
+  }
 }
 
 // The host's pings packet carries the round trips it measures, capped for show; each guest's

@@ -282,7 +282,6 @@ TEST(EndScreenText, FormatsKillsAndTwoDecimalSeconds) {
   EXPECT_STREQ(text.kills, "Robots Killed: 3");
   EXPECT_STREQ(text.time, "Time Survived: 12.50 seconds");
   EXPECT_STREQ(text.prompt, "Press Enter to continue");
-  EXPECT_EQ(FormatPlayerEndLine("Guest", 12.5f, 3), "Guest: 3 robots destroyed, 12.50 seconds survived");
   text = FormatEndScreen(0.004f, 0);
   EXPECT_STREQ(text.time, "Time Survived: 0.00 seconds");
   // The widest values still fit whole.
@@ -425,26 +424,64 @@ TEST_F(HudLoad, MissingScreenFailsTheLoad) {
 
 }  // namespace
 
-// A list screen: a dark backdrop over the whole window, the lines from the top in their styles'
-// colours, the chosen one marked, a long one kept inside the window.
-TEST_F(HudDraw, ListScreenDrawsItsLinesFromTheTop) {
+// A list screen: the backdrop over the whole window, the lines in their styles' colours where
+// the layout puts them and nowhere else, the chosen row's plate highlighted.
+TEST_F(HudDraw, ListScreenDrawsItsLinesWhereTheLayoutPutsThem) {
   glClearColor(1, 1, 1, 1);  // white, far from the backdrop, which must cover it
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const std::string longLine(200, 'W');
-  hud.DrawList(800, 600,
-               {{"Play together", ScreenLineStyle::Title},
-                {"Host a game", ScreenLineStyle::Chosen},
-                {"No answer from 127.0.0.1:30001", ScreenLineStyle::Warning},
-                {longLine, ScreenLineStyle::Note}});
-  const Rgb backdrop = {10, 15, 36}, title = {255, 179, 38}, chosen = {255, 204, 77}, warning = {255, 115, 102};
-  EXPECT_GT(CountColour(0, 0, 40, 40, backdrop), 1500);
-  // Baselines in window pixels: the layout's 690 for the title, then 1.5 and 1 steps lower.
-  const int titleY = 690 * 600 / 768, chosenY = int((690 - 1.5 * kScreenLineStep) * 600 / 768);
-  const int warningY = int((690 - 2.5 * kScreenLineStep) * 600 / 768);
-  EXPECT_GT(CountColour(60, titleY - 4, 400, titleY + 14, title), 50);
-  EXPECT_GT(CountColour(60, chosenY - 4, 400, chosenY + 14, chosen), 50);
-  EXPECT_GT(CountColour(60, warningY - 4, 500, warningY + 14, warning), 50);
-  EXPECT_EQ(CountColour(0, 0, 800, warningY - 10, warning), 0) << "the warning drawn elsewhere too";
-  EXPECT_EQ(CountColour(790, 0, 800, 600, Rgb{153, 230, 255}), 0) << "a long line runs off the window";
-  EXPECT_GT(CountColour(400, 0, 790, warningY - 10, Rgb{153, 230, 255}), 100) << "the long line is not drawn";
+  const std::vector<ScreenLine> lines = {{"Play together", ScreenLineStyle::Title},
+                                         {"Host a game", ScreenLineStyle::Chosen},
+                                         {"Join by address...", ScreenLineStyle::Entry},
+                                         {"No answer from 127.0.0.1:30001", ScreenLineStyle::Warning},
+                                         {std::string(300, 'W'), ScreenLineStyle::Note}};
+  hud.DrawList(800, 600, lines);
+  const ScreenLayout layout = LayOutScreen(800, 600, lines);
+  ASSERT_EQ(layout.placed.size(), lines.size());
+  EXPECT_EQ(CountColour(0, 0, 800, 600, Rgb{255, 255, 255}), 0) << "the backdrop leaves the white";
+  const Rgb title = {255, 176, 33}, chosenFill = {51, 33, 13}, warning = {255, 115, 102}, note = {158, 219, 255};
+  const auto count = [&](const ScreenRect& r, Rgb colour) {
+    return CountColour(r.x, r.y, r.x + r.w, r.y + r.h, colour);
+  };
+  const ScreenRect window{0, 0, 800, 600};
+  EXPECT_GT(count(layout.placed[0].box, title), 50);
+  EXPECT_GT(count(layout.placed[1].box, chosenFill), layout.placed[1].box.w * 10) << "the chosen plate";
+  EXPECT_EQ(count(layout.placed[2].box, chosenFill), 0) << "another row highlighted";
+  EXPECT_GT(count(layout.placed[3].box, warning), 50);
+  EXPECT_EQ(count(window, warning), count(layout.placed[3].box, warning)) << "red outside the warning";
+  EXPECT_GT(count(layout.placed[4].box, note), 500) << "the long note, wrapped";
+  EXPECT_EQ(count(window, note), count(layout.placed[4].box, note)) << "the note outside its box";
+}
+
+// The layout measures text with a table of the font's widths: it must be the font's.
+TEST_F(HudDraw, LayoutWidthsAreTheFontsWidths) {
+  for (int c = 32; c <= 126; ++c) {
+    EXPECT_EQ(ScreenTextWidth(std::string(1, char(c))), glutBitmapWidth(GLUT_BITMAP_HELVETICA_18, c)) << char(c);
+  }
+}
+
+TEST_F(HudDraw, PointerTipIsAtThePoint) {
+  ClearBlack();
+  hud.DrawPointer(800, 600, 300, 200);
+  const Rgb white = {255, 255, 255};
+  EXPECT_GT(CountColour(300, 190, 306, 198, white), 20) << "the arrow under its tip";
+  EXPECT_EQ(CountColour(0, 0, 290, 600, white) + CountColour(0, 201, 800, 600, white), 0) << "white away from the tip";
+}
+
+// The main menu's entries are hit on their plates of the picture, stretched with the window.
+TEST(MenuEntries, FoundOnTheirPlatesAtAnySize) {
+  const struct { int w, h; } windows[] = {{800, 600}, {640, 480}, {2560, 1440}};
+  for (const auto& window : windows) {
+    const auto at = [&](float lx, float ly) {
+      return MenuEntryAt(window.w, window.h, int(lx * float(window.w) / 1024), int(ly * float(window.h) / 768));
+    };
+    SCOPED_TRACE(std::to_string(window.w) + "x" + std::to_string(window.h));
+    EXPECT_EQ(at(300, 436), 0) << "Start";
+    EXPECT_EQ(at(80, 370), 1) << "Play together";
+    EXPECT_EQ(at(300, 288), 2) << "Options";
+    EXPECT_EQ(at(590, 190), 3) << "Quit";
+    EXPECT_EQ(at(300, 399), -1) << "between two plates";
+    EXPECT_EQ(at(700, 436), -1) << "right of the plates";
+    EXPECT_EQ(at(300, 500), -1) << "the title";
+  }
+  EXPECT_EQ(MenuEntryAt(0, 0, 10, 10), -1);
 }

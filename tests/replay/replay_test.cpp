@@ -137,6 +137,26 @@ TEST_F(ReplayTest, FixedFrameClockIsTheRecordedOne) {
   EXPECT_FLOAT_EQ(game.frameTime, 0.016f);
 }
 
+// A recording holds the keys pressed: it is made and played through the default bindings, whatever
+// either player bound, so that it plays alike anywhere.
+TEST_F(ReplayTest, RecordingAndPlaybackUseTheDefaultKeys) {
+  const KeyBindings plain;
+  game.settings.keys.key[int(KeyAction::Forward)] = 'i';
+  ASSERT_TRUE(Prepare(ReplayMode::Record, "keys.vxr"));
+  testing::internal::CaptureStderr();
+  recorder.Start(game);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Recording: the match's keys are the default ones while recording\n");
+  EXPECT_EQ(game.settings.keys.key[int(KeyAction::Forward)], plain.key[int(KeyAction::Forward)]);
+  game.SetMode(nullptr);
+  recorder.session.writer.Flush();
+
+  game.settings.keys.key[int(KeyAction::Snapshot)] = 'k';
+  ASSERT_TRUE(Prepare(ReplayMode::Play, "keys.vxr"));
+  playback.Start(game);
+  EXPECT_EQ(game.settings.keys.key[int(KeyAction::Snapshot)], plain.key[int(KeyAction::Snapshot)]);
+  game.SetMode(nullptr);
+}
+
 // Both players' inputs at `tick`: the host flies ahead, turns and throws now and then; the guest
 // hovers, drifts sideways, looks down and changes weapon.
 void ScriptedInputs(uint32_t tick, PlayerInput inputs[kMaxPlayers]) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
+#include "render/menu_layout.h"
 #include "tools/content/canvas.h"
 #include "tools/content/content.h"
 
@@ -36,7 +38,7 @@ struct ScreenParams {
   int layoutW = 1024, layoutH = 768, storedW = 1024, storedH = 512;
   const char* title = "VEXBOLT";
   const char* tagline = "HOVER. THROW. SURVIVE.";
-  float startY = 364, togetherY = 284, quitY = 204, entryX = 168, plateX0 = 70, plateX1 = 600;
+  float entryX = 168;
   const char* hint = "Up / Down to choose    Enter to confirm";
   const char* controls = "W A S D move   mouse aims   left click throws   right click or 1 / 2 picks the bomb";
   // End screen: three white lines at x 210, y 300..400.
@@ -180,8 +182,9 @@ void Glow(Canvas& c, float cx, float cy, float radius, Rgba col, uint32_t seed) 
 
 void EntryPlate(Canvas& c, Lettering& font, float y, const char* text) {
   const ScreenParams& s = kScreen;
-  c.FillRoundRect(s.plateX0, y - 34, s.plateX1, y + 34, 18, Hex(0x0a1018, 0.78f));
-  c.StrokeRoundRect(s.plateX0, y - 34, s.plateX1, y + 34, 18, 3, Hex(0xffa030, 0.9f));
+  const float half = kMenuPlateHalfHeight;
+  c.FillRoundRect(kMenuPlateLeft, y - half, kMenuPlateRight, y + half, 18, Hex(0x0a1018, 0.78f));
+  c.StrokeRoundRect(kMenuPlateLeft, y - half, kMenuPlateRight, y + half, 18, 3, Hex(0xffa030, 0.9f));
   font.DrawShadowed(c, s.entryX, y - 18, text, 50, Hex(0xfff2d8), 3);
 }
 
@@ -206,9 +209,7 @@ bool SplashScreen(const std::string& dir, Lettering& font) {
   Glow(c, 770, 330, 140, Hex(0xffe080), kSeed + 12);
   TitleText(c, font, s.layoutW * 0.5f, 540, s.title, 168, 6);
   CentredText(font, c, s.layoutW * 0.5f, 488, s.tagline, 28, Hex(0x9fdcff), 2);
-  EntryPlate(c, font, s.startY, "Start");
-  EntryPlate(c, font, s.togetherY, "Play together");
-  EntryPlate(c, font, s.quitY, "Quit");
+  for (size_t i = 0; i < std::size(kMenuEntryY); ++i) EntryPlate(c, font, kMenuEntryY[i], kMenuEntryNames[i]);
   CentredText(font, c, s.layoutW * 0.5f, 92, s.hint, 24, Hex(0xe8f4ff), 2);
   CentredText(font, c, s.layoutW * 0.5f, 52, s.controls, 18, Hex(0x9fb8cc), 1);
   return Save(c.Resized(s.storedW, s.storedH), dir, "splashscreen.tif", false);

@@ -1,4 +1,4 @@
-#include "net/fingerprint.h"
+#include "app/fingerprint.h"
 
 #include <string>
 #include <vector>
@@ -9,8 +9,6 @@
 #include "gameplay/crate.h"
 #include "gameplay/player.h"
 #include "gameplay/random.h"
-#include "sound/audio.h"
-#include "sound/sound_bank.h"
 
 namespace {
 
@@ -60,11 +58,14 @@ void StartFingerprintMatch(Game& game) {
   SetUpFingerprintScene(game);
 }
 
+// Its effects are dropped: the match is the build's check, never heard, shown or told.
 void PlayFingerprintMatch(Game& game) {
   Simulation simulation(game);
+  EffectList dropped;
   for (uint32_t tick = 1; tick <= kFingerprintTicks && simulation.Playing(); ++tick) {
     const PlayerInput inputs[kMaxPlayers] = {ScriptedInput(0, tick), ScriptedInput(1, tick)};
-    simulation.Play(simulation.Advance(tick, inputs));
+    dropped.clear();
+    simulation.Advance(tick, inputs, dropped);
   }
 }
 
@@ -74,16 +75,13 @@ uint64_t BuildFingerprint(Game& game) {
   constexpr uint8_t kPutBack = kFieldMatch | kFieldShell;
   FieldValues menu;
   menu.Take(game, kPutBack);
-  FSOUND_SetSFXMasterVolume(0);
   StartFingerprintMatch(game);
   PlayFingerprintMatch(game);
   const uint64_t fingerprint = Simulation(game).Hash();
-  // Back to the menu as Init left it: no match, an empty world.
-  game.SilenceMatch();
+  // Back to the menu as Init left it: no match, an empty world. Nothing was heard: no sound to stop.
   game.ClearMatch();
   game.CreateWorld();
   menu.Put(game, kPutBack);
   RestoreRandom(random);
-  FSOUND_SetSFXMasterVolume(SoundBank::Instance().masterVolume);
   return fingerprint;
 }
