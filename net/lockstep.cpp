@@ -217,8 +217,8 @@ bool Lockstep::SendDue(int to, int32_t nowMs) const {
 }
 
 void Lockstep::MarkSent(int to, int32_t nowMs) {
-  for (int player = 0; player < playerCount; ++player) {
-    if (!IsLink(to) || !Carries(to, player)) continue;
+  for (int player = 0; player < playerCount && IsLink(to); ++player) {
+    if (!Carries(to, player)) continue;
     const uint32_t held = uint32_t(inputs[player].size());
     const uint32_t start = RunStart(to, player, nowMs);
     if (start < held) sentEnd[to][player] = std::min(held, start + kMaxInputRun);

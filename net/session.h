@@ -104,7 +104,8 @@ class Session {
   // is dropped and counted. `local` must be set before the first call.
   void Service(uint32_t currentTick, std::vector<SessionEvent>* events);
   // Sends to `player`, if it is there. Inputs travel unreliable and unsequenced (each packet
-  // repeats what was not acknowledged); every other kind reliably and in order. Inputs and hashes
+  // repeats the last few, and the lockstep sends again what stays unacknowledged); every other kind
+  // reliably and in order. Inputs and hashes
   // go out with the session's token.
   void SendTo(int player, const Packet& packet);
   // SendTo every player there is.
