@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "app/game.h"
+#include "app/simulation.h"
 #include "app/versus_match.h"
 #include "gameplay/pickup.h"
 #include "gameplay/player.h"
@@ -23,6 +25,7 @@ constexpr int32_t kPickupAmount = 20;  // ammunition or health per pickup
 constexpr double kHealthDisplaySpeed = 100.0;  // health points per second
 constexpr float kSpinStep = 2.0f;             // degrees per frame
 constexpr int kPickupChance = 1000;          // one frame in this many may add a pickup
+constexpr int kMaxBotMatchTicksPerFrame = 4;
 
 void GiveAmmo(Game& game, Player* player, int slot) {
   player->ammo[slot] += kPickupAmount;
@@ -53,8 +56,13 @@ int32_t Approach(int32_t value, int32_t target, int32_t step) {
 
 void Game::Update() {
   // A lockstep match advances by RunTick alone.
-  if (state != GameState::Playing || player == nullptr || lockstep) {
+  if (state != GameState::Playing || player == nullptr || (lockstep && !botMatch)) {
     if (MenuScreen* screen = state == GameState::Menu ? ShownScreen() : nullptr) screen->Idle(*this);
+    effects.Say(EffectKind::Redisplay);
+    return;
+  }
+  if (botMatch) {
+    RunBotMatchFrame();
     effects.Say(EffectKind::Redisplay);
     return;
   }
@@ -193,9 +201,28 @@ void ApplyInput(Game& game, int index, const PlayerInput& input) {
 
 }  // namespace
 
+void Game::RunBotMatchFrame() {
+  const int32_t now = host.elapsedMs();
+  if (matchTicks == 0) botMatchStartMs = now;
+  // A long stall is caught up a few ticks a frame rather than all at once.
+  for (int ran = 0; ran < kMaxBotMatchTicksPerFrame && state == GameState::Playing &&
+                    int64_t(TickClockMs(matchTicks)) <= int64_t(now) - botMatchStartMs;
+       ++ran) {
+    PlayerInput inputs[kMaxPlayers] = {};
+    inputs[localPlayer] = TakeLocalInput();
+    RunTick(matchTicks, inputs);
+    Simulation(*this).EndForTest(matchTicks - 1);
+  }
+}
+
 void Game::RunTick(uint32_t tick, const PlayerInput inputs[]) {
   if (state != GameState::Playing || !lockstep) return;
-  for (size_t i = 0; i < players.size(); ++i) ApplyInput(*this, int(i), inputs[i]);
+  // A bot's input is made here, from the match at this tick, on every machine alike: whatever the
+  // caller holds for its place is not used.
+  PlayerInput botInputs[kMaxPlayers];
+  std::copy(inputs, inputs + players.size(), botInputs);
+  for (Bot& bot : bots) botInputs[bot.player] = BotInput(*this, bot);
+  for (size_t i = 0; i < players.size(); ++i) ApplyInput(*this, int(i), botInputs[i]);
   ++matchTicks;
   // StartLockstepMatch leaves the clock at 0; every frame moves it on.
   AdvanceFrame(int32_t(TickClockMs(tick)), gameClock == 0);

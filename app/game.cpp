@@ -25,6 +25,7 @@
 namespace {
 
 const float kPlayerStart[3] = {30.0f, 15.0f, 0.0f};
+const char* const kBotMatchPlayerName = "You";  // the player against bots, without a name of its own
 // Where a player whose start the arena does not mark starts: the n-th such player takes the n-th of
 // these places, from the first start, where a player fits and that it reaches in a straight line;
 // past the clear ones, the last, higher by its own height for each one more. Beside the first
@@ -257,6 +258,7 @@ void Game::ClearMatch() {
   std::vector<Player*>().swap(players);
   std::vector<Pickup*>().swap(pickups);
   std::vector<Robot*>().swap(robots);
+  bots.clear();
   level.DestroyCrates();
 
   // The old group holds no joints between steps; nothing refers to it once the world is gone.
@@ -270,18 +272,33 @@ void Game::ClearMatch() {
 }
 
 void Game::StartMatch() {
+  // Bots play on this machine alone: a network run's Start stays the match alone.
+  const bool network = settings.hostGame || !settings.joinAddress.empty();
+  if (settings.bots > 0 && !network) {
+    StartBotMatch();
+    return;
+  }
   BeginMatch();
   versus.Begin(VersusRules(), 1);  // a match alone is never versus
   lockstep = false;
+  botMatch = false;
   localPlayer = 0;
   AddPlayer(kPlayerStart, true, "");
   player = players[0];
   PopulateMatch();
 }
 
-void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string names[]) {
-  assert(playerCount >= 1 && playerCount <= kMaxPlayers && "player count");
-  assert(localIndex >= 0 && localIndex < playerCount && "local index");
+void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string names[],
+                              const std::vector<BotSkill>& botSkills) {
+  SetUpLockstepMatch(playerCount, localIndex, names, botSkills);
+  mode->MatchStarted(*this);
+}
+
+void Game::SetUpLockstepMatch(int playerCount, int localIndex, const std::string names[],
+                              const std::vector<BotSkill>& botSkills) {
+  [[maybe_unused]] const int total = playerCount + int(botSkills.size());
+  assert(playerCount >= 0 && total >= 1 && total <= kMaxPlayers && "player count");
+  assert(localIndex >= 0 && localIndex < total && "local index");
   BeginMatch();
   lockstep = true;
   localPlayer = localIndex;
@@ -295,12 +312,30 @@ void Game::StartLockstepMatch(int playerCount, int localIndex, const std::string
     // single-player match does.
     if (playerCount > 1) players.back()->shieldUntil = kShieldTicks;
   }
+  for (size_t i = 0; i < botSkills.size(); ++i) {
+    float start[3];
+    StartPoint(playerCount + int(i), start);
+    AddPlayer(start, playerCount + int(i) == localIndex, BotName(int(i)));
+    Bot bot;
+    bot.player = playerCount + int(i);
+    bot.skill = botSkills[i];
+    bots.push_back(bot);
+  }
   player = players[size_t(localIndex)];
   PopulateMatch();
   // No frame has run yet: RunTick's first tick is the match's first frame, whatever its number.
   gameClock = 0;
   state = GameState::Playing;
-  mode->MatchStarted(*this);
+  botMatch = false;
+}
+
+void Game::StartBotMatch() {
+  const int count = std::min(settings.bots, kMaxBots);
+  versus.Begin(settings.versus, 1 + count);
+  const std::string names[1] = {settings.playerName.empty() ? kBotMatchPlayerName : settings.playerName};
+  // The menu has announced the start already, before anything drew from the generator.
+  SetUpLockstepMatch(1, 0, names, std::vector<BotSkill>(size_t(count), settings.botSkill));
+  botMatch = true;
 }
 
 void Game::BeginMatch() {

@@ -12,6 +12,7 @@
 #include "app/mode.h"
 #include "app/player_input.h"
 #include "app/settings.h"
+#include "gameplay/bot.h"
 #include "gameplay/versus.h"
 #include "level/arena_list.h"
 #include "level/level.h"
@@ -111,9 +112,19 @@ class Game {
 
   // Lockstep matches (two players over the network, or their recording played back): the match
   // advances only by RunTick, with every player's input, at tick clock times.
-  // Starts a match of `playerCount` players named `names`, the local one at `localIndex`; the
-  // generator's state at the start is the caller's to set.
-  void StartLockstepMatch(int playerCount, int localIndex, const std::string names[]);
+  // Starts a match of `playerCount` players named `names`, then one bot of each of `botSkills`
+  // after them (a match of bots alone has no people), the local one at `localIndex`; the generator's state at the start is the caller's to
+  // set, and so are the versus scores, of every player, bots included.
+  void StartLockstepMatch(int playerCount, int localIndex, const std::string names[],
+                          const std::vector<BotSkill>& botSkills = {});
+  // StartLockstepMatch without telling the mode.
+  void SetUpLockstepMatch(int playerCount, int localIndex, const std::string names[],
+                          const std::vector<BotSkill>& botSkills);
+  // The menu's Start with bots chosen (settings.bots): the player against or beside them under
+  // settings.versus, a lockstep match whose ticks the frame update runs on the frame clock.
+  void StartBotMatch();
+  // A frame of that match: the ticks due by the clock, with the local player's input.
+  void RunBotMatchFrame();
   // Tick `tick`: each player's input in players order, then the frame update at TickClockMs(tick);
   // asks for the tick's picture. The network and the sync test run it through Simulation.
   void RunTick(uint32_t tick, const PlayerInput inputs[]);
@@ -164,6 +175,7 @@ class Game {
   uint16_t viewWidth = 0;         // pixels drawn in: the live window's width; written by ReshapeView
   uint16_t viewHeight = 0;        // (windowWidth and windowHeight are the match's, maybe recorded)
   Versus versus;                  // the match's versus play; off outside a versus lockstep match
+  std::vector<Bot> bots;          // the match's bots, each one of `players`; their input is made by RunTick
   // The menu's arenas; one (the level of Init) unless FindArenas ran. Recording and playback keep
   // the one, so that a recording's level is the arena it was played on.
   std::vector<ArenaEntry> arenas;
@@ -171,6 +183,8 @@ class Game {
   size_t loadedArena = 0;         // the entry the level was loaded from
 
   bool lockstep = false;          // the match is a lockstep one: the handlers gather the local input
+  bool botMatch = false;          // a lockstep match against bots on this machine alone: Update runs its ticks
+  int32_t botMatchStartMs = 0;    // the clock reading of its first tick (tick 0)
   int32_t localPlayer = 0;        // index into players of the local player
   uint8_t localActions = 0;       // ActionBit set gathered since the last TakeLocalInput
   std::string lobbyLine;          // the network session's state, drawn in the menu under the arena

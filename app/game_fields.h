@@ -84,12 +84,15 @@ void EachGameField(GameRef& game, Visit&& visit) {
   VEXBOLT_FIELD(lastTickMs, kFieldMatch);
   VEXBOLT_FIELD(pendingRobotSpawns, kFieldMatch);
   VEXBOLT_FIELD(versus, kFieldMatch, FieldHash::Always);  // hashed score by score while on
+  VEXBOLT_FIELD(bots, kFieldMatch, FieldHash::Lockstep, "bot", "bots");  // hashed bot by bot
   VEXBOLT_FIELD(gameClock, kFieldMatch, FieldHash::Always, "clock", "gameClock");
   VEXBOLT_FIELD(matchTicks, kFieldMatch, FieldHash::Lockstep, "clock", "ticks");
   // The voices the match's records name; saved with them, so a step played again names the same.
   VEXBOLT_FIELD(effects.nextVoice, kFieldMatch);
   VEXBOLT_FIELD(effects.channels, kFieldPlayed);
   VEXBOLT_FIELD(lockstep, kFieldShell);
+  VEXBOLT_FIELD(botMatch, kFieldShell);
+  VEXBOLT_FIELD(botMatchStartMs, kFieldMatch);
   VEXBOLT_FIELD(localPlayer, kFieldShell);
 #undef VEXBOLT_FIELD
 }

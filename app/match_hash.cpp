@@ -61,6 +61,31 @@ void WalkVersus(const Versus& versus, Out& out) {
   }
 }
 
+template <typename Out>
+void WalkBots(const std::vector<Bot>& bots, Out& out) {
+  int index = 0;
+  for (const Bot& bot : bots) {
+    out.Part(0, "bot", index++);
+    out.Field("player", bot.player);
+    out.Field("skill", int32_t(bot.skill));
+    out.Field("target", bot.target);
+    out.Field("targetSince", bot.targetSince);
+    for (float each : bot.seen) out.Field("seen", each);
+    out.Field("seenAt", bot.seenAt);
+    for (float each : bot.heard) out.Field("heard", each);
+    out.Field("heardAt", bot.heardAt);
+    out.Field("wayPoint", bot.wayPoint);
+    out.Field("lastWayPoint", bot.lastWayPoint);
+    out.Field("routeAt", bot.routeAt);
+    out.Field("unstickUntil", bot.unstickUntil);
+    out.Field("unstickYaw", bot.unstickYaw);
+    out.Field("weaveUntil", bot.weaveUntil);
+    out.Field("weave", bot.weave);
+    out.Field("stillSince", bot.stillSince);
+    for (float each : bot.stillPos) out.Field("stillPos", each);
+  }
+}
+
 bool Hashed(const FieldRow& row, const Game& game) {
   switch (row.hash) {
     case FieldHash::Never: return false;
@@ -81,6 +106,9 @@ void WalkGameFields(const Game& game, Out& out) {
     if (!Hashed(row, game)) return;
     if constexpr (std::is_same_v<T, Versus>) {
       if (field.on) WalkVersus(field, out);
+      part = nullptr;
+    } else if constexpr (std::is_same_v<T, std::vector<Bot>>) {
+      WalkBots(field, out);
       part = nullptr;
     } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, float>) {
       if (part == nullptr || std::strcmp(part, row.part) != 0) out.Part(0, row.part, -1);

@@ -118,6 +118,9 @@ bool SetRobots(Settings& s, const char* value) { return ParseSwitch(value, s.ver
 bool SetScoreLimit(Settings& s, const char* value) { return ParseCount(value, 1, kMaxScoreLimit, s.versus.scoreLimit); }
 bool SetTimeLimit(Settings& s, const char* value) { return ParseCount(value, 1, kMaxTimeLimit, s.versus.timeLimit); }
 
+bool SetBots(Settings& s, const char* value) { return ParseCount(value, 0, kMaxBots, s.bots); }
+bool SetBotSkill(Settings& s, const char* value) { return ParseBotSkill(value, &s.botSkill); }
+
 bool SetInputDelay(Settings& s, const char* value) { return ParseCount(value, 0, 8, s.inputDelay); }
 
 bool SetFixedFrameMs(Settings& s, const char* value) { return ParseCount(value, 1, kMaxFixedFrameMs, s.fixedFrameMs); }
@@ -141,6 +144,9 @@ const SettingOption kOptions[] = {
     {"score-limit", "1..999", true, SetScoreLimit, "versus: the score that wins (default 10)"},
     {"time-limit", "SECONDS", true, SetTimeLimit, "versus: the match's length, 1..86400 (default 300)"},
     {"robots", "on|off", true, SetRobots, "versus: robots hunt everyone, or none spawn (default on)"},
+    {"bots", "0..3", true, SetBots,
+     "Start plays with this many bots, under --mode and its limits (default 0: alone; not with --host or --join)"},
+    {"bot-skill", "easy|normal|hard", true, SetBotSkill, "how the bots play (default normal)"},
     {"input-delay", "0..8", true, SetInputDelay,
      "network matches wait for every input, this many ticks late (default: guess and correct)"},
     {"port", "N", true, SetPort, "UDP port to host on or join (default 29517)"},

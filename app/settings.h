@@ -7,6 +7,7 @@
 
 #include "app/key_bindings.h"
 #include "app/player_input.h"
+#include "gameplay/bot.h"
 #include "gameplay/versus.h"
 
 constexpr uint16_t kDefaultNetworkPort = 29517;  // the network game's UDP port when none is given
@@ -33,6 +34,8 @@ struct Settings {
   VersusRules versus;             // a hosted match's mode and limits; a match alone is never versus
   int32_t inputDelay = -1;        // network matches: lockstep with this many ticks of input delay
                                   // (0..8); -1: rollback, with a delay chosen from the round trip
+  int32_t bots = 0;               // --bots: Start plays with this many bots (0..kMaxBots); 0: alone
+  BotSkill botSkill = BotSkill::Normal;  // --bot-skill: how they play
   int32_t fixedFrameMs = 0;       // --fixed-frame-ms: each frame moves the clock on by this much
                                   // (1..kMaxFixedFrameMs), a single-player run's test clock; 0: real time
   bool help = false;              // print the usage and end

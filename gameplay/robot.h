@@ -9,6 +9,10 @@
 class Player;
 struct WayPoint;
 
+// True when the arena's surface or a crate lies between the two points, `distance` apart (robots,
+// players, bombs and pickups never do). Robots see by it, and so do bots.
+bool ArenaBetween(const dReal* from, const dReal* to, float distance);
+
 enum class RobotState : int32_t { Patrol = 0, Attack = 1, Dead = 2 };
 
 struct Robot : PhysicsEntity {

@@ -137,7 +137,6 @@ Player* Robot::SeenTarget() const {
 }
 
 bool Robot::Sees(const Player* player, float* distance) const {
-  Game& game = Game::Instance();
   if (player->body == nullptr) return false;
   const dReal* p = dBodyGetPosition(body);
   const dReal* target3 = dBodyGetPosition(player->body);
@@ -145,20 +144,24 @@ bool Robot::Sees(const Player* player, float* distance) const {
   *distance = float(std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]));
   if (*distance > kViewDistance) return false;
   if (std::fabs(BearingTo(float(target3[0]), float(target3[2]))) > kFieldOfView) return false;
-  // Nothing can stand between two coincident points, and a ray needs a direction.
-  if (*distance <= 0) return true;
+  return !ArenaBetween(p, target3, *distance);
+}
 
-  dGeomID ray = dCreateRay(game.space, kViewDistance);
-  dGeomRaySet(ray, p[0], p[1], p[2], delta[0], delta[1], delta[2]);
-  // The nearest hit decides; the first one found may lie beyond the player.
+bool ArenaBetween(const dReal* from, const dReal* to, float distance) {
+  // Nothing can stand between two coincident points, and a ray needs a direction.
+  if (distance <= 0) return false;
+  Game& game = Game::Instance();
+  dGeomID ray = dCreateRay(game.space, distance);
+  dGeomRaySet(ray, from[0], from[1], from[2], to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+  // The nearest hit decides; the first one found may lie beyond the point.
   dGeomRaySetClosestHit(ray, 1);
-  bool blocked = game.level.triMeshGeom != nullptr && RayBlocked(ray, game.level.triMeshGeom, *distance);
+  bool blocked = game.level.triMeshGeom != nullptr && RayBlocked(ray, game.level.triMeshGeom, distance);
   for (const Crate* crate : game.level.GetCrates()) {
     if (blocked) break;
-    if (crate->geom != nullptr) blocked = RayBlocked(ray, crate->geom, *distance);
+    if (crate->geom != nullptr) blocked = RayBlocked(ray, crate->geom, distance);
   }
   dGeomDestroy(ray);
-  return !blocked;
+  return blocked;
 }
 
 const WayPoint* Robot::NearestWayPoint() const {

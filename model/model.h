@@ -25,9 +25,12 @@ class Model {
   float extentY = 0;  // along world y (the file's z)
   float extentZ = 0;  // along world z (the file's y)
 
- private:
-  // Build's steps, in order; the last three record into the open display list.
+  // Build's first step, from the scene read: also all a match without a window needs (the bombs'
+  // boxes).
   void MeasureExtents();
+
+ private:
+  // Build's other steps, in order; the last three record into the open display list.
   bool LoadTextures();
   void RecordMeshes();
   void RecordTextureState(const Material& material);

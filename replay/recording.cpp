@@ -237,6 +237,20 @@ const char* ReadArena(ByteReader& in, ParseState& state, Recording* out, Record*
   return nullptr;
 }
 
+const char* ReadBots(ByteReader& in, ParseState& state, Recording* out, Record* record) {
+  if (state.inMatch || state.inLockstep) return "bots inside a match";
+  RecordedBots bots;
+  int32_t skill = 0;
+  if (!ReadI8(in, &bots.count) || !ReadI8(in, &skill)) return kTruncated;
+  if (bots.count < 1 || bots.count > kMaxBots) return "bad bot count";
+  if (skill >= kBotSkills) return "bad bot skill";
+  bots.skill = BotSkill(skill);
+  if (!ReadVersusRules(in, &bots.rules)) return "bad match rules";
+  record->a = int32_t(out->bots.size());
+  out->bots.push_back(bots);
+  return nullptr;
+}
+
 const char* ReadLockstepTick(ByteReader& in, ParseState& state, Recording* out, Record* record) {
   if (!state.inLockstep) return "tick outside a network match";
   uint32_t tick = 0;
@@ -293,6 +307,7 @@ const RecordRow kRecordRows[] = {
     {RecordKind::LockstepMatch, kLockstepRecordingVersion, 2, ReadLockstepMatch, nullptr},
     {RecordKind::LockstepTick, kLockstepRecordingVersion, 4, ReadLockstepTick, nullptr},
     {RecordKind::Arena, kArenaRecordingVersion, 1, ReadArena, nullptr},
+    {RecordKind::Bots, kBotsRecordingVersion, 2 + kVersusRulesSize, ReadBots, nullptr},
 };
 
 // The row of a tag known in `version`, or none.
@@ -370,6 +385,15 @@ void EncodeArena(const RecordedArena& arena, std::vector<uint8_t>* out) {
   Append(bytes, out);
 }
 
+void EncodeBots(const RecordedBots& bots, std::vector<uint8_t>* out) {
+  ByteWriter bytes;
+  bytes.U8(uint8_t(RecordKind::Bots));
+  bytes.U8(uint8_t(bots.count));
+  bytes.U8(uint8_t(bots.skill));
+  WriteVersusRules(bytes, bots.rules);
+  Append(bytes, out);
+}
+
 void EncodeLockstepStart(const LockstepStart& start, std::vector<uint8_t>* out) {
   ByteWriter bytes;
   bytes.U8(uint8_t(RecordKind::LockstepMatch));
@@ -440,6 +464,12 @@ void RecordingWriter::Write(const Record& record, const RandomState* matchStart)
 void RecordingWriter::WriteArena(const RecordedArena& arena) {
   std::vector<uint8_t> bytes;
   EncodeArena(arena, &bytes);
+  Append(bytes, false);
+}
+
+void RecordingWriter::WriteBots(const RecordedBots& bots) {
+  std::vector<uint8_t> bytes;
+  EncodeBots(bots, &bytes);
   Append(bytes, false);
 }
 

@@ -11,6 +11,7 @@
 // a network match (its start and its ticks, each with every player's input); such a match holds
 // nothing else until its hash. Version 4 names the arena each network match plays, which need not
 // be the header's (a guest plays its host's), and adds to a network match's start its mode and limits.
+// Version 5 names the bots the menu's Start plays with, and their match's mode and limits.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,13 +19,15 @@
 
 #include "app/network_match_log.h"
 #include "app/player_input.h"
+#include "gameplay/bot.h"
 #include "gameplay/random.h"
 #include "gameplay/versus.h"
 
-constexpr uint16_t kRecordingVersion = 4;        // the version written
+constexpr uint16_t kRecordingVersion = 5;        // the version written
 constexpr uint16_t kLockstepRecordingVersion = 3;  // the first with network matches
 constexpr uint16_t kArenaRecordingVersion = 4;     // the first naming a network match's arena
 constexpr uint16_t kVersusRecordingVersion = 4;    // the first whose network matches carry their mode
+constexpr uint16_t kBotsRecordingVersion = 5;      // the first naming the bots of a match
 constexpr uint16_t kOldestRecordingVersion = 1;  // still played: its checksum covers the arena alone
 // The window system's sizes and pointer positions are 16-bit: a recorded window side lies in
 // 0..kMaxWindowCoordinate and a pointer coordinate within +-kMaxWindowCoordinate.
@@ -55,6 +58,16 @@ enum class RecordKind : uint8_t {
   Arena = 'A',          // version 4, before a LockstepMatch: the arena that match plays: u8 level name
                         // length (1..99), the level file's name as the game found it, its checksum as
                         // the header's
+  Bots = 'O',           // version 5, outside a match: from here on the menu's Start plays with bots: u8 count
+                        // (1..kMaxBots), u8 skill (0 easy, 1 normal, 2 hard), then the mode and limits
+                        // as a network match's start has them
+};
+
+// The bots a Bots record names, and the rules of their matches.
+struct RecordedBots {
+  int32_t count = 0;
+  BotSkill skill = BotSkill::Normal;
+  VersusRules rules;
 };
 
 // A network match's start as recorded.
@@ -70,7 +83,7 @@ struct Record {
   RecordKind kind = RecordKind::Frame;
   int32_t a = 0;       // key, x, button, width, clock or sensitivity (u32/f32 stored as its bits); Match: index
                        // into Recording::matchStarts; LockstepMatch: index into Recording::lockstepStarts;
-                       // Arena: index into Recording::arenas;
+                       // Arena: index into Recording::arenas; Bots: index into Recording::bots;
                        // LockstepTick: the tick
   int32_t b = 0;       // y, button state, height or invert; LockstepTick: index into Recording::inputs
                        // of its first player's input, the others following
@@ -84,6 +97,7 @@ struct Recording {
   std::vector<RandomState> matchStarts;  // one per Match record, in file order
   std::vector<LockstepStart> lockstepStarts;  // one per LockstepMatch record, in file order
   std::vector<RecordedArena> arenas;     // one per Arena record, in file order
+  std::vector<RecordedBots> bots;        // one per Bots record, in file order
   std::vector<PlayerInput> inputs;       // every LockstepTick's inputs, in file order
   std::vector<Record> records;
 };
@@ -98,6 +112,7 @@ void EncodeHeader(const std::string& levelFileName, uint64_t checksum, std::vect
                   uint16_t version = kRecordingVersion);
 void EncodeRecord(const Record& record, const RandomState* matchStart, std::vector<uint8_t>* out);
 void EncodeArena(const RecordedArena& arena, std::vector<uint8_t>* out);
+void EncodeBots(const RecordedBots& bots, std::vector<uint8_t>* out);
 void EncodeLockstepStart(const LockstepStart& start, std::vector<uint8_t>* out);
 void EncodeLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount, std::vector<uint8_t>* out);
 
@@ -111,6 +126,7 @@ class RecordingWriter {
   bool Open(const char* path, const std::string& levelFileName, uint64_t checksum, std::string* error);
   void Write(const Record& record, const RandomState* matchStart = nullptr);
   void WriteArena(const RecordedArena& arena);
+  void WriteBots(const RecordedBots& bots);
   void WriteLockstepStart(const LockstepStart& start);
   void WriteLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount);
   // The bytes of a header or record, flushed when asked.

@@ -41,6 +41,13 @@ void ApplyLook(Game& game, int32_t sensitivityBits, int32_t invert) {
   game.settings.invertMouse = invert != 0;
 }
 
+// The bots a Bots record names: the menu's Start plays with them from here on.
+void ApplyBots(Game& game, const RecordedBots& bots) {
+  game.settings.bots = bots.count;
+  game.settings.botSkill = bots.skill;
+  game.settings.versus = bots.rules;
+}
+
 // The clock reading a frame or network tick record runs with.
 int32_t ClockOf(const Record& frame) {
   return frame.kind == RecordKind::LockstepTick ? int32_t(TickClockMs(uint32_t(frame.a))) : frame.a;
@@ -166,7 +173,8 @@ void FeedEvent(Game& game, const Record& record) {
     case RecordKind::Hash:
     case RecordKind::LockstepMatch:
     case RecordKind::LockstepTick:
-    case RecordKind::Arena: return;
+    case RecordKind::Arena:
+    case RecordKind::Bots: return;
   }
 }
 
@@ -262,6 +270,8 @@ void Recorder::Start(Game& game) {
   std::memcpy(&look.a, &game.settings.mouseSensitivity, sizeof(float));
   look.b = game.settings.invertMouse ? 1 : 0;
   session.writer.Write(look);
+  // So do the bots Start plays with, and their rules.
+  if (game.settings.bots > 0) session.writer.WriteBots(RecordedBots{game.settings.bots, game.settings.botSkill, game.settings.versus});
 }
 
 // Writes the event; the override then hands it to the game.
@@ -393,6 +403,8 @@ void Playback::Start(Game& game) {
   game.settings.mouseSensitivity = plain.mouseSensitivity;
   game.settings.invertMouse = plain.invertMouse;
   game.settings.keys = plain.keys;
+  // Likewise alone, without bots.
+  game.settings.bots = 0;
   game.host.exitProcess = [this, &game](int status) { Finish(game, status); };
   game.host.warpPointer = [](int, int) {};
   sync.frames = std::max(session.options.syncFrames, 1);
@@ -444,6 +456,8 @@ void Playback::ReplayEvent(Game& game, const Record& record) {
     CheckHash(record);
   } else if (record.kind == RecordKind::LockstepMatch) {
     FeedLockstep(game, session.recording, record);
+  } else if (record.kind == RecordKind::Bots) {
+    ApplyBots(game, session.recording.bots[size_t(record.a)]);
   } else if (record.kind == RecordKind::Arena) {
     const size_t index = size_t(record.a);
     game.ChooseArenaFile(session.arenaPaths[index], session.recording.arenas[index].levelFileName);

@@ -7,7 +7,8 @@
 # match, and peers on loopback (traffic, latency, what the build's fingerprint adds to hosting and
 # joining, through a blackout of the link the time to the next tick and to the drop, and each game's
 # frame rate while two and while four draw, and while four play versus on the versus arena beside the
-# sample's single-player match), two games through the test relay at 50, 100 and 150 ms round trips
+# sample's single-player match), three bots' part of a tick and a long match of bots on every
+# shipped arena (BOT_SOAK_SECONDS of match time, default 600), two games through the test relay at 50, 100 and 150 ms round trips
 # (rollback beside lockstep on the same link: waits, input delay, rollbacks, worst frame, traffic),
 # and how soon a host is listed by a menu looking for games. Builds what it needs in the build folder
 # (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
@@ -387,6 +388,26 @@ if [ -x "$BUILD/bench/gameplay_bench" ]; then
   echo "target: under 8 ms with 128 robots -> $(judge "${many_ms:-999}" 8 below)"
 else
   echo "bench/gameplay is not built here (target gameplay_bench)"
+fi
+
+echo
+echo "== Bots: three bots' part of a tick on the sample arena and the largest shipped one, beside the tick without them"
+if [ -x "$BUILD/bench/bot_bench" ]; then
+  # The largest shipped arena: the most collision triangles of the arenas built, the sample's aside.
+  largest=$(cd "$RUN" && for level in crossroads.level foundry.level lattice.level pit.level; do
+    printf '%s %s\n' "$(stat -c %s "resources/${level%.level}.3ds")" "$level"
+  done | sort -n | tail -n 1 | cut -d' ' -f2)
+  bots_out=$("$BUILD/bench/bot_bench" --soak "${BOT_SOAK_SECONDS:-600}" sample.level crossroads.level \
+    foundry.level lattice.level pit.level 2>&1 | grep -E "^(bots|soak|stuck)") || true
+  echo "$bots_out"
+  for level in sample.level "$largest"; do
+    ms=$(echo "$bots_out" | sed -nE "s/^bots $level .*three bots ([0-9.]+) ms per tick.*/\1/p")
+    echo "target: three bots add at most 0.1 ms to a tick on $level -> $(judge "${ms:-999}" 0.1 below)"
+  done
+  stuck=$(echo "$bots_out" | grep -c "^stuck:" || true)
+  echo "target: no bot stuck in ${BOT_SOAK_SECONDS:-600} s of match time on every shipped arena ($stuck stuck) -> $(judge "$stuck" 1 below)"
+else
+  echo "bench/gameplay is not built here (target bot_bench)"
 fi
 
 echo

@@ -148,7 +148,7 @@ grep "^Timedemo:" "$OUT"
 # ---- Bad recordings: one line, status 2, no window (no display either) -------------------------------
 size=$(stat -c %s "$WORK/short.vxr")
 head -c $((size - 1)) "$WORK/short.vxr" >"$WORK/truncated.vxr"    # the last record is "q": 2 bytes
-{ head -c 4 "$WORK/short.vxr"; printf '\x05\x00'; tail -c +7 "$WORK/short.vxr"; } >"$WORK/version.vxr"
+{ head -c 4 "$WORK/short.vxr"; printf '\x06\x00'; tail -c +7 "$WORK/short.vxr"; } >"$WORK/version.vxr"
 head -c 3000 /dev/urandom >"$WORK/garbage.vxr"
 mkdir -p "$WORK/other"
 cp -r "$WORK/resources" "$WORK/calm.level" "$WORK/short.vxr" "$WORK/other/"
@@ -166,7 +166,7 @@ while IFS='|' read -r dir file reason; do
 done <<'CASES'
 .|missing.vxr|cannot open the file
 .|truncated.vxr|truncated record at byte
-.|version.vxr|recording version 5, this program plays versions 1 to 4
+.|version.vxr|recording version 6, this program plays versions 1 to 5
 .|garbage.vxr|not a Vexbolt recording
 other|short.vxr|the arena of calm.level or a bomb model differs from the ones it was recorded with
 bomb|short.vxr|the arena of calm.level or a bomb model differs from the ones it was recorded with

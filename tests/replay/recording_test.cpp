@@ -275,6 +275,29 @@ TEST(Recording, NetworkMatchReadsBack) {
 
 // The recorder's network calls reach the file, flushed at every tick: what a killed game leaves
 // reads back. A name longer than the file keeps is cut, not refused.
+TEST(Recording, BotsReadBackWithTheirRules) {
+  VersusRules rules;
+  rules.on = true;
+  rules.robots = false;
+  rules.scoreLimit = 7;
+  rules.timeLimit = 90;
+  std::vector<uint8_t> bytes;
+  EncodeHeader("sample.level", 5, &bytes);
+  EncodeBots(RecordedBots{3, BotSkill::Easy, rules}, &bytes);
+  Recording got;
+  std::string error;
+  ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << error;
+  ASSERT_EQ(got.records.size(), 1u);
+  EXPECT_EQ(got.records[0].kind, RecordKind::Bots);
+  ASSERT_EQ(got.bots.size(), 1u);
+  EXPECT_EQ(got.bots[0].count, 3);
+  EXPECT_EQ(got.bots[0].skill, BotSkill::Easy);
+  EXPECT_TRUE(got.bots[0].rules.on);
+  EXPECT_FALSE(got.bots[0].rules.robots);
+  EXPECT_EQ(got.bots[0].rules.scoreLimit, 7);
+  EXPECT_EQ(got.bots[0].rules.timeLimit, 90);
+}
+
 TEST(Recording, WriterKeepsNetworkTicksAndCutsLongNames) {
   TempFolder folder;
   ASSERT_FALSE(folder.path.empty());
@@ -410,11 +433,28 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
   const size_t hostInput = firstTick + 5;  // held, actions, yaw, pitch
   const std::string atStart = "at byte " + std::to_string(netStart);
   const std::string atFirstTick = "at byte " + std::to_string(firstTick);
+  // A file naming two hard bots after its header, in `version`; one of its bytes changed, or cut.
+  auto botsIn = [](uint16_t version) {
+    std::vector<uint8_t> b;
+    EncodeHeader("sample.level", 5, &b, version);
+    EncodeBots(RecordedBots{2, BotSkill::Hard, VersusRules()}, &b);
+    return b;
+  };
+  auto botsWith = [&](size_t offset, uint8_t value) {
+    std::vector<uint8_t> b = botsIn(kRecordingVersion);
+    b[27 + offset] = value;
+    return b;
+  };
+  auto botsCut = [&](size_t payload) {
+    std::vector<uint8_t> b = botsIn(kRecordingVersion);
+    b.resize(27 + payload);
+    return b;
+  };
   const Case cases[] = {
       {"empty", {}, "not a Vexbolt recording"},
       {"garbage", {'G', 'I', 'F', '8', '9', 'a'}, "not a Vexbolt recording"},
-      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 4"},
-      {"later version", with(4, {5, 0}), "recording version 5, this program plays versions 1 to 4"},
+      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 5"},
+      {"later version", with(4, {6, 0}), "recording version 6, this program plays versions 1 to 5"},
       {"header cut in the name", cut(10), "truncated header at byte 7"},
       {"no level name", with(6, {0}), "bad level name length at byte 6"},
       {"NUL in the level name", with(9, {0}), "NUL in the level name at byte 7"},
@@ -468,6 +508,16 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
          return b;
        }(), "unknown record at byte 27"},
       {"tick outside a network match", tickAlone, "tick outside a network match at byte 27"},
+      {"no bots", botsWith(1, 0), "bad bot count at byte 27"},
+      {"four bots", botsWith(1, 4), "bad bot count at byte 27"},
+      {"a fourth skill", botsWith(2, 3), "bad bot skill at byte 27"},
+      {"bots' rules cut short", botsCut(3 + kVersusRulesSize - 1), "truncated record at byte 27"},
+      {"bots in a version 4 file", botsIn(4), "unknown record at byte 27"},
+      {"bots inside a match", [&] {
+         std::vector<uint8_t> b = cut(matchAt + 127);
+         EncodeBots(RecordedBots{2, BotSkill::Hard, VersusRules()}, &b);
+         return b;
+       }(), "bots inside a match at byte " + std::to_string(matchAt + 127)},
       {"tick after its match's hash", [&] {
          std::vector<uint8_t> b = netCut(ends[5]);
          EncodeLockstepTick(3, TickInputs(0).data(), 2, &b);
