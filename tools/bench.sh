@@ -9,8 +9,8 @@
 # frame rate while two and while four draw, and while four play versus on the versus arena beside the
 # sample's single-player match), three bots' part of a tick and a long match of bots on every
 # shipped arena (BOT_SOAK_SECONDS of match time, default 600), two games through the test relay at 50, 100 and 150 ms round trips
-# (rollback beside lockstep on the same link: waits, input delay, rollbacks, worst frame, traffic),
-# and how soon a host is listed by a menu looking for games. Builds what it needs in the build folder
+# (rollback beside lockstep on the same link: waits, input delay, rollbacks, worst frame, traffic
+# each way), an arena of 8 MB downloaded across a 200 ms round trip, and how soon a host is listed by a menu looking for games. Builds what it needs in the build folder
 # (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
@@ -334,9 +334,13 @@ if [ "${1:-}" = links ]; then
   link_bench
   exit 0
 fi
-if [ "${1:-}" = download ]; then
+# download_runs: the largest download over a long link, clean and with 2 % loss.
+download_runs() {
   download_bench 200 0
   download_bench 200 2
+}
+if [ "${1:-}" = download ]; then
+  download_runs
   exit 0
 fi
 
@@ -658,6 +662,10 @@ if command -v xdotool >/dev/null; then
 else
   echo "(no matches across the relay: xdotool is not installed)"
 fi
+
+echo
+echo "== An arena of 8 MB downloaded across the test relay at a 200 ms round trip"
+download_runs
 
 echo
 echo "== Finding a game on the network (bench/net/discovery_bench, loopback, host started at 8 phases of the menu's query interval)"
