@@ -41,6 +41,11 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+size_t ArenaWindow(uint32_t roundTripMs) {
+  const uint64_t inFlight = uint64_t(kArenaLinkBytesPerSecond) * roundTripMs / 1000;
+  return std::clamp<size_t>(size_t((inFlight + kArenaChunkBytes - 1) / kArenaChunkBytes), kMinArenaWindow, kMaxArenaWindow);
+}
+
 bool ArenaSender::Open(const std::string& levelPath, uint64_t arenaChecksum, std::string* error) {
   checksum = arenaChecksum;
   opened = true;

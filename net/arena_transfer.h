@@ -15,6 +15,18 @@
 #include "net/protocol.h"
 
 constexpr uint32_t kArenaStallMs = 5000;  // a download with no chunk for this long is given up
+// A download keeps a round trip's worth of chunks on their way at this rate (4 Mbit/s, a home
+// line's upload), never fewer than kMinArenaWindow, as on a LAN, and never more than
+// kMaxArenaWindow, so that the host's reliable queues never hold a whole arena.
+constexpr uint32_t kArenaLinkBytesPerSecond = 512 * 1024;
+constexpr size_t kMinArenaWindow = 32;
+constexpr size_t kMaxArenaWindow = 256;
+
+// The chunks of one guest's download ENet may hold at once, queued or unacknowledged, over a link of
+// `roundTripMs`: the bandwidth-delay product at kArenaLinkBytesPerSecond, within kMinArenaWindow..kMaxArenaWindow.
+// ENet sends of them what its own window lets through, which shrinks as the round trip grows
+// past its usual and grows back while acknowledgements come in time.
+size_t ArenaWindow(uint32_t roundTripMs);
 
 // Host: one guest's download, packet by packet: the offer, the chunks, the end.
 class ArenaSender {

@@ -18,9 +18,6 @@
 namespace {
 
 constexpr int32_t kPingsIntervalMs = 1000;  // how often the host tells the guests every round trip
-// The arena's chunks ENet may hold for each guest at once: the window stays responsive, and the
-// host's reliable queues never hold a whole arena.
-constexpr size_t kArenaChunkWindow = 32;
 
 // The host's Start: the match's number, the generator's state now and every name go to each
 // guest with its own place, and all begin. The guests here now are the match's players.
@@ -206,7 +203,8 @@ void SendArena(NetworkState& net, Game& game, int player, uint64_t checksum) {
 void PumpArena(NetworkState& net) {
   for (int player = 1; player < kMaxPlayers; ++player) {
     Packet packet;
-    while (net.session.Backlog(player) < kArenaChunkWindow && net.hostLobby.senders[player].Next(&packet)) {
+    const size_t window = ArenaWindow(net.session.RoundTripMs(player));
+    while (net.session.Backlog(player) < window && net.hostLobby.senders[player].Next(&packet)) {
       net.session.SendTo(player, packet);
     }
   }

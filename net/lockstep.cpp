@@ -16,6 +16,7 @@ void Lockstep::Start(uint32_t number, int count, int local, int32_t nowMs, uint3
     lastInputMs[player] = nowMs;
     hashOwedSinceMs[player] = -1;
     lastSentMs[player] = nowMs;
+    for (int32_t& grew : ackGrewMs[player]) grew = nowMs;
   }
 }
 
@@ -153,6 +154,7 @@ void Lockstep::Receive(int from, const InputPacket& packet, int32_t nowMs) {
     const uint32_t newAck = std::min(packet.acks[player], uint32_t(inputs[player].size()));
     if (newAck <= acked[from][player]) continue;
     acked[from][player] = newAck;
+    ackGrewMs[from][player] = nowMs;
     lastAckMs[from] = nowMs;
   }
 }
@@ -165,7 +167,21 @@ void Lockstep::NoteHashOwed(int player, int32_t nowMs) {
   }
 }
 
-InputPacket Lockstep::Outgoing(int to) const {
+bool Lockstep::AckStale(int to, int player, int32_t nowMs) const {
+  const uint32_t sent = std::min(sentEnd[to][player], uint32_t(inputs[player].size()));
+  return acked[to][player] < sent && nowMs - ackGrewMs[to][player] >= int32_t(roundTripMs[to]) + kAckSlackMs;
+}
+
+// Where `player`'s run on the link of `to` starts: the newest inputs with a few sent before them
+// again, never before the ack, and from the ack once it is stale.
+uint32_t Lockstep::RunStart(int to, int player, int32_t nowMs) const {
+  const uint32_t ack = acked[to][player];
+  if (AckStale(to, player, nowMs)) return ack;
+  const uint32_t sent = std::min(sentEnd[to][player], uint32_t(inputs[player].size()));
+  return std::max(ack, sent > kRedundantInputs ? sent - kRedundantInputs : 0);
+}
+
+InputPacket Lockstep::Outgoing(int to, int32_t nowMs) const {
   InputPacket packet;
   packet.match = match;
   for (int player = 0; player < playerCount; ++player) packet.acks[player] = uint32_t(inputs[player].size());
@@ -174,7 +190,8 @@ InputPacket Lockstep::Outgoing(int to) const {
     if (!Carries(to, player)) continue;
     if (first < 0) first = player;
     // A run `to` holds whole adds nothing but bytes.
-    if (acked[to][player] < inputs[player].size()) packet.runs.push_back(RunFrom(player, acked[to][player]));
+    const uint32_t start = RunStart(to, player, nowMs);
+    if (start < inputs[player].size()) packet.runs.push_back(RunFrom(player, start));
   }
   // Every packet holds a run: with nothing new, the first one's newest input carries the acks.
   if (packet.runs.empty() && first >= 0) packet.runs.push_back(RunFrom(first, uint32_t(inputs[first].size()) - 1));
@@ -200,6 +217,12 @@ bool Lockstep::SendDue(int to, int32_t nowMs) const {
 }
 
 void Lockstep::MarkSent(int to, int32_t nowMs) {
+  for (int player = 0; player < playerCount && IsLink(to); ++player) {
+    if (!Carries(to, player)) continue;
+    const uint32_t held = uint32_t(inputs[player].size());
+    const uint32_t start = RunStart(to, player, nowMs);
+    if (start < held) sentEnd[to][player] = std::min(held, start + kMaxInputRun);
+  }
   unsent[to] = false;
   ackOwed[to] = false;
   lastSentMs[to] = nowMs;

@@ -25,6 +25,13 @@ constexpr int32_t kWaitNoticeMs = 750;      // waiting this long puts the notice
 // The unacknowledged inputs go out at least this often: a little over a tick, so that a peer that
 // takes an input every tick sends one packet a tick rather than two.
 constexpr int32_t kInputResendMs = 20;
+// Each input packet carries the inputs no packet before carried and, again, this many before
+// them, so that as many packets lost in a row cost nothing; a longer loss shows as acks that stand
+// still (AckStale), and the inputs then go again from the oldest the other end lacks.
+constexpr uint32_t kRedundantInputs = 3;
+// How long past a link's round trip its acks may stand still before that: the other end answers
+// about once a tick, give or take the link's jitter.
+constexpr int32_t kAckSlackMs = 50;
 constexpr int32_t kInputDropMs = 5000;      // a player awaited this long after its last new input is dropped
 constexpr int32_t kHashDropMs = 10000;      // a player whose hash is this late is dropped
 
@@ -74,18 +81,24 @@ class Lockstep {
   // counted; else the inputs of its runs that this link carries and that continue the ones held are
   // kept, the rest ignored, and its acks tell which runs need not travel again.
   void Receive(int from, const InputPacket& packet, int32_t nowMs);
-  // The packet to send on the link of `to`: this side's acks, and a run of each player the link
-  // carries this way that `to` lacks inputs of, from the oldest it has not acknowledged (at most
-  // kMaxInputRun); when it lacks none, the newest input of the first such player, to carry the acks.
-  InputPacket Outgoing(int to) const;
+  // The packet to send on the link of `to` at `nowMs`: this side's acks, and a run of each player
+  // the link carries this way that `to` lacks inputs of (at most kMaxInputRun): from
+  // kRedundantInputs before the first not yet sent on the link, or from the oldest `to` has not
+  // acknowledged when that is later or the ack is stale; when it lacks none, the newest input of
+  // the first such player, to carry the acks.
+  InputPacket Outgoing(int to, int32_t nowMs) const;
   // True when an input packet should go out on the link of `to` now: a local input was added since
   // the last one (a host's carries the guests' that came meanwhile), or kInputResendMs have passed;
   // after End, only while `to` has not acknowledged every tick run here or itself still asks for an
-  // ack. MarkSent records that one went.
+  // ack. MarkSent records that the packet Outgoing gave for the same `nowMs` went.
   bool SendDue(int to, int32_t nowMs) const;
   void MarkSent(int to, int32_t nowMs);
   // True when `to` holds every input this side sends it, up to the ticks run here.
   bool AckedThrough(int to) const;
+  // True when `to` lacks `player`'s inputs sent on its link and its ack of them has not grown for
+  // the link's round trip and kAckSlackMs: a packet was lost beyond what the redundant inputs
+  // cover, so the next one goes from the oldest unacknowledged.
+  bool AckStale(int to, int player, int32_t nowMs) const;
 
   // The match ended on this side at nextTick: no more ticks run, the inputs go on until acknowledged.
   void End(int32_t nowMs);
@@ -139,12 +152,18 @@ class Lockstep {
   int32_t lastAckMs[kMaxPlayers] = {};  // by link: host clock of its last ack that acknowledged
                                         // more, or of End
   bool ackOwed[kMaxPlayers] = {};  // by link, after End: it asked for an ack since its last packet
+  // By link, then player: the end of that player's inputs sent on the link (the first not sent
+  // since the last resend from the ack), and when the link's ack of them last grew (startMs at first).
+  uint32_t sentEnd[kMaxPlayers][kMaxPlayers] = {};
+  int32_t ackGrewMs[kMaxPlayers][kMaxPlayers] = {};
+  uint32_t roundTripMs[kMaxPlayers] = {};  // by link, ms: the transport's measure, set by the caller; 0: unknown
 
  private:
   bool HasInput(int player, uint32_t tick) const;
   bool Carries(int to, int player) const;
   bool Brings(int from, int player) const;
   InputRun RunFrom(int player, uint32_t from) const;
+  uint32_t RunStart(int to, int player, int32_t nowMs) const;
   int MissingPlayer() const;
   bool OfThisMatch(uint32_t packetMatch);
   void NoteHashOwed(int player, int32_t nowMs);

@@ -70,12 +70,10 @@ std::string PlayerList(NetworkState& net, int count) {
   return NameList(std::vector<std::string>(net.names, net.names + count));
 }
 
-// The longest round trip of this side's links, in ms (ENet's smoothed figure).
+// The longest round trip of this side's links, in ms.
 uint32_t LongestRoundTrip(const Session& session) {
   uint32_t longest = 0;
-  for (const ENetPeer* peer : session.peers) {
-    if (peer != nullptr) longest = std::max<uint32_t>(longest, peer->roundTripTime);
-  }
+  for (int player = 0; player < kMaxPlayers; ++player) longest = std::max(longest, session.RoundTripMs(player));
   return longest;
 }
 
@@ -179,9 +177,10 @@ void RunDueTicks(NetworkState& net, Game& game, int32_t nowMs) {
 void SendInputs(NetworkState& net, int32_t nowMs) {
   for (int to = 0; to < net.lockstep.playerCount; ++to) {
     if (!net.lockstep.SendDue(to, nowMs)) continue;
+    net.lockstep.roundTripMs[to] = net.session.RoundTripMs(to);
     Packet input;
     input.kind = PacketKind::Input;
-    input.input = net.lockstep.Outgoing(to);
+    input.input = net.lockstep.Outgoing(to, nowMs);
     input.input.dueTick = net.lockstep.DueTicks(nowMs);
     input.input.lead = net.rollback.LeadFor(to);
     net.session.SendTo(to, input);

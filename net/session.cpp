@@ -110,7 +110,10 @@ bool Session::CreateHost(const ENetAddress* bindAddress, size_t peerCount, uint3
   if (host == nullptr) return false;
   // No packet of ours is larger: a bigger one is refused by ENet before it is even reassembled.
   host->maximumPacketSize = LargestPacketSize();
-  host->maximumWaitingData = 64 * LargestPacketSize();
+  // What a peer's packets may hold here waiting, for a gap before them or for the game to take
+  // them: past it ENet refuses the rest unacknowledged, and their resends back off for seconds. A
+  // lost chunk of a download leaves the whole window in flight waiting behind it.
+  host->maximumWaitingData = 4 * ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE;
   host->duplicatePeers = kPeersPerAddress;
   return true;
 }
@@ -522,6 +525,11 @@ size_t Session::Backlog(int player) const {
   if (player < 0 || player >= kMaxPlayers || peers[player] == nullptr) return 0;
   ENetPeer* one = peers[player];
   return enet_list_size(&one->outgoingCommands) + enet_list_size(&one->sentReliableCommands);
+}
+
+uint32_t Session::RoundTripMs(int player) const {
+  if (player < 0 || player >= kMaxPlayers || peers[player] == nullptr) return 0;
+  return peers[player]->roundTripTime;
 }
 
 void Session::Leave() { LeaveAndWait(0); }

@@ -16,8 +16,11 @@
 
 constexpr uint16_t kDefaultPort = 29517;      // the game's UDP port when none is given
 constexpr uint32_t kPeerTimeoutMs = 5000;     // a peer silent this long is dropped
-// Each way, per second and link: four times what a match needs; the host has one link per guest.
-constexpr uint32_t kBandwidthBytes = 32 * 1024;
+// Each way, per second and link (the host has one per guest): a match needs some 8 kB; an arena's
+// download takes what the link gives. ENet sizes a link's window of reliable data in flight by
+// this (a sixteenth of it, 4 kB to 64 kB): at this figure its largest, so that a long round trip
+// still carries a download at a few hundred kB a second.
+constexpr uint32_t kBandwidthBytes = 1024 * 1024;
 // Each step of the handshake has its own deadline: the guest's hello after its connection, the
 // host's welcome after the hello, and the host's answer to the guest's connect at all (ENet's own
 // connect gives up only after its resends' back-off, over 7 s).
@@ -101,7 +104,8 @@ class Session {
   // is dropped and counted. `local` must be set before the first call.
   void Service(uint32_t currentTick, std::vector<SessionEvent>* events);
   // Sends to `player`, if it is there. Inputs travel unreliable and unsequenced (each packet
-  // repeats what was not acknowledged); every other kind reliably and in order. Inputs and hashes
+  // repeats the last few, and the lockstep sends again what stays unacknowledged); every other kind
+  // reliably and in order. Inputs and hashes
   // go out with the session's token.
   void SendTo(int player, const Packet& packet);
   // SendTo every player there is.
@@ -109,6 +113,8 @@ class Session {
   // The packets sent to `player` that ENet still holds, queued or unacknowledged: a sender of many
   // (the arena's chunks) waits while there are too many.
   size_t Backlog(int player) const;
+  // The round trip of the link to `player`, in ms (ENet's smoothed measure); 0 when there is none.
+  uint32_t RoundTripMs(int player) const;
   // Says quit to every other player, sends it at once and closes the session. The others let go
   // when the quit arrives; should it be lost, the silence drops this side after kPeerTimeoutMs.
   void Leave();

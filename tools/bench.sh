@@ -9,12 +9,13 @@
 # frame rate while two and while four draw, and while four play versus on the versus arena beside the
 # sample's single-player match), three bots' part of a tick and a long match of bots on every
 # shipped arena (BOT_SOAK_SECONDS of match time, default 600), two games through the test relay at 50, 100 and 150 ms round trips
-# (rollback beside lockstep on the same link: waits, input delay, rollbacks, worst frame, traffic),
-# and how soon a host is listed by a menu looking for games. Builds what it needs in the build folder
+# (rollback beside lockstep on the same link: waits, input delay, rollbacks, worst frame, traffic
+# each way), an arena of 8 MB downloaded across a 200 ms round trip, and how soon a host is listed by a menu looking for games. Builds what it needs in the build folder
 # (VEXBOLT_BUILD_DIR, default build) and starts a virtual X display when there is none.
 #   tools/bench.sh            every figure
 #   STARTUP_RUNS=9 FPS_SECONDS=10 tools/bench.sh    more runs, longer phases
 #   LINK_SECONDS=60 tools/bench.sh links   only the matches across a late, lossy link, longer
+#   tools/bench.sh download   only the 8 MB arena's download across a 200 ms round trip
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -254,6 +255,21 @@ link_report() {
   done
 }
 
+# link_traffic RTT...: rollback's bytes a second each way on each link, beside the 8 kB/s target.
+link_traffic() {
+  local rtt role other sent
+  echo "rollback's traffic each way (ENet's count of the bytes sent, its headers included) beside 8 kB/s:"
+  for rtt in "$@"; do
+    for role in host guest; do
+      other=guest
+      [ "$role" = host ] || other=host
+      sent=$(link_figure "rollback$rtt" "$role" sent)
+      echo "  $rtt ms round trip, $role to $other: ${sent:-?} bytes a second, ratio $(ratio_of "${sent:-0}" 8192)" \
+        "to 8 kB/s; target: at most 8 kB/s -> $(judge "${sent:-99999}" 8192.01 below)"
+    done
+  done
+}
+
 # link_bench: for round trips of 50, 100 and 150 ms (one way MIN..MAX: +-5 ms of jitter) with 2 %
 # loss, a rollback match and a lockstep one with 3 ticks of input delay on the same link.
 link_bench() {
@@ -264,10 +280,67 @@ link_bench() {
     link_match "$min" "$max" "lockstep$rtt" --input-delay 3
     link_report "$rtt" "$min" "$max"
   done
+  link_traffic 50 100 150
+}
+
+# download_bench RTT DROP: a guest without the arena joins a host of one of 8 MB (the most a
+# download may be: the sample arena with bytes after its end, which the reader never looks at)
+# through the test relay, holding each datagram half of RTT (+-5 ms) each way and dropping DROP %;
+# prints the time from the guest's line that the download began to its line that it plays the
+# arena, beside the minute it may take.
+download_bench() {
+  local rtt=$1 drop=$2 port=$((34000 + $$ % 1000 * 2)) host_run=$BENCH_TMP/download-host start=
+  local guest_err=$BENCH_TMP/download-guest.err host_err=$BENCH_TMP/download-host.err pids=() seconds= line
+  rm -rf "$host_run" "$BENCH_TMP/download-cache"
+  cp -r "$RUN" "$host_run"
+  echo "resources/big.3ds" >"$host_run/big.level"
+  cp "$host_run/resources/arena.3ds" "$host_run/resources/big.3ds"
+  head -c $((8 * 1024 * 1024 - $(stat -c %s "$host_run/big.level") - $(stat -c %s "$host_run/resources/big.3ds"))) \
+    /dev/zero >>"$host_run/resources/big.3ds"
+  "$BUILD/tests/udp_relay" $((port + 1)) "$port" 7 "$drop" $((rtt / 2 - 5)) $((rtt / 2 + 5)) </dev/null \
+    >"$BENCH_TMP/download-relay.log" 2>&1 &
+  pids+=($!)
+  (cd "$host_run" && LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" --host big.level --port "$port" \
+    >/dev/null 2>"$host_err") &
+  pids+=($!)
+  for _ in $(seq 1 100); do grep -q "^Network: hosting big.level on port $port$" "$host_err" && break; sleep 0.1; done
+  (cd "$RUN" && XDG_CACHE_HOME=$BENCH_TMP/download-cache LIBGL_ALWAYS_SOFTWARE=1 exec "$BUILD/vexbolt" \
+    --join "127.0.0.1:$((port + 1))" >/dev/null 2>"$guest_err") &
+  pids+=($!)
+  for _ in $(seq 1 1500); do
+    if [ -z "$start" ] && grep -q "^Network: downloading the host's arena big.level$" "$guest_err"; then
+      start=$(now_ms)
+    fi
+    if [ -n "$start" ] && grep -q "^Network: playing the host's arena big.level from " "$guest_err"; then
+      seconds=$(awk -v ms=$(($(now_ms) - start)) 'BEGIN { printf "%.1f", ms / 1000 }')
+      break
+    fi
+    grep -q "^Network: cannot play the host's arena" "$guest_err" && break
+    sleep 0.1
+  done
+  kill "${pids[@]}" 2>/dev/null || true
+  wait "${pids[@]}" 2>/dev/null || true
+  line="8 MB arena downloaded at a $rtt ms round trip (one way $((rtt / 2 - 5))-$((rtt / 2 + 5)) ms, $drop % loss):"
+  if [ -z "$seconds" ]; then
+    echo "$line not done: $(grep '^Network:' "$guest_err" | tail -n 1)"
+    echo "  target: at most 60 s -> MISSED"
+    return 0
+  fi
+  echo "$line ${seconds} s, $(awk -v s="$seconds" 'BEGIN { printf "%.0f", 8 * 1024 / s }') kB a second," \
+    "ratio $(ratio_of "$seconds" 60) to 60 s; target: at most 60 s -> $(judge "$seconds" 60.0001 below)"
 }
 
 if [ "${1:-}" = links ]; then
   link_bench
+  exit 0
+fi
+# download_runs: the largest download over a long link, clean and with 2 % loss.
+download_runs() {
+  download_bench 200 0
+  download_bench 200 2
+}
+if [ "${1:-}" = download ]; then
+  download_runs
   exit 0
 fi
 
@@ -595,6 +668,10 @@ if command -v xdotool >/dev/null; then
 else
   echo "(no matches across the relay: xdotool is not installed)"
 fi
+
+echo
+echo "== An arena of 8 MB downloaded across the test relay at a 200 ms round trip"
+download_runs
 
 echo
 echo "== Finding a game on the network (bench/net/discovery_bench, loopback, host started at 8 phases of the menu's query interval)"

@@ -93,7 +93,7 @@ void Step(Peer peers[], int count, int index, double nowMs) {
     if (!step.SendDue(to, int32_t(nowMs))) continue;
     Packet input;
     input.kind = PacketKind::Input;
-    input.input = step.Outgoing(to);
+    input.input = step.Outgoing(to, int32_t(nowMs));
     peer.session.SendTo(to, input);
     step.MarkSent(to, int32_t(nowMs));
   }

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lockstep.dropped[1]) continue;
     Packet sent;
     sent.kind = PacketKind::Input;
-    sent.input = lockstep.Outgoing(1);
+    sent.input = lockstep.Outgoing(1, nowMs);
     const std::vector<uint8_t> out = WritePacket(sent);
     Packet echo;
     if (!ParsePacket(out.data(), out.size(), lockstep.nextTick, &echo)) __builtin_trap();

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/simulation_files.h"
+#include "net/session.h"
 #include "tests/temp_folder.h"
 #include "tools/writer3ds.h"
 
@@ -355,6 +356,23 @@ TEST_F(ArenaTransfer, TheHostOffersNothingOverTheCap) {
   EXPECT_EQ(packet.kind, PacketKind::ArenaEnd) << "an end before any offer: nothing to wait for";
   EXPECT_EQ(packet.endBytes, 0u);
   EXPECT_FALSE(sender.Next(&packet));
+}
+
+// The largest download crosses a link within a minute, whatever its round trip up to a long one:
+// the sender's window of chunks and ENet's window of reliable data in flight (a sixteenth of a
+// link's bandwidth, at most 64 kB) each carry at least that much a round trip. A LAN's window stays
+// small and a very late link's bounded.
+TEST(ArenaWindow, ARoundTripOfChunksCarriesTheLargestArenaWithinAMinute) {
+  const double needed = kMaxArenaDownloadBytes / 60.0;  // bytes a second
+  const double enetWindow = std::min(65536.0, kBandwidthBytes / 16.0);
+  for (uint32_t roundTripMs : {1u, 50u, 100u, 200u, 300u}) {
+    SCOPED_TRACE(roundTripMs);
+    const double seconds = roundTripMs / 1000.0;
+    EXPECT_GE(ArenaWindow(roundTripMs) * kArenaChunkBytes / seconds, needed);
+    EXPECT_GE(enetWindow / seconds, needed);
+  }
+  EXPECT_EQ(ArenaWindow(0), ArenaWindow(1)) << "on a LAN the window is its least";
+  EXPECT_LE(ArenaWindow(60000) * kArenaChunkBytes, kMaxArenaDownloadBytes / 8) << "the host never queues a whole arena";
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ struct Pair {
       }
       const int other = 1 - i;
       if (peer.SendDue(other, nowMs)) {
+        const InputPacket packet = peer.Outgoing(other, nowMs);
         peer.MarkSent(other, nowMs);
-        if (deliver(packetsSent++, i)) peers[other].Receive(i, peer.Outgoing(other), nowMs);
+        if (deliver(packetsSent++, i)) peers[other].Receive(i, packet, nowMs);
       }
     }
   }
@@ -126,7 +127,7 @@ TEST(Lockstep, OutgoingRunStartsAtTheAckAndIsCapped) {
   Lockstep peer;
   peer.Start(1, 2, 1, 0);
   for (uint32_t n = 0; n < kMaxInputRun + 10; ++n) peer.AddLocalInput(InputNumber(n));
-  InputPacket out = peer.Outgoing(0);
+  InputPacket out = peer.Outgoing(0, 0);
   ASSERT_EQ(out.runs.size(), 1u) << "a guest sends its own inputs only";
   EXPECT_EQ(out.runs[0].player, 1);
   EXPECT_EQ(out.runs[0].firstTick, 0u);
@@ -136,7 +137,7 @@ TEST(Lockstep, OutgoingRunStartsAtTheAckAndIsCapped) {
   ack.acks[1] = kInputDelayTicks + kMaxInputRun + 10;  // everything
   ack.runs = {InputRun{0, kInputDelayTicks, {PlayerInput()}}};
   peer.Receive(0, ack, 0);
-  out = peer.Outgoing(0);
+  out = peer.Outgoing(0, 0);
   EXPECT_EQ(out.runs[0].inputs.size(), 1u) << "all acknowledged: the newest goes again, to carry the ack";
   EXPECT_EQ(out.acks[0], kInputDelayTicks + 1) << "held in order: the three empty ones and tick 0's";
   ack.acks[1] = 1000;  // more than was ever sent counts for no more than was sent
@@ -158,7 +159,7 @@ TEST(Lockstep, TheHostSendsEachGuestEveryOtherPlayersRun) {
   EXPECT_EQ(host.inputs[2].size(), kInputDelayTicks + 2);
   for (int to = 1; to < 4; ++to) {
     SCOPED_TRACE(to);
-    const InputPacket out = host.Outgoing(to);
+    const InputPacket out = host.Outgoing(to, 0);
     std::vector<int> players;
     for (const InputRun& run : out.runs) players.push_back(run.player);
     std::vector<int> expected;
@@ -169,12 +170,12 @@ TEST(Lockstep, TheHostSendsEachGuestEveryOtherPlayersRun) {
     EXPECT_EQ(out.acks[2], kInputDelayTicks + 2);
     EXPECT_TRUE(host.SendDue(to, 0)) << "a new input of its own goes out at once";
   }
-  EXPECT_EQ(host.Outgoing(2).runs[0].firstTick, kInputDelayTicks) << "acknowledged up to there";
-  EXPECT_EQ(host.Outgoing(1).runs[0].firstTick, 0u);
+  EXPECT_EQ(host.Outgoing(2, 0).runs[0].firstTick, kInputDelayTicks) << "acknowledged up to there";
+  EXPECT_EQ(host.Outgoing(1, 0).runs[0].firstTick, 0u);
   EXPECT_FALSE(host.SendDue(0, 0)) << "no link to itself";
   fromGuest.acks[0] = kInputDelayTicks + 1;
   host.Receive(2, fromGuest, 0);
-  EXPECT_NE(host.Outgoing(2).runs[0].player, 0) << "no run of what the guest holds whole";
+  EXPECT_NE(host.Outgoing(2, 0).runs[0].player, 0) << "no run of what the guest holds whole";
   // A guest's input goes on with the host's own next one, not in a packet of its own.
   for (int to = 1; to < 4; ++to) host.MarkSent(to, 0);
   fromGuest.runs = {InputRun{2, kInputDelayTicks + 2, {InputNumber(4)}}};
@@ -182,7 +183,7 @@ TEST(Lockstep, TheHostSendsEachGuestEveryOtherPlayersRun) {
   EXPECT_FALSE(host.SendDue(1, 1));
   host.AddLocalInput(InputNumber(5));
   ASSERT_TRUE(host.SendDue(1, 1));
-  const InputPacket outgoing = host.Outgoing(1);
+  const InputPacket outgoing = host.Outgoing(1, 1);
   ASSERT_GE(outgoing.runs.size(), 2u);
   const InputRun& relayed = outgoing.runs[1];
   EXPECT_EQ(relayed.player, 2);
@@ -280,7 +281,7 @@ TEST(Lockstep, PacketsOfTheMatchBeforeAreDroppedAndCounted) {
   std::vector<InputPacket> late;  // the guest's input packets of match 1, one a step
   for (int32_t now = 0; now <= 300; now += 5) {
     pair.Step(now, AllArrive);
-    late.push_back(pair.peers[1].Outgoing(0));
+    late.push_back(pair.peers[1].Outgoing(0, now));
   }
   pair.Start(2, 400);
   Lockstep& host = pair.peers[0];
@@ -379,6 +380,7 @@ struct Side {
   uint64_t runHash = 0;        // of every input run, the match hash's stand-in
   bool desync = false;
   uint32_t inputPacketsSent = 0;
+  uint64_t inputsSent = 0;     // the inputs those packets carried, all runs told
   int32_t frozenFromMs = -1;   // from then on its input packets repeat the last one before
   InputPacket frozen;
   bool sendsHashes = true;
@@ -406,6 +408,10 @@ class Sim {
     for (int i = 0; i < count; ++i) {
       const int32_t startMs = i == 0 ? 0 : guestStart;
       sides[i].lockstep.Start(1, count, i, startMs);
+      // As the game passes on the transport's measure of each link.
+      for (uint32_t& roundTrip : sides[i].lockstep.roundTripMs) {
+        roundTrip = uint32_t(faults.minDelayMs + faults.maxDelayMs + faults.extraDelayMs[0] + faults.extraDelayMs[1]);
+      }
       sides[i].nextFrameMs = sides[i].nextKeepaliveMs = startMs;
       for (int32_t& heard : sides[i].lastHeardMs) heard = startMs;
     }
@@ -603,11 +609,12 @@ class Sim {
       message.to = to;
       if (step.SendDue(to, now)) {
         message.kind = Message::Input;
-        message.input = step.Outgoing(to);
+        message.input = step.Outgoing(to, now);
         step.MarkSent(to, now);
         if (side.frozenFromMs >= 0 && now < side.frozenFromMs) side.frozen = message.input;
         if (side.frozenFromMs >= 0 && now >= side.frozenFromMs) message.input = side.frozen;
         ++side.inputPacketsSent;
+        for (const InputRun& run : message.input.runs) side.inputsSent += run.inputs.size();
         SendDatagram(i, message);
       }
       if (keepalive) {
@@ -791,6 +798,38 @@ TEST(LockstepLink, EveryRunCompletesTheSameOrEndsInADropOnBothSides) {
   // The faults reach both endings.
   EXPECT_GT(completed, 30);
   EXPECT_GT(droppedRuns, 30);
+}
+
+// Over a 150 ms round trip the acks lag some nine ticks behind the inputs: a packet carries the
+// inputs not sent before and a few again, not all that are unacknowledged; what a loss longer than
+// those few leaves out goes again once the acks stand still, and the match plays on the same.
+TEST(LockstepLink, OnALongLinkAPacketCarriesTheNewInputsAndAFewAgain) {
+  struct Case {
+    const char* what;
+    int lossPercent, burstPercent;
+  };
+  // Every unacknowledged input in every packet comes to some 6.5 a packet on this link.
+  constexpr double kMostPerPacket = 4.5;
+  const Case cases[] = {
+      {"2 % loss", 2, 0},
+      {"bursts of loss up to 400 ms", 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkFaults faults;
+    faults.minDelayMs = 70;
+    faults.maxDelayMs = 80;
+    faults.lossPercent = c.lossPercent;
+    faults.burstPercent = c.burstPercent;
+    faults.burstMaxMs = 400;
+    Sim sim(1200, faults, 3);
+    ASSERT_TRUE(sim.RunToSettled(120000)) << Describe(sim);
+    ExpectWholeMatch(sim);
+    for (int i = 0; i < 2; ++i) {
+      const Side& side = sim.sides[i];
+      EXPECT_LE(double(side.inputsSent) / side.inputPacketsSent, kMostPerPacket) << "side " << i;
+    }
+  }
 }
 
 // Three or four players in a star play the same ticks with the same, true inputs, on a clean link

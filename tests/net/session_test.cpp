@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "net/arena_transfer.h"
 #include "net/lockstep.h"
 
 namespace {
@@ -143,6 +144,48 @@ TEST_F(Joined, AStreamOfChunksLeavesTheLinkWorking) {
   host.session.Send(start);
   EXPECT_TRUE(Pump({&host, &guest}, [&] { return guest.Has(SessionEventKind::Packet); }, 1000));
   EXPECT_FALSE(host.Has(SessionEventKind::Dropped) || guest.Has(SessionEventKind::Dropped));
+}
+
+// Drops the first datagram big enough to hold a chunk, once.
+bool chunkDropped = false;
+int DropOneChunk(ENetHost* host, ENetEvent*) {
+  if (chunkDropped || host->receivedDataLength < kArenaChunkBytes) return 0;
+  chunkDropped = true;
+  return 1;
+}
+
+// A long link's window of chunks goes out at once, not a few kB a round trip; a chunk lost at its
+// front leaves the rest waiting at the guest, which keeps them all: one resend, not a window of
+// chunks refused and resent.
+TEST_F(Joined, AWindowOfChunksIsInFlightAtOnceAndALossCostsOneResend) {
+  const uint32_t chunks = uint32_t(ArenaWindow(200));
+  chunkDropped = false;
+  guest.session.host->intercept = DropOneChunk;
+  for (uint32_t index = 0; index < chunks; ++index) {
+    Packet chunk;
+    chunk.kind = PacketKind::ArenaChunk;
+    chunk.chunk.index = index;
+    chunk.chunk.bytes.assign(kArenaChunkBytes, uint8_t(index));
+    host.session.Send(chunk);
+  }
+  host.session.Flush();
+  const ENetPeer* link = host.session.peers[1];
+  EXPECT_GE(enet_list_size(const_cast<ENetList*>(&link->sentReliableCommands)), 60u)
+      << "ENet's window holds some 60 chunks in flight";
+  uint32_t received = 0;
+  bool inOrder = true;
+  ASSERT_TRUE(Pump({&host, &guest}, [&] {
+    for (const SessionEvent& event : guest.events) {
+      if (event.kind != SessionEventKind::Packet || event.packet.kind != PacketKind::ArenaChunk) continue;
+      inOrder = inOrder && event.packet.chunk.index == received;
+      ++received;
+    }
+    guest.events.clear();
+    return received == chunks;
+  }, 5000)) << received << " of " << chunks << " chunks";
+  EXPECT_TRUE(chunkDropped);
+  EXPECT_TRUE(inOrder);
+  EXPECT_LE(link->packetsLost, 2u) << "resends";
 }
 
 // Each guest's ready carries its build's fingerprint on the host's arena. With two guests, the one
@@ -550,10 +593,10 @@ TEST_F(Joined, LockstepOverLoopbackWithPacketsWithheldAndJunkOnThePort) {
         ran[i].push_back(uint32_t(inputs[0].held) | uint32_t(inputs[1].held) << 8 | uint32_t(inputs[1].yaw) << 16);
       }
       if (step.SendDue(1 - i, now)) {
-        step.MarkSent(1 - i, now);
         Packet packet;
         packet.kind = PacketKind::Input;
-        packet.input = step.Outgoing(1 - i);
+        packet.input = step.Outgoing(1 - i, now);
+        step.MarkSent(1 - i, now);
         if (++sent[i] % 3 != 0) peers[i]->session.Send(packet);  // every third is lost
       }
     }
