@@ -410,10 +410,13 @@ void PlayTogether::AddLobby(const LobbyView& lobby, std::vector<ScreenLine>& lin
     const int chosen = std::clamp(ruleRow, 0, int(rows.size()) - 1);
     for (size_t i = 0; i < rows.size(); ++i) {
       const std::string value = RuleValue(rows[i], lobby.rules);
-      // The host's chosen row shows that Left and Right change it; a guest's rows only show.
-      const bool marked = lobby.host && int(i) == chosen;
-      lines.push_back({RuleName(rows[i]) + ": " + (marked ? "< " + value + " >" : value),
-                       marked ? ScreenLineStyle::Chosen : ScreenLineStyle::Entry});
+      // The host's rows show their values as Left and Right change them; a guest's only show.
+      if (lobby.host) {
+        lines.push_back({RuleName(rows[i]), int(i) == chosen ? ScreenLineStyle::Chosen : ScreenLineStyle::Entry, -1,
+                         value});
+      } else {
+        lines.push_back({RuleName(rows[i]) + ": " + value, ScreenLineStyle::Entry});
+      }
     }
   }
   if (lobby.host) lines.push_back({JoinHelp(lobby.port, hostAddresses), ScreenLineStyle::Note});

@@ -11,6 +11,7 @@
 
 #include "model/model.h"
 #include "render/menu_layout.h"
+#include "render/menu_lines.h"
 
 namespace {
 
@@ -115,6 +116,12 @@ void DrawProgressBar(float x, float y, float width, float height, float fraction
   glRectf(filled, y, x + width, y + height);
   glColor3f(0.6f, 0.9f, 1.0f);
   glRectf(x, y, filled, y + height);
+}
+
+// A line of the menu's own at its box, in its font; nothing for an empty one.
+void DrawPlacedLine(const PlacedText& line, BitmapFont font) {
+  if (line.text.empty()) return;
+  DrawText(float(line.box.x), float(line.box.y + FontDescent(font)), line.text.c_str(), GlutFont(font));
 }
 
 void CallModel(const Model& model) {
@@ -227,19 +234,20 @@ void Hud::Draw(int w, int h) {
 
 void Hud::DrawMenu(int w, int h, int selection, const char* arena, const char* lobby, float progress) {
   BeginScreen(w, h, menuTexture);
-  if (arena != nullptr) {
-    // Below the quit entry, above the keys' help line of the picture.
-    char line[kMenuArenaLineSize];
-    std::snprintf(line, sizeof line, "<  %s  >", arena);
-    glColor3f(1.0f, 0.8f, 0.45f);
-    DrawText(90, 145, line);
+  char arenaLine[kMenuArenaLineSize] = "";
+  if (arena != nullptr) std::snprintf(arenaLine, sizeof arenaLine, "<  %s  >", arena);
+  const MenuLinesLayout lines = LayOutMenuLines(w, h, arenaLine, lobby != nullptr ? lobby : "", progress >= 0);
+  // The lines are placed in window pixels, over the picture's 1024 x 768 layout.
+  glPushMatrix();
+  glScalef(1024.0f / float(w), 768.0f / float(h), 1);
+  glColor3f(1.0f, 0.8f, 0.45f);
+  DrawPlacedLine(lines.arena, lines.arenaFont);
+  glColor3f(0.6f, 0.9f, 1.0f);
+  DrawPlacedLine(lines.lobby, lines.lobbyFont);
+  if (lines.bar.w > 0) {
+    DrawProgressBar(float(lines.bar.x), float(lines.bar.y), float(lines.bar.w), float(lines.bar.h), progress);
   }
-  if (lobby != nullptr && lobby[0] != '\0') {
-    // The layout's x 90 is w * 90 / 1024 pixels from the left.
-    glColor3f(0.6f, 0.9f, 1.0f);
-    DrawText(90, 118, lobby, FittingFont(lobby, w - w * 90 / 1024 - kTextMargin));
-  }
-  if (progress >= 0) DrawProgressBar(90, 96, 400, 10, progress);
+  glPopMatrix();
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   // Beside the entries' plates of the picture, top to bottom.

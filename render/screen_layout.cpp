@@ -16,11 +16,10 @@ int LetterWidth(char c) {
 
 constexpr int kWindowMargin = 16;  // kept clear around the panel
 constexpr int kPanelMaxWidth = 1100;
+constexpr int kPanelMinWidth = 768;  // a panel narrower than its text needs grows to this
 constexpr int kPanelPadding = 20;  // inside the panel's edge
-constexpr int kItemGap = 6;        // between two lines' boxes
 constexpr int kSectionGap = 14;    // under the title, over the foot
 constexpr int kMarkHeight = 14;    // a strip for the mark of lines hidden above or below
-constexpr int kRowPadding = 6;     // above and below a row's text, inside its plate
 constexpr int kRowTextLeft = 36;   // room at a row's left for the chosen row's mark
 constexpr int kRowTextRight = 16;
 constexpr int kNoteIndent = 8;
@@ -88,6 +87,28 @@ std::vector<std::string> Wrap(const std::string& text, int width, int maxLines) 
 
 std::string ValueText(const std::string& value) { return "<  " + value + "  >"; }
 
+// The spacing of the lines: roomy, or tight where the roomy one would make the lines scroll.
+struct Spacing {
+  int rowPadding;  // above and below a row's text, inside its plate
+  int itemGap;     // between two lines' boxes
+};
+constexpr Spacing kRoomy = {6, 6}, kTight = {1, 3};
+
+// Pixels a line takes unwrapped, with its indents: what the panel's width may hold to.
+int NaturalWidth(const ScreenLine& line) {
+  switch (PartOf(line)) {
+    case Part::Bar:
+      return kBarMaxWidth + 2 * kNoteIndent;
+    case Part::Row:
+      return kRowTextLeft + ScreenTextWidth(line.text) + kRowTextRight +
+             (line.value.empty() ? 0 : ScreenTextWidth(ValueText(line.value)) + kRowTextRight);
+    case Part::Title:
+    case Part::Note:
+      return ScreenTextWidth(line.text) + 2 * kNoteIndent;
+  }
+  return 0;
+}
+
 // A line measured for a panel `inner` pixels wide inside its padding.
 struct Item {
   Part part = Part::Note;
@@ -95,7 +116,7 @@ struct Item {
   std::vector<std::string> text;
 };
 
-Item Measure(const ScreenLine& line, int inner) {
+Item Measure(const ScreenLine& line, int inner, const Spacing& spacing) {
   Item item;
   item.part = PartOf(line);
   switch (item.part) {
@@ -106,7 +127,7 @@ Item Measure(const ScreenLine& line, int inner) {
       int room = inner - kRowTextLeft - kRowTextRight;
       if (!line.value.empty()) room -= ScreenTextWidth(ValueText(line.value)) + kRowTextRight;
       item.text = Wrap(line.text, std::max(0, room), kRowMaxLines);
-      item.height = int(std::max<size_t>(1, item.text.size())) * kScreenTextHeight + 2 * kRowPadding;
+      item.height = int(std::max<size_t>(1, item.text.size())) * kScreenTextHeight + 2 * spacing.rowPadding;
       return item;
     }
     case Part::Title:
@@ -119,7 +140,8 @@ Item Measure(const ScreenLine& line, int inner) {
 }
 
 // The line's boxes with its top edge at `top`, across `width` pixels from `left`.
-PlacedLine Place(const ScreenLine& line, const Item& item, int index, int left, int width, int top) {
+PlacedLine Place(const ScreenLine& line, const Item& item, int index, int left, int width, int top,
+                 const Spacing& spacing) {
   PlacedLine placed;
   placed.line = index;
   placed.row = item.part == Part::Row;
@@ -136,10 +158,10 @@ PlacedLine Place(const ScreenLine& line, const Item& item, int index, int left, 
     const std::string value = ValueText(line.value);
     const int valueWidth = ScreenTextWidth(value);
     placed.value = {value,
-                    {textRight - valueWidth, top - kRowPadding - kScreenTextHeight, valueWidth, kScreenTextHeight}};
+                    {textRight - valueWidth, top - spacing.rowPadding - kScreenTextHeight, valueWidth, kScreenTextHeight}};
     textRight -= valueWidth + kRowTextRight;
   }
-  int y = top - (row ? kRowPadding : 0);
+  int y = top - (row ? spacing.rowPadding : 0);
   for (const std::string& text : item.text) {
     y -= kScreenTextHeight;
     placed.text.push_back({text, {textLeft, y, std::max(0, textRight - textLeft), kScreenTextHeight}});
@@ -148,17 +170,17 @@ PlacedLine Place(const ScreenLine& line, const Item& item, int index, int left, 
 }
 
 // Height of lines [from, to) stacked with their gaps.
-int StackHeight(const std::vector<Item>& items, int from, int to) {
+int StackHeight(const std::vector<Item>& items, int from, int to, int gap) {
   int height = 0;
-  for (int i = from; i < to; ++i) height += items[size_t(i)].height + (i > from ? kItemGap : 0);
+  for (int i = from; i < to; ++i) height += items[size_t(i)].height + (i > from ? gap : 0);
   return height;
 }
 
 // How many lines from `from` (before `to`) fit in `room` pixels.
-int CountFitting(const std::vector<Item>& items, int from, int to, int room) {
+int CountFitting(const std::vector<Item>& items, int from, int to, int room, int gap) {
   int used = 0, count = 0;
   for (int i = from; i < to; ++i) {
-    used += items[size_t(i)].height + (count > 0 ? kItemGap : 0);
+    used += items[size_t(i)].height + (count > 0 ? gap : 0);
     if (used > room) break;
     ++count;
   }
@@ -167,13 +189,13 @@ int CountFitting(const std::vector<Item>& items, int from, int to, int room) {
 
 // The first line shown of the scrolled lines [from, to): `wanted` moved just enough to show
 // `chosen` (if one of them), and back up while the lines to the end fit.
-int FirstShown(const std::vector<Item>& items, int from, int to, int room, int wanted, int chosen) {
+int FirstShown(const std::vector<Item>& items, int from, int to, int room, int gap, int wanted, int chosen) {
   int first = std::clamp(wanted, from, std::max(from, to - 1));
   if (chosen >= from && chosen < to) {
     if (chosen < first) first = chosen;
-    while (first < chosen && chosen >= first + CountFitting(items, first, to, room)) ++first;
+    while (first < chosen && chosen >= first + CountFitting(items, first, to, room, gap)) ++first;
   }
-  while (first > from && CountFitting(items, first - 1, to, room) == to - first + 1) --first;
+  while (first > from && CountFitting(items, first - 1, to, room, gap) == to - first + 1) --first;
   return first;
 }
 
@@ -194,37 +216,49 @@ int ScreenRowNumber(const std::vector<ScreenLine>& lines, int line) {
 
 ScreenLayout LayOutScreen(int w, int h, const std::vector<ScreenLine>& lines, int firstShown) {
   ScreenLayout layout;
-  const int panelWidth = std::min(w - 2 * kWindowMargin, kPanelMaxWidth);
+  int natural = 0;
+  for (const ScreenLine& line : lines) natural = std::max(natural, NaturalWidth(line) + 2 * kPanelPadding);
+  const int panelWidth = std::min({w - 2 * kWindowMargin, kPanelMaxWidth, std::max(natural, kPanelMinWidth)});
   const int panelMost = h - 2 * kWindowMargin;
   const int inner = panelWidth - 2 * kPanelPadding;
   if (inner < kRowTextLeft + kRowTextRight + kWidestLetter || panelMost < 2 * kPanelPadding + kScreenTextHeight) {
     return layout;  // a window too small for a line: nothing shows
   }
   const int count = int(lines.size());
-  std::vector<Item> items;
-  for (const ScreenLine& line : lines) items.push_back(Measure(line, inner));
   int headEnd = 0;
-  while (headEnd < count && items[size_t(headEnd)].part == Part::Title) ++headEnd;
+  while (headEnd < count && PartOf(lines[size_t(headEnd)]) == Part::Title) ++headEnd;
   int lastRow = -1, chosen = -1;
   for (int i = headEnd; i < count; ++i) {
-    if (items[size_t(i)].part == Part::Row) lastRow = i;
+    if (PartOf(lines[size_t(i)]) == Part::Row) lastRow = i;
     if (chosen < 0 && lines[size_t(i)].style == ScreenLineStyle::Chosen) chosen = i;
   }
   int footStart = lastRow >= 0 ? lastRow + 1 : count;
-
-  const int head = StackHeight(items, 0, headEnd);
   auto gaps = [&](int footFrom) {
     const bool body = footFrom > headEnd;
     const bool foot = footFrom < count;
     return (headEnd > 0 && (body || foot) ? kSectionGap : 0) + (body && foot ? kSectionGap : 0);
   };
-  const int whole = 2 * kPanelPadding + head + StackHeight(items, headEnd, footStart) +
-                    StackHeight(items, footStart, count) + gaps(footStart);
+
+  // Roomy where everything fits so; else tight, which may spare the scrolling.
+  Spacing spacing = kRoomy;
+  std::vector<Item> items;
+  int whole = 0;
+  for (const Spacing& tried : {kRoomy, kTight}) {
+    spacing = tried;
+    items.clear();
+    for (const ScreenLine& line : lines) items.push_back(Measure(line, inner, spacing));
+    whole = 2 * kPanelPadding + StackHeight(items, 0, headEnd, spacing.itemGap) +
+            StackHeight(items, headEnd, footStart, spacing.itemGap) +
+            StackHeight(items, footStart, count, spacing.itemGap) + gaps(footStart);
+    if (whole <= panelMost) break;
+  }
+  const int gap = spacing.itemGap;
+  const int head = StackHeight(items, 0, headEnd, gap);
   const bool scrolls = whole > panelMost;
-  int bodyRoom = StackHeight(items, headEnd, footStart);
+  int bodyRoom = StackHeight(items, headEnd, footStart, gap);
   if (scrolls) {
     auto room = [&](int footFrom) {
-      return panelMost - 2 * kPanelPadding - head - StackHeight(items, footFrom, count) - gaps(footFrom) -
+      return panelMost - 2 * kPanelPadding - head - StackHeight(items, footFrom, count, gap) - gaps(footFrom) -
              2 * kMarkHeight;
     };
     // A foot that leaves no room for the chosen row scrolls with the rest.
@@ -238,19 +272,19 @@ ScreenLayout LayOutScreen(int w, int h, const std::vector<ScreenLine>& lines, in
   const int left = layout.panel.x + kPanelPadding;
   int top = layout.panel.y + panelHeight - kPanelPadding;
   for (int i = 0; i < headEnd; ++i) {
-    layout.placed.push_back(Place(lines[size_t(i)], items[size_t(i)], i, left, inner, top));
-    top -= items[size_t(i)].height + kItemGap;
+    layout.placed.push_back(Place(lines[size_t(i)], items[size_t(i)], i, left, inner, top, spacing));
+    top -= items[size_t(i)].height + gap;
   }
-  if (headEnd > 0) top += kItemGap - kSectionGap;
+  if (headEnd > 0) top += gap - kSectionGap;
 
   const int bodyTop = top - (scrolls ? kMarkHeight : 0);
-  const int first = scrolls ? FirstShown(items, headEnd, footStart, bodyRoom, firstShown, chosen) : headEnd;
-  const int shown = scrolls ? CountFitting(items, first, footStart, bodyRoom) : footStart - headEnd;
+  const int first = scrolls ? FirstShown(items, headEnd, footStart, bodyRoom, gap, firstShown, chosen) : headEnd;
+  const int shown = scrolls ? CountFitting(items, first, footStart, bodyRoom, gap) : footStart - headEnd;
   layout.firstShown = first;
   top = bodyTop;
   for (int i = first; i < first + shown; ++i) {
-    layout.placed.push_back(Place(lines[size_t(i)], items[size_t(i)], i, left, inner, top));
-    top -= items[size_t(i)].height + kItemGap;
+    layout.placed.push_back(Place(lines[size_t(i)], items[size_t(i)], i, left, inner, top, spacing));
+    top -= items[size_t(i)].height + gap;
   }
   if (scrolls) {
     layout.moreAbove = first > headEnd;
@@ -260,10 +294,10 @@ ScreenLayout LayOutScreen(int w, int h, const std::vector<ScreenLine>& lines, in
   }
 
   // The foot, pinned to the panel's bottom.
-  top = layout.panel.y + kPanelPadding + StackHeight(items, footStart, count);
+  top = layout.panel.y + kPanelPadding + StackHeight(items, footStart, count, gap);
   for (int i = footStart; i < count; ++i) {
-    layout.placed.push_back(Place(lines[size_t(i)], items[size_t(i)], i, left, inner, top));
-    top -= items[size_t(i)].height + kItemGap;
+    layout.placed.push_back(Place(lines[size_t(i)], items[size_t(i)], i, left, inner, top, spacing));
+    top -= items[size_t(i)].height + gap;
   }
   return layout;
 }

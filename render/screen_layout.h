@@ -1,7 +1,9 @@
 #pragma once
 // Where a list screen's parts go in a window, computed apart from drawing: one panel centred in
-// the window, the title at its top, the rows as plates, the notes as wrapped text, the rows that
-// do not fit scrolled so that the chosen one shows. All in window pixels from the bottom left.
+// the window, as wide as its widest line needs (within bounds), the title at its top, the rows as
+// plates, the notes as wrapped text; lines spaced tighter where roomy spacing would not fit them,
+// and those that still do not fit scrolled so that the chosen one shows. All in window pixels
+// from the bottom left.
 #include <string>
 #include <vector>
 

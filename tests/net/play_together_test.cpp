@@ -268,8 +268,10 @@ struct LobbyText {
 LobbyText TextOf(const std::vector<ScreenLine>& lines) {
   LobbyText shown;
   for (const ScreenLine& line : lines) {
-    shown.text += line.text + "\n";
-    if (line.style == ScreenLineStyle::Chosen) shown.chosen += line.text;
+    // A row's value as the layout draws it, at the row's right between arrows.
+    const std::string text = line.value.empty() ? line.text : line.text + "   < " + line.value + " >";
+    shown.text += text + "\n";
+    if (line.style == ScreenLineStyle::Chosen) shown.chosen += text;
   }
   return shown;
 }
@@ -306,13 +308,13 @@ TEST_F(Lobby, EveryMachineListsEveryPlayerAndTheRules) {
 
   const LobbyText host = TextOf(screen.Lines(lobby));
   for (const char* want : {"Lobby - Crossroads\n", "Gina   12 ms   ready\n", "Gus   9 ms   downloading the arena 40%\n",
-                           "Score limit: 10\n", "Time limit: 5:00\n", "Robots: on\n",
+                           "Score limit   < 10 >\n", "Time limit   < 5:00 >\n", "Robots   < on >\n",
                            "How to join: port 29517, addresses 192.168.1.20 10.0.0.2\n", "Gus joined and is downloading",
                            "Enter starts the match for all"}) {
     EXPECT_NE(host.text.find(want), std::string::npos) << want << " in\n" << host.text;
   }
   EXPECT_NE(host.text.find("Hosta (host, you)\n"), std::string::npos) << host.text;
-  EXPECT_EQ(host.chosen, "Mode: < Versus >");
+  EXPECT_EQ(host.chosen, "Mode   < Versus >");
   EXPECT_EQ(host.text.find("M: "), std::string::npos) << "no hot keys:\n" << host.text;
 
   // Gina's lobby: the same players and rules, Gina marked instead; nothing to choose, no way to join.
@@ -326,6 +328,7 @@ TEST_F(Lobby, EveryMachineListsEveryPlayerAndTheRules) {
     EXPECT_NE(guest.text.find(want), std::string::npos) << want << " in\n" << guest.text;
   }
   EXPECT_EQ(guest.chosen, "");
+  EXPECT_EQ(guest.text.find("<"), std::string::npos) << "a guest's rules show no arrows:\n" << guest.text;
   EXPECT_EQ(guest.text.find("How to join"), std::string::npos) << guest.text;
 }
 
@@ -334,7 +337,7 @@ TEST_F(Lobby, UpDownChooseARuleAndLeftRightChangeIt) {
   EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_UP, &rules));
   EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_UP, &rules));
   lobby.rules = rules;
-  EXPECT_EQ(TextOf(screen.Lines(lobby)).chosen, "Time limit: < 5:00 >") << "Up from the mode wraps to the last rows";
+  EXPECT_EQ(TextOf(screen.Lines(lobby)).chosen, "Time limit   < 5:00 >") << "Up from the mode wraps to the last rows";
   EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_RIGHT, &rules));
   EXPECT_EQ(rules.timeLimit, 360);
   EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &rules));
@@ -349,7 +352,7 @@ TEST_F(Lobby, UpDownChooseARuleAndLeftRightChangeIt) {
   EXPECT_EQ(screen.ruleRow, 0);
   lobby.rules = rules;
   const LobbyText shown = TextOf(screen.Lines(lobby));
-  EXPECT_EQ(shown.chosen, "Mode: < Co-op >");
+  EXPECT_EQ(shown.chosen, "Mode   < Co-op >");
   EXPECT_EQ(shown.text.find("Score limit"), std::string::npos) << shown.text;
   EXPECT_EQ(rules.timeLimit, 360);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "render/menu_lines.h"
 #include "tests/render/gl_context.h"
 #include "tests/render/tiff_fixture.h"
 #include "tests/temp_folder.h"
@@ -216,13 +217,12 @@ TEST_F(HudDraw, MenuDrawsTheLobbyLineWhenThereIsOne) {
   const uint8_t black[4] = {0, 0, 0, 255};
   MakeTexture(hud.menuTexture, 8, 8, black);
   const Rgb lobby = {153, 230, 255};
-  // Raster position (90, 118) of the 1024 x 768 layout, in window pixels.
-  const int x = 90 * 800 / 1024, y = 118 * 600 / 768;
+  const ScreenRect box = LayOutMenuLines(800, 600, "", "Waiting for a player to join", false).lobby.box;
   for (const char* line : {"", "Waiting for a player to join"}) {
     SCOPED_TRACE(line);
     ClearBlack();
     hud.DrawMenu(800, 600, 0, nullptr, line);
-    EXPECT_EQ(CountColour(x, y - 4, x + 200, y + 14, lobby) > 50, line[0] != '\0');
+    EXPECT_EQ(CountColour(box.x, box.y, box.x + box.w, box.y + box.h, lobby) > 50, line[0] != '\0');
   }
 }
 
@@ -245,7 +245,7 @@ TEST_F(HudDraw, LongLinesShrinkToStayInsideTheWindow) {
   const std::string longLine =
       "Out of step with Fifteen_Letters: the match stopped (see desync-4294967295-4294967295-guest.txt)";
   const Rgb lobby = {153, 230, 255}, banner = {255, 230, 77};
-  const int lobbyBaseline = 118 * 600 / 768;
+  const int lobbyBaseline = LayOutMenuLines(800, 600, "", "Anna joined", false).lobby.box.y + FontDescent(BitmapFont::Large);
   struct Case {
     const char* what;
     const char* text;

@@ -117,6 +117,61 @@ TEST(ScreenLayout, ShowsAllThatFitsAndMarksWhatIsHidden) {
   EXPECT_FALSE(bottom.moreBelow);
 }
 
+// A lobby: the roster and the rules as rows, `foot` notes under them; the host's first rule chosen.
+std::vector<ScreenLine> Lobby(int players, bool host, int foot) {
+  std::vector<ScreenLine> lines = {{"Lobby - Crossroads", ScreenLineStyle::Title}, {"Players:", ScreenLineStyle::Note}};
+  for (int i = 0; i < players; ++i) lines.push_back({"Player " + std::to_string(i) + "   8 ms   ready", ScreenLineStyle::Entry});
+  lines.push_back({"Rules:", ScreenLineStyle::Note});
+  for (const char* rule : {"Mode", "Score limit", "Time limit", "Robots"}) {
+    const bool chosen = host && lines.back().text == "Rules:";
+    lines.push_back({rule, chosen ? ScreenLineStyle::Chosen : ScreenLineStyle::Entry, -1, "10"});
+  }
+  for (int i = 0; i < foot; ++i) lines.push_back({"How to join: port 29517", ScreenLineStyle::Note});
+  return lines;
+}
+
+// Where roomy spacing would scroll them, tighter spacing shows every player and every rule (a
+// screen the player cannot scroll, or one whose chosen row would hide the roster); a list that
+// cannot fit at all still scrolls.
+TEST(ScreenLayout, TightensSpacingRatherThanHideALobbysLines) {
+  const struct {
+    const char* what;
+    int w, h;
+    std::vector<ScreenLine> lines;
+    bool scrolls;
+  } cases[] = {
+      {"host, 800x600", 800, 600, Lobby(4, true, 7), false},
+      {"guest, 640x480", 640, 480, Lobby(4, false, 2), false},
+      {"roomy where it fits", 1920, 1080, Lobby(4, true, 7), false},
+      {"a flood of games", 800, 600, Screen(40, 0), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScreenLayout layout = LayOutScreen(c.w, c.h, c.lines);
+    EXPECT_EQ(layout.moreAbove || layout.moreBelow, c.scrolls);
+    if (!c.scrolls) {
+      EXPECT_EQ(layout.placed.size(), c.lines.size());
+    }
+    const int chosen = c.lines[size_t(2 + 4 + 2)].style == ScreenLineStyle::Chosen ? 2 + 4 + 2 : -1;
+    ASSERT_NO_FATAL_FAILURE(ExpectSound(layout, c.w, c.h, c.lines, c.scrolls ? 1 : chosen));
+  }
+  const ScreenLayout roomy = LayOutScreen(1920, 1080, Lobby(4, true, 7));
+  EXPECT_EQ(roomy.placed[2].box.h, kScreenTextHeight + 12) << "a row's plate keeps its padding where there is room";
+}
+
+// In a large window a panel is as wide as its widest line needs, not the most a panel may be; in a
+// small one it fills what the window gives.
+TEST(ScreenLayout, PanelGrowsNoWiderThanItsText) {
+  const std::vector<ScreenLine> shortLines = {{"Join by address", ScreenLineStyle::Title},
+                                              {"192.168.1.20_", ScreenLineStyle::Chosen},
+                                              {"Enter to join, Escape to go back", ScreenLineStyle::Note}};
+  EXPECT_EQ(LayOutScreen(2560, 1440, shortLines).panel.w, 768);
+  EXPECT_EQ(LayOutScreen(800, 600, shortLines).panel.w, 768);
+  EXPECT_EQ(LayOutScreen(640, 480, shortLines).panel.w, 640 - 32);
+  const std::vector<ScreenLine> wide = Screen(4, 0);  // its long note wraps even at the widest panel
+  EXPECT_EQ(LayOutScreen(2560, 1440, wide).panel.w, 1100);
+}
+
 // Up and Down through a long list: the view moves only when the chosen row would leave it, by as
 // little as shows it, never jumping back to the top.
 TEST(ScreenLayout, ScrollsJustEnoughToFollowTheChoice) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "render/menu_layout.h"
+#include "render/menu_lines.h"
 #include "tools/content/canvas.h"
 #include "tools/content/content.h"
 
@@ -210,7 +211,7 @@ bool SplashScreen(const std::string& dir, Lettering& font) {
   TitleText(c, font, s.layoutW * 0.5f, 540, s.title, 168, 6);
   CentredText(font, c, s.layoutW * 0.5f, 488, s.tagline, 28, Hex(0x9fdcff), 2);
   for (size_t i = 0; i < std::size(kMenuEntryY); ++i) EntryPlate(c, font, kMenuEntryY[i], kMenuEntryNames[i]);
-  CentredText(font, c, s.layoutW * 0.5f, 92, s.hint, 24, Hex(0xe8f4ff), 2);
+  CentredText(font, c, s.layoutW * 0.5f, kMenuHintBaseline, s.hint, kMenuHintSize, Hex(0xe8f4ff), 2);
   CentredText(font, c, s.layoutW * 0.5f, 52, s.controls, 18, Hex(0x9fb8cc), 1);
   return Save(c.Resized(s.storedW, s.storedH), dir, "splashscreen.tif", false);
 }
