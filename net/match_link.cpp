@@ -217,7 +217,7 @@ void BeginMatch(NetworkState& net, Game& game, int localIndex, const StartPacket
   RestoreRandom(start.random);
   if (net.recorder != nullptr) {
     const RecordedArena arena{net.session.arena.levelName, net.session.arena.checksum};
-    net.recorder->RecordLockstepStart(arena, count, localIndex, net.names, start.random, start.versus);
+    net.recorder->RecordLockstepStart(arena, count, localIndex, net.names, start.random, start.versus, {});
   }
   net.guestLobby.rules = start.versus;
   net.guestLobby.rulesKnown = true;

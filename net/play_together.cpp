@@ -276,20 +276,6 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
   }
 }
 
-namespace {
-
-// The mode and limits as the settings file keeps them, so that the next game hosts the same.
-void SaveRules(const VersusRules& rules) {
-  const std::string path = SettingsFilePath();
-  if (path.empty()) return;
-  SaveSetting(path, "mode", rules.on ? "versus" : "co-op");
-  SaveSetting(path, "robots", rules.robots ? "on" : "off");
-  SaveSetting(path, "score-limit", std::to_string(rules.scoreLimit));
-  SaveSetting(path, "time-limit", std::to_string(rules.timeLimit));
-}
-
-}  // namespace
-
 void PlayTogether::Keyboard(Game& game, unsigned char key) {
   VersusRules rules = game.settings.versus;
   if (view == TogetherView::Lobby && ChangeRulesByKey(key, &rules) && ChangeRulesFromLobby(*network, game, rules)) {
