@@ -4,7 +4,7 @@
 
 // Top to bottom, by MenuEntry.
 constexpr const char* kMenuEntryNames[] = {"Start", "Play together", "Options", "Play with bots", "Quit"};
-constexpr float kMenuEntryY[] = {440, 372, 304, 236, 168};  // each plate's middle
-constexpr float kMenuPlateHalfHeight = 28;                  // above and below the middle
-constexpr float kMenuEntryLetters = 44;                     // the entry's lettering, pixels high
+constexpr float kMenuEntryY[] = {451, 387, 323, 259, 195};  // each plate's middle
+constexpr float kMenuPlateHalfHeight = 27;  // above and below the middle: the last clears the arena's name
+constexpr float kMenuEntryLetters = 40;     // the entry's lettering, pixels high
 constexpr float kMenuPlateLeft = 70, kMenuPlateRight = 600;  // every plate's ends

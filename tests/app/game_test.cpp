@@ -151,19 +151,19 @@ TEST_F(GameShell, MenuPointerChoosesAndClicksEntries) {
   FakeScreen screen;
   game.together = &screen;
   game.ReshapeView(800, 600);
-  // Plates of the 1024 x 768 picture, stretched: Start at y 440, Play together 372, Options 304 and
-  // Play with bots 236 (neither offered here: no entry), Quit 168.
+  // Plates of the 1024 x 768 picture, stretched: Start at y 451, Play together 387, Options 323 and
+  // Play with bots 259 (neither offered here: no entry), Quit 195.
   const auto windowY = [](float layoutY) { return 599 - int(layoutY * 600 / 768); };
   const struct {
     int x, y;
     int selection;  // after the motion
-  } moves[] = {{200, windowY(440), kMenuStart},
-               {200, windowY(372), kMenuPlayTogether},
-               {200, windowY(406), kMenuPlayTogether},
-               {200, windowY(304), kMenuPlayTogether},
-               {200, windowY(236), kMenuPlayTogether},
-               {700, windowY(168), kMenuPlayTogether},
-               {200, windowY(168), kMenuQuit}};
+  } moves[] = {{200, windowY(451), kMenuStart},
+               {200, windowY(387), kMenuPlayTogether},
+               {200, windowY(419), kMenuPlayTogether},
+               {200, windowY(323), kMenuPlayTogether},
+               {200, windowY(259), kMenuPlayTogether},
+               {700, windowY(195), kMenuPlayTogether},
+               {200, windowY(195), kMenuQuit}};
   for (const auto& move : moves) {
     game.PassiveMotion(move.x, move.y);
     EXPECT_EQ(game.menuSelection, move.selection) << move.x << "," << move.y;
@@ -173,14 +173,14 @@ TEST_F(GameShell, MenuPointerChoosesAndClicksEntries) {
   EXPECT_EQ(FakeHost::warps, 0);
   // A key's choice stands while the pointer moves along the plate it rests on.
   game.SpecialKey(GLUT_KEY_UP);
-  game.PassiveMotion(210, windowY(168));
+  game.PassiveMotion(210, windowY(195));
   EXPECT_EQ(game.menuSelection, kMenuPlayTogether);
 
-  game.PassiveMotion(200, windowY(406));  // between two plates: a click there does nothing
+  game.PassiveMotion(200, windowY(419));  // between two plates: a click there does nothing
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
   EXPECT_EQ(screen.seen, "");
-  game.PassiveMotion(200, windowY(372));
+  game.PassiveMotion(200, windowY(387));
   game.mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN);  // only the left button clicks
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
   EXPECT_EQ(screen.seen, "open ");
@@ -189,7 +189,7 @@ TEST_F(GameShell, MenuPointerChoosesAndClicksEntries) {
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
   EXPECT_EQ(screen.seen, "open pointer 100,500 click 100,500 ");
   screen.showing = false;
-  game.PassiveMotion(200, windowY(168));
+  game.PassiveMotion(200, windowY(195));
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
   EXPECT_EQ(FakeHost::exitStatus, 0) << "a click on Quit";
@@ -202,9 +202,9 @@ TEST_F(GameShell, MenuClickStartsAMatchWithThePointerCentred) {
   game.ReshapeView(800, 600);
   const auto windowY = [](float layoutY) { return 599 - int(layoutY * 600 / 768); };
   game.menuSelection = kMenuQuit;
-  game.PassiveMotion(200, windowY(372));
+  game.PassiveMotion(200, windowY(387));
   EXPECT_EQ(game.menuSelection, kMenuQuit);
-  game.PassiveMotion(200, windowY(440));
+  game.PassiveMotion(200, windowY(451));
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
   ASSERT_EQ(game.state, GameState::Playing);
   EXPECT_EQ(FakeHost::warps, 1);

@@ -475,14 +475,14 @@ TEST(MenuEntries, FoundOnTheirPlatesAtAnySize) {
       return MenuEntryAt(window.w, window.h, int(lx * float(window.w) / 1024), int(ly * float(window.h) / 768));
     };
     SCOPED_TRACE(std::to_string(window.w) + "x" + std::to_string(window.h));
-    EXPECT_EQ(at(300, 440), 0) << "Start";
-    EXPECT_EQ(at(80, 378), 1) << "Play together";
-    EXPECT_EQ(at(300, 304), 2) << "Options";
-    EXPECT_EQ(at(300, 236), 3) << "Play with bots";
-    EXPECT_EQ(at(590, 150), 4) << "Quit";
-    EXPECT_EQ(at(300, 406), -1) << "between two plates";
-    EXPECT_EQ(at(300, 130), -1) << "under the last";
-    EXPECT_EQ(at(700, 440), -1) << "right of the plates";
+    EXPECT_EQ(at(300, 451), 0) << "Start";
+    EXPECT_EQ(at(80, 387), 1) << "Play together";
+    EXPECT_EQ(at(300, 323), 2) << "Options";
+    EXPECT_EQ(at(300, 259), 3) << "Play with bots";
+    EXPECT_EQ(at(590, 175), 4) << "Quit";
+    EXPECT_EQ(at(300, 419), -1) << "between two plates";
+    EXPECT_EQ(at(300, 150), -1) << "under the last, where the arena's name goes";
+    EXPECT_EQ(at(700, 451), -1) << "right of the plates";
     EXPECT_EQ(at(300, 500), -1) << "the title";
   }
   EXPECT_EQ(MenuEntryAt(0, 0, 10, 10), -1);
