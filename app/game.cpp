@@ -275,7 +275,7 @@ void Game::StartMatch() {
   // Bots play on this machine alone: a network run's Start stays the match alone.
   const bool network = settings.hostGame || !settings.joinAddress.empty();
   if (settings.bots > 0 && !network) {
-    StartBotMatch();
+    StartBotMatch(BotSkillsFor(settings.botSkills, std::min(settings.bots, kMaxBots)));
     return;
   }
   BeginMatch();
@@ -329,12 +329,11 @@ void Game::SetUpLockstepMatch(int playerCount, int localIndex, const std::string
   botMatch = false;
 }
 
-void Game::StartBotMatch() {
-  const int count = std::min(settings.bots, kMaxBots);
-  versus.Begin(settings.versus, 1 + count);
+void Game::StartBotMatch(const std::vector<BotSkill>& skills) {
+  versus.Begin(settings.versus, 1 + int(skills.size()));
   const std::string names[1] = {settings.playerName.empty() ? kBotMatchPlayerName : settings.playerName};
   // The menu has announced the start already, before anything drew from the generator.
-  SetUpLockstepMatch(1, 0, names, std::vector<BotSkill>(size_t(count), settings.botSkill));
+  SetUpLockstepMatch(1, 0, names, skills);
   botMatch = true;
 }
 

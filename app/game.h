@@ -26,7 +26,14 @@ struct Pickup;
 
 enum class GameState : int32_t { Menu = 0, Playing = 1, End = 2 };
 // The main menu's entries, top to bottom.
-enum MenuEntry : int32_t { kMenuStart = 0, kMenuPlayTogether = 1, kMenuOptions = 2, kMenuQuit = 3, kMenuEntries = 4 };
+enum MenuEntry : int32_t {
+  kMenuStart = 0,
+  kMenuPlayTogether = 1,
+  kMenuOptions = 2,
+  kMenuPlayWithBots = 3,  // after the entries of old, whose keys stay as they were
+  kMenuQuit = 4,
+  kMenuEntries = 5
+};
 
 constexpr int kLevelFileNameSize = 100;  // levelFileName holds at most 99 characters
 
@@ -84,7 +91,8 @@ class Game {
   void mouseButton(int button, int buttonState);
   // Bit b set while mouse button b is held.
   uint8_t ButtonsDown() const;
-  // The screen of a menu entry (Play together, Options); null for another entry or where there is none.
+  // The screen of a menu entry (Play with bots, Play together, Options); null for another entry or
+  // where there is none.
   MenuScreen* EntryScreen(int32_t entry) const;
   // The screen shown over the menu; null while the menu itself shows.
   MenuScreen* ShownScreen() const;
@@ -120,9 +128,10 @@ class Game {
   // StartLockstepMatch without telling the mode.
   void SetUpLockstepMatch(int playerCount, int localIndex, const std::string names[],
                           const std::vector<BotSkill>& botSkills);
-  // The menu's Start with bots chosen (settings.bots): the player against or beside them under
-  // settings.versus, a lockstep match whose ticks the frame update runs on the frame clock.
-  void StartBotMatch();
+  // The menu's Start with bots chosen (settings.bots), or Play with bots: the player against or
+  // beside a bot of each of `skills` (1..kMaxBots) under settings.versus, a lockstep match whose
+  // ticks the frame update runs on the frame clock.
+  void StartBotMatch(const std::vector<BotSkill>& skills);
   // A frame of that match: the ticks due by the clock, with the local player's input.
   void RunBotMatchFrame();
   // Tests only (app/test_seams.h): after the seams' end tick every player's health is gone, so that
@@ -162,7 +171,7 @@ class Game {
   // a float clock summing each tick's step ends a long match minutes off.
   uint32_t matchTicks = 0;
   GameState state = GameState::Menu;
-  int32_t menuSelection = 0;      // a MenuEntry: 0 start, 1 play together, 2 options, 3 quit
+  int32_t menuSelection = 0;      // a MenuEntry
   // The menus' pointer in pixels of the drawn view from its bottom left; negative until it moves
   // in the menu. Written by PassiveMotion in the menu, cleared when a match takes the pointer.
   int32_t menuPointerX = -1;
@@ -198,6 +207,9 @@ class Game {
   MenuScreen* together = &NoMenuScreen();
   // The menu's Options screen; owned by main, null where it is not offered (a recording's run, tests).
   OptionsScreen* options = nullptr;
+  // The menu's Play with bots screen; owned by main, null where it is not offered (a recording's
+  // run, tests): a recording's bots come from its Bots records through Start.
+  MenuScreen* withBots = nullptr;
   // The mode that runs: the window's events go to it, and the match's start and end are told it.
   // Owned by the shell; live play unless SetMode said otherwise.
   Mode* mode = &LivePlay();

@@ -38,10 +38,10 @@ void MenuKey(Game& game, unsigned char key) {
       game.state = GameState::Playing;
       game.mode->MatchStarted(game);
       game.StartMatch();
-    } else if (game.menuSelection == kMenuPlayTogether || game.menuSelection == kMenuOptions) {
-      if (MenuScreen* screen = game.EntryScreen(game.menuSelection)) screen->Open(game);
-    } else {
+    } else if (game.menuSelection == kMenuQuit) {
       game.host.exitProcess(0);
+    } else if (MenuScreen* screen = game.EntryScreen(game.menuSelection)) {
+      screen->Open(game);
     }
   } else if (key == kEscape || key == 'q') {
     game.host.exitProcess(0);
@@ -115,7 +115,7 @@ void PlayingKey(Game& game, unsigned char key) {
 
 void PlayMenuSound() { FSOUND_PlaySound(FSOUND_FREE, SoundBank::Instance().menuMove); }
 
-// The main menu's entry under the pointer; -1 for none, and for Play together without its screens.
+// The main menu's entry under the pointer; -1 for none, and for an entry without its screen.
 int MenuEntryUnder(const Game& game, int x, int y) {
   const int entry = MenuEntryAt(game.viewWidth, game.viewHeight, x, y);
   return entry >= 0 && entry != kMenuStart && entry != kMenuQuit && game.EntryScreen(entry) == nullptr ? -1 : entry;
@@ -156,11 +156,12 @@ void MenuClick(Game& game) {
 MenuScreen* Game::EntryScreen(int32_t entry) const {
   if (entry == kMenuPlayTogether) return together == &NoMenuScreen() ? nullptr : together;
   if (entry == kMenuOptions) return options;
+  if (entry == kMenuPlayWithBots) return withBots;
   return nullptr;
 }
 
 MenuScreen* Game::ShownScreen() const {
-  for (int32_t entry : {kMenuPlayTogether, kMenuOptions}) {
+  for (int32_t entry : {kMenuPlayWithBots, kMenuPlayTogether, kMenuOptions}) {
     MenuScreen* screen = EntryScreen(entry);
     if (screen != nullptr && screen->Showing()) return screen;
   }
@@ -194,14 +195,13 @@ void Game::SpecialKey(int key) {
     return;
   }
   // Down goes to the entry below, Up to the one above; both wrap around. An entry without its
-  // screen (Play together and Options in a recording's run) is passed over, so that Start and
-  // Quit alternate as the recordings' keys expect.
+  // screen (all but Start and Quit in a recording's run) is passed over, so that Start and Quit
+  // alternate as the recordings' keys expect.
   if (key == GLUT_KEY_UP || key == GLUT_KEY_DOWN) {
     const int32_t step = key == GLUT_KEY_DOWN ? 1 : kMenuEntries - 1;
     do {
       menuSelection = (menuSelection + step) % kMenuEntries;
-    } while ((menuSelection == kMenuPlayTogether || menuSelection == kMenuOptions) &&
-             EntryScreen(menuSelection) == nullptr);
+    } while (menuSelection != kMenuStart && menuSelection != kMenuQuit && EntryScreen(menuSelection) == nullptr);
     PlayMenuSound();
   } else if ((key == GLUT_KEY_LEFT || key == GLUT_KEY_RIGHT) && arenas.size() > 1) {
     // With one arena there is nothing to choose: the keys do nothing, as before there were more.

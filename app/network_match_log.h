@@ -3,8 +3,10 @@
 // mode calls it knowing nothing of the recording's format; the recorder implements it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/player_input.h"
+#include "gameplay/bot.h"
 #include "gameplay/random.h"
 #include "gameplay/versus.h"
 
@@ -19,10 +21,10 @@ class NetworkMatchLog {
   virtual ~NetworkMatchLog() = default;
   // Each does nothing unless a recording is being written.
   // The match's start: its arena, player count, the local player's index, the names, the
-  // generator's state and the mode with its limits.
+  // generator's state, the mode with its limits and the bots playing after the players.
   virtual void RecordLockstepStart(const RecordedArena& arena, int playerCount, int localIndex,
                                    const std::string names[], const RandomState& start,
-                                   const VersusRules& versus) = 0;
+                                   const VersusRules& versus, const std::vector<BotSkill>& botSkills) = 0;
   // One tick with every player's input, in players order.
   virtual void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount) = 0;
   // The match hash once the match has ended, or stopped (a desync, a player who quit).

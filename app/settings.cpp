@@ -119,7 +119,7 @@ bool SetScoreLimit(Settings& s, const char* value) { return ParseCount(value, 1,
 bool SetTimeLimit(Settings& s, const char* value) { return ParseCount(value, 1, kMaxTimeLimit, s.versus.timeLimit); }
 
 bool SetBots(Settings& s, const char* value) { return ParseCount(value, 0, kMaxBots, s.bots); }
-bool SetBotSkill(Settings& s, const char* value) { return ParseBotSkill(value, &s.botSkill); }
+bool SetBotSkill(Settings& s, const char* value) { return ParseBotSkills(value, &s.botSkills); }
 
 bool SetInputDelay(Settings& s, const char* value) { return ParseCount(value, 0, 8, s.inputDelay); }
 
@@ -146,7 +146,8 @@ const SettingOption kOptions[] = {
     {"robots", "on|off", true, SetRobots, "versus: robots hunt everyone, or none spawn (default on)"},
     {"bots", "0..3", true, SetBots,
      "Start plays with this many bots, under --mode and its limits (default 0: alone; not with --host or --join)"},
-    {"bot-skill", "easy|normal|hard", true, SetBotSkill, "how the bots play (default normal)"},
+    {"bot-skill", "easy|normal|hard[,...]", true, SetBotSkill,
+     "how the bots play: one skill for all, or one for each bot in turn (default normal)"},
     {"input-delay", "0..8", true, SetInputDelay,
      "network matches wait for every input, this many ticks late (default: guess and correct)"},
     {"port", "N", true, SetPort, "UDP port to host on or join (default 29517)"},
@@ -435,6 +436,16 @@ bool SaveSetting(const std::string& path, const std::string& name, const std::st
     std::remove(aside.c_str());
   }
   return ok;
+}
+
+bool SaveRules(const VersusRules& rules) {
+  const std::string path = SettingsFilePath();
+  if (path.empty()) return true;
+  // Each line is tried, whatever the one before did.
+  bool saved = SaveSetting(path, "mode", rules.on ? "versus" : "co-op");
+  saved = SaveSetting(path, "robots", rules.robots ? "on" : "off") && saved;
+  saved = SaveSetting(path, "score-limit", std::to_string(rules.scoreLimit)) && saved;
+  return SaveSetting(path, "time-limit", std::to_string(rules.timeLimit)) && saved;
 }
 
 bool SaveKeyBinding(const std::string& path, const KeyBindings& keys, KeyAction action) {

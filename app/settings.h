@@ -35,7 +35,9 @@ struct Settings {
   int32_t inputDelay = -1;        // network matches: lockstep with this many ticks of input delay
                                   // (0..8); -1: rollback, with a delay chosen from the round trip
   int32_t bots = 0;               // --bots: Start plays with this many bots (0..kMaxBots); 0: alone
-  BotSkill botSkill = BotSkill::Normal;  // --bot-skill: how they play
+  // --bot-skill: how they play, each bot its own in bot order (1..kMaxBots); bots past the list
+  // play its last. Play with bots keeps its choice here, one per bot it chose.
+  std::vector<BotSkill> botSkills = {BotSkill::Normal};
   int32_t fixedFrameMs = 0;       // --fixed-frame-ms: each frame moves the clock on by this much
                                   // (1..kMaxFixedFrameMs), a single-player run's test clock; 0: real time
   bool help = false;              // print the usage and end
@@ -85,6 +87,10 @@ void ReadSettingsFile(const std::string& path, Settings& settings);
 // $XDG_CONFIG_HOME/vexbolt/settings.conf, else ~/.config/vexbolt/settings.conf; empty when
 // neither variable is set.
 std::string SettingsFilePath();
+
+// The mode and limits into the settings file (SettingsFilePath), so that the next game plays the
+// same; false when they could not all be saved. No file: nothing to save, true.
+bool SaveRules(const VersusRules& rules);
 
 // The settings file's "key-..." line of `action` with its key, as SaveSetting takes it.
 bool SaveKeyBinding(const std::string& path, const KeyBindings& keys, KeyAction action);

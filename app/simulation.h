@@ -19,8 +19,9 @@ class Simulation {
   explicit Simulation(Game& game) : game(game) {}
 
   // A network match of `players` in players order, `localPlayer` this machine's (Game::StartLockstepMatch).
-  void Start(int32_t players, int32_t localPlayer, const std::string names[]) {
-    game.StartLockstepMatch(players, localPlayer, names);
+  // The bots of `botSkills` play after them.
+  void Start(int32_t players, int32_t localPlayer, const std::string names[], const std::vector<BotSkill>& botSkills = {}) {
+    game.StartLockstepMatch(players, localPlayer, names, botSkills);
   }
   // Before Start: the match's versus scores, by `rules`, for `players`.
   void BeginVersus(const VersusRules& rules, int32_t players) { game.versus.Begin(rules, players); }

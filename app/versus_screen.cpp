@@ -1,5 +1,6 @@
 #include "app/versus_screen.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/game.h"
@@ -32,7 +33,7 @@ std::string Prompt() { return FormatEndScreen(0, 0).prompt; }
 }  // namespace
 
 ScoreTable VersusBoard(const Game& game) {
-  return ScoreboardTable(game.versus, PlayerNames(game).of, game.localPlayer);
+  return ScoreboardTable(game.versus, PlayerNames(game).of, game.localPlayer, BotPlayerMask(game.bots));
 }
 
 std::string VersusStatusText(const Game& game) {
@@ -57,8 +58,11 @@ std::string VersusEndTitle(const Game& game) {
 ScoreTable TogetherEndTable(const Game& game) {
   ScoreTable table;
   table.rows.push_back({"Player", "Robots destroyed", "Time survived"});
-  auto add = [&table](const Player* each) {
-    table.rows.push_back({each->name, CountCell(each->robotsKilled), SecondsCell(each->timeSurvived)});
+  const uint32_t bots = BotPlayerMask(game.bots);
+  auto add = [&](const Player* each) {
+    const size_t index = size_t(std::find(game.players.begin(), game.players.end(), each) - game.players.begin());
+    const bool bot = index < 32 && ((bots >> index) & 1u) != 0;
+    table.rows.push_back({bot ? each->name + " (bot)" : each->name, CountCell(each->robotsKilled), SecondsCell(each->timeSurvived)});
   };
   if (game.player != nullptr) {
     table.marked = 1;

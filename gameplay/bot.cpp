@@ -336,6 +336,43 @@ bool ParseBotSkill(const std::string& text, BotSkill* skill) {
   return false;
 }
 
+bool ParseBotSkills(const std::string& text, std::vector<BotSkill>* skills) {
+  std::vector<BotSkill> read;
+  size_t from = 0;
+  while (read.size() < size_t(kMaxBots)) {
+    const size_t comma = text.find(',', from);
+    BotSkill skill = BotSkill::Normal;
+    if (!ParseBotSkill(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from), &skill)) return false;
+    read.push_back(skill);
+    if (comma == std::string::npos) {
+      *skills = read;
+      return true;
+    }
+    from = comma + 1;
+  }
+  return false;  // more words than bots
+}
+
+std::string BotSkillsText(const std::vector<BotSkill>& skills) {
+  std::string text;
+  for (BotSkill skill : skills) text += (text.empty() ? "" : ",") + std::string(SkillTraits(skill).name);
+  return text;
+}
+
+std::vector<BotSkill> BotSkillsFor(const std::vector<BotSkill>& listed, int count) {
+  std::vector<BotSkill> skills;
+  for (int i = 0; i < count; ++i) {
+    skills.push_back(listed.empty() ? BotSkill::Normal : listed[std::min(size_t(i), listed.size() - 1)]);
+  }
+  return skills;
+}
+
+uint32_t BotPlayerMask(const std::vector<Bot>& bots) {
+  uint32_t mask = 0;
+  for (const Bot& bot : bots) mask |= 1u << bot.player;
+  return mask;
+}
+
 std::string BotName(int nth) { return kBotNames[std::clamp(nth, 0, kMaxBots - 1)]; }
 
 bool ThrowPitch(const float origin[3], const float target[3], float* pitch, int* flight) {

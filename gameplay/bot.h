@@ -30,6 +30,14 @@ struct BotSkillTraits {
 const BotSkillTraits& SkillTraits(BotSkill skill);
 // False for a word that names no skill.
 bool ParseBotSkill(const std::string& text, BotSkill* skill);
+// Each bot's skill in bot order, "easy" or "hard,normal,easy" (1..kMaxBots words joined by commas);
+// false, leaving `skills` as it was, for anything else.
+bool ParseBotSkills(const std::string& text, std::vector<BotSkill>* skills);
+// The words ParseBotSkills reads back.
+std::string BotSkillsText(const std::vector<BotSkill>& skills);
+// The skills of `count` bots from a list: the list's in order, the last of it for the bots past it
+// (Normal for an empty list).
+std::vector<BotSkill> BotSkillsFor(const std::vector<BotSkill>& listed, int count);
 
 // A bot's name, by its place among the match's bots: "Bot Ada", "Bot Max", "Bot Ivo".
 std::string BotName(int nth);
@@ -54,6 +62,9 @@ struct Bot {
   float stillSince = 0;                 // gameClock since the bot stayed within kStillRadius
   float stillPos[3] = {};               // of `stillSince`
 };
+
+// Bit i set where player i of the match is one of `bots`.
+uint32_t BotPlayerMask(const std::vector<Bot>& bots);
 
 // The input bot `bot` gives for the tick about to run, from the match as it stands.
 PlayerInput BotInput(Game& game, Bot& bot);

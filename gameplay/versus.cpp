@@ -98,14 +98,16 @@ std::string KillLineText(KilledBy by, const std::string& killer, const std::stri
   return victim + " is down";
 }
 
-ScoreTable ScoreboardTable(const Versus& versus, const std::string names[], int local) {
+ScoreTable ScoreboardTable(const Versus& versus, const std::string names[], int local, uint32_t botPlayers) {
   ScoreTable table;
   table.rows.push_back({"Player", "Score", "Kills", "Deaths", "Ping"});
   for (int index : versus.Standings()) {
     const VersusScore& s = versus.scores[index];
     if (index == local) table.marked = int(table.rows.size());
     table.rows.push_back({names[index], CountCell(s.score), CountCell(s.kills), CountCell(s.deaths),
-                          s.left ? LeftCell() : PingCell(versus.pingMs[index])});
+                          s.left                       ? LeftCell()
+                          : (botPlayers >> index) & 1u ? BotCell()
+                                                       : PingCell(versus.pingMs[index])});
   }
   return table;
 }

@@ -95,8 +95,9 @@ class Versus {
 std::string KillLineText(KilledBy by, const std::string& killer, const std::string& victim, int weapon);
 
 // The scoreboard: a header (player, score, kills, deaths, ping), then one row per player best
-// first, one who left with "left" for its ping; `local`'s row marked.
-ScoreTable ScoreboardTable(const Versus& versus, const std::string names[], int local);
+// first, one who left with "left" for its ping, a bot (bit i of `botPlayers` for player i) with
+// "bot"; `local`'s row marked.
+ScoreTable ScoreboardTable(const Versus& versus, const std::string names[], int local, uint32_t botPlayers = 0);
 // The feed's line for a kill, as KillLineText's: "ANNA  >  BEN", "BEN  >  self", "A robot  >  BEN",
 // "BEN  down".
 std::string KillNoteText(KilledBy by, const std::string& killer, const std::string& victim);

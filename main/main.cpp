@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/bots_screen.h"
 #include "app/options_screen.h"
 #include "replay/replay.h"
 #include "app/settings.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
   if (!fixedClock && (replay.mode == ReplayMode::None || network)) game.together = &together;
   // Options too: a recording is played back with the plain look and keys, so its run changes neither.
   if (replay.mode == ReplayMode::None) game.options = new OptionsScreen();
+  // And Play with bots, whose match plays on this machine alone: a recording's bots come from the
+  // command line (--bots), whose Start it records.
+  if (replay.mode == ReplayMode::None && !network) game.withBots = new BotsScreen();
   if (replay.mode == ReplayMode::Record) networkMode.recorder = &recorder;
   if (network) {
     if (!StartNetworkGame(networkMode, game, settings)) return 2;

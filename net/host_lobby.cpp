@@ -1,5 +1,6 @@
 #include "net/host_lobby.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ void HostStarts(NetworkState& net, Game& game) {
   start.start.random = SaveRandom();
   start.start.playerCount = uint8_t(1 + net.session.GuestCount());
   start.start.versus = game.settings.versus;
+  start.start.botSkills = LobbyBots(net, game);
   net.names[0] = net.session.local.name;
   for (int i = 1; i < kMaxPlayers; ++i) net.names[i] = net.session.names[i];
   for (int i = 0; i < kMaxPlayers; ++i) start.start.names[i] = net.names[i];
@@ -220,7 +222,8 @@ GameAnnouncement Announcement(NetworkState& net, const Game& game) {
   GameAnnouncement announcement;
   announcement.protocolVersion = kProtocolVersion;
   announcement.gamePort = net.session.port;
-  announcement.players = uint8_t(1 + net.session.GuestCount());
+  // The bots fill places: a listener sees the lobby as full as the match will be.
+  announcement.players = uint8_t(1 + net.session.GuestCount() + int(LobbyBots(net, game).size()));
   announcement.maxPlayers = uint8_t(net.session.maxPlayers);
   announcement.hostName = net.session.local.name;
   announcement.arenaName = net.arena;
@@ -263,7 +266,23 @@ bool ChangeRulesFromLobby(NetworkState& net, Game& game, const VersusRules& rule
   return true;
 }
 
-RosterPacket HostRoster(const NetworkState& net) {
+std::vector<BotSkill> LobbyBots(const NetworkState& net, const Game& game) {
+  const int places = std::min(net.session.maxPlayers, kMaxPlayers) - 1 - net.session.GuestCount();
+  return BotSkillsFor(game.settings.botSkills, std::clamp(std::min(game.settings.bots, kMaxBots), 0, std::max(places, 0)));
+}
+
+bool ChangeBotsFromLobby(NetworkState& net, Game& game, int count, BotSkill skill) {
+  if (net.over || !net.session.isHost || !Simulation(game).InMenu()) return false;
+  Settings& settings = game.settings;
+  const std::vector<BotSkill> skills = {skill};
+  if (settings.bots == count && BotSkillsFor(settings.botSkills, 1) == skills) return false;
+  settings.bots = std::clamp(count, 0, kMaxBots);
+  settings.botSkills = skills;
+  PrintLine("the bots are now " + std::to_string(settings.bots) + (settings.bots > 0 ? std::string(" ") + SkillTraits(skill).name : ""));
+  return true;
+}
+
+RosterPacket HostRoster(const NetworkState& net, const Game& game) {
   RosterPacket roster;
   roster.arenaTitle = FitText(net.arena, kLevelFieldSize);
   RosterEntry own;
@@ -279,12 +298,19 @@ RosterPacket HostRoster(const NetworkState& net) {
     if (guest.downloading) guest.percent = uint8_t(100 * net.hostLobby.senders[player].Fraction());
     roster.players.push_back(guest);
   }
+  const std::vector<BotSkill> bots = LobbyBots(net, game);
+  for (size_t i = 0; i < bots.size(); ++i) {
+    RosterEntry bot;
+    bot.name = BotName(int(i));
+    bot.bot = true;
+    roster.players.push_back(bot);
+  }
   return roster;
 }
 
-void ShareRoster(NetworkState& net, int32_t nowMs) {
+void ShareRoster(NetworkState& net, const Game& game, int32_t nowMs) {
   if (!net.session.isHost || net.session.host == nullptr) return;
-  RosterPacket roster = HostRoster(net);
+  RosterPacket roster = HostRoster(net, game);
   RosterPacket& last = net.hostLobby.sharedRoster;
   const bool namesChanged = RosterNames(roster) != RosterNames(last);
   if (!namesChanged && !RosterStateChanged(last, roster) && nowMs - net.hostLobby.rosterSentMs < kPingsIntervalMs) return;

@@ -60,11 +60,19 @@ bool StartFromLobby(NetworkState& net, Game& game);
 // when nothing changes, or this side is no host in its lobby.
 bool ChangeRulesFromLobby(NetworkState& net, Game& game, const VersusRules& rules);
 
+// Host: the bots its next match plays with: the settings' (--bots, the lobby's row), as many as
+// the places the players leave take, each its skill.
+std::vector<BotSkill> LobbyBots(const NetworkState& net, const Game& game);
+// The host's lobby changes its bots: `count` (0..kMaxBots) of them, every one of `skill`. The guests
+// see them in the roster. False when nothing changes, or this side is no host in its lobby.
+bool ChangeBotsFromLobby(NetworkState& net, Game& game, int count, BotSkill skill);
+
 // Host: its lobby as every machine lists it, the host's player first, then each guest in joining
-// order, `you` 0 (the host's own: the parser takes no such roster; each guest's copy names its own).
-RosterPacket HostRoster(const NetworkState& net);
+// order, then the bots, `you` 0 (the host's own: the parser takes no such roster; each guest's copy
+// names its own).
+RosterPacket HostRoster(const NetworkState& net, const Game& game);
 
 // Host, outside a match: the roster goes to each guest when it changed (a name, a download's
 // percent, who is ready) and once a second for the pings; a console line names the players when
 // they change.
-void ShareRoster(NetworkState& net, int32_t nowMs);
+void ShareRoster(NetworkState& net, const Game& game, int32_t nowMs);

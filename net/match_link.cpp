@@ -216,13 +216,13 @@ void BeginMatch(NetworkState& net, Game& game, int localIndex, const StartPacket
   RestoreRandom(start.random);
   if (net.recorder != nullptr) {
     const RecordedArena arena{net.session.arena.levelName, net.session.arena.checksum};
-    net.recorder->RecordLockstepStart(arena, count, localIndex, net.names, start.random, start.versus);
+    net.recorder->RecordLockstepStart(arena, count, localIndex, net.names, start.random, start.versus, start.botSkills);
   }
   net.guestLobby.rules = start.versus;
   net.guestLobby.rulesKnown = true;
   Simulation simulation(game);
-  simulation.BeginVersus(start.versus, count);
-  simulation.Start(count, localIndex, net.names);
+  simulation.BeginVersus(start.versus, count + int(start.botSkills.size()));
+  simulation.Start(count, localIndex, net.names, start.botSkills);
   const bool rollback = game.settings.inputDelay < 0;
   const uint32_t delay = rollback ? RollbackDelay(LongestRoundTrip(net.session)) : uint32_t(game.settings.inputDelay);
   net.lockstep.Start(start.match, count, localIndex, game.host.elapsedMs(), delay);

@@ -216,7 +216,7 @@ void NetIdle(NetworkMode& net, Game& game) {
   const int overdue = net.inMatch ? RunMatch(net, game, nowMs) : -1;
   if (overdue >= 0) OtherDropped(net, game, overdue, std::string(net.names[overdue]));
   CheckDesync(net, game);
-  if (!net.over && !Simulation(game).Playing()) ShareRoster(net, nowMs);
+  if (!net.over && !Simulation(game).Playing()) ShareRoster(net, game, nowMs);
   if (net.inMatch) {
     UpdateNotice(net, game, nowMs);
     SharePings(net, nowMs);
@@ -380,6 +380,7 @@ std::vector<LobbyPlayer> RosterPlayers(const RosterPacket& roster) {
     LobbyPlayer player;
     player.name = entry.name;
     player.host = entry.host;
+    player.bot = entry.bot;
     player.pingMs = entry.host ? -1 : int32_t(entry.pingMs);
     player.you = i == roster.you;
     player.download = entry.downloading ? float(entry.percent) / 100.0f : -1.0f;
@@ -415,9 +416,11 @@ LobbyView DescribeLobby(NetworkMode& net, const Game& game) {
   lobby.news = net.lobbyNews;
   lobby.rules = lobby.host ? game.settings.versus : net.guestLobby.rules;
   lobby.rulesKnown = lobby.host || net.guestLobby.rulesKnown;
+  lobby.bots = game.settings.bots;
+  lobby.botSkill = BotSkillsFor(game.settings.botSkills, 1)[0];
   lobby.internet = net.hostLobby.internet;
   lobby.download = net.guestLobby.receiver.progress == ArenaProgress::Going ? net.guestLobby.receiver.Fraction() : -1;
-  const RosterPacket roster = lobby.host                  ? HostRoster(net)
+  const RosterPacket roster = lobby.host                  ? HostRoster(net, game)
                               : net.guestLobby.rosterKnown ? net.guestLobby.roster
                               : lobby.joined               ? GuestRosterSoFar(net)
                                                            : RosterPacket();

@@ -49,9 +49,17 @@ struct LobbyPlayer {
   bool host = false;    // the host's own player
   bool you = false;     // this machine's player
   float download = -1;  // a guest without the arena yet: the share sent, 0..1; negative: ready
+  bool bot = false;     // one of the host's bots, which plays on every machine
 };
 
 // The session as the lobby screen shows it.
+// The host's choice in its lobby: the rules, and the bots that fill the places the players leave.
+struct LobbyChoice {
+  VersusRules rules;
+  int32_t bots = 0;                      // 0..kMaxBots asked for; the places free bound them
+  BotSkill botSkill = BotSkill::Normal;  // every bot's
+};
+
 struct LobbyView {
   bool live = false;     // a session is open: hosting, joining or joined
   bool host = false;
@@ -61,6 +69,8 @@ struct LobbyView {
   float download = -1;   // guest: the share of the host's arena downloaded, 0..1; negative: none going
   std::vector<LobbyPlayer> players;  // the host's player first, then the guests in joining order
   VersusRules rules;     // the mode and limits the next match plays: the host's own, as a guest last heard them
+  int32_t bots = 0;      // host: the bots asked for (its lobby's row), as LobbyChoice
+  BotSkill botSkill = BotSkill::Normal;
   bool rulesKnown = false;  // a guest has heard the host's rules (always true on the host)
   std::string news;      // the session's last news ("Gina joined"); empty: none
   PortMapResult internet;  // host: what its router did with the port

@@ -63,7 +63,7 @@ SessionFacts Facts(NetworkState& net, Game& game, int player, const std::string&
 std::string RosterNames(const RosterPacket& roster) {
   std::string names;
   for (const RosterEntry& entry : roster.players) {
-    names += (names.empty() ? "" : ", ") + NameText(entry.name) + (entry.host ? " (host)" : "");
+    names += (names.empty() ? "" : ", ") + NameText(entry.name) + (entry.host ? " (host)" : entry.bot ? " (bot)" : "");
   }
   return names;
 }

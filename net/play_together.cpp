@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <utility>
 #include <iostream>
 
 #include "app/game.h"
@@ -36,6 +37,7 @@ std::string UnlistedText(uint32_t unlisted) {
 // "Gina (you)   12 ms   downloading the arena 40%": alike on every machine.
 std::string PlayerLine(const LobbyPlayer& player) {
   std::string line = player.name;
+  if (player.bot) return line + "   bot";
   if (player.host || player.you) line += player.host && player.you ? " (host, you)" : player.host ? " (host)" : " (you)";
   if (player.host) return line;
   line += "   " + std::to_string(player.pingMs) + " ms";
@@ -207,13 +209,23 @@ void PlayTogether::Move(int key) {
   if (key == GLUT_KEY_UP) selection = (selection + rows - 1) % rows;
 }
 
-bool PlayTogether::LobbyKey(int key, VersusRules* rules) {
-  const int rows = int(RuleRows(*rules).size());
+bool PlayTogether::LobbyKey(int key, LobbyChoice* choice) {
+  const std::vector<RuleRow> rules = RuleRows(choice->rules);
+  const int ruleRows = int(rules.size());
+  const int rows = ruleRows + (choice->bots > 0 ? 2 : 1);
   ruleRow = std::clamp(ruleRow, 0, rows - 1);
   if (key == GLUT_KEY_DOWN) ruleRow = (ruleRow + 1) % rows;
   if (key == GLUT_KEY_UP) ruleRow = (ruleRow + rows - 1) % rows;
   if (key != GLUT_KEY_LEFT && key != GLUT_KEY_RIGHT) return false;
-  return StepRule(RuleRows(*rules)[size_t(ruleRow)], key == GLUT_KEY_LEFT ? -1 : 1, rules);
+  const int step = key == GLUT_KEY_LEFT ? -1 : 1;
+  if (ruleRow < ruleRows) return StepRule(rules[size_t(ruleRow)], step, &choice->rules);
+  const LobbyChoice before = *choice;
+  if (ruleRow == ruleRows) {
+    choice->bots = std::clamp(choice->bots + step, 0, kMaxBots);
+  } else {
+    choice->botSkill = BotSkill(std::clamp(int(choice->botSkill) + step, 0, kBotSkills - 1));
+  }
+  return choice->bots != before.bots || choice->botSkill != before.botSkill;
 }
 
 bool PlayTogether::Point(int x, int y) {
@@ -274,20 +286,6 @@ void PlayTogether::Perform(Game& game, TogetherAction action) {
   }
 }
 
-namespace {
-
-// The mode and limits as the settings file keeps them, so that the next game hosts the same.
-void SaveRules(const VersusRules& rules) {
-  const std::string path = SettingsFilePath();
-  if (path.empty()) return;
-  SaveSetting(path, "mode", rules.on ? "versus" : "co-op");
-  SaveSetting(path, "robots", rules.robots ? "on" : "off");
-  SaveSetting(path, "score-limit", std::to_string(rules.scoreLimit));
-  SaveSetting(path, "time-limit", std::to_string(rules.timeLimit));
-}
-
-}  // namespace
-
 void PlayTogether::Keyboard(Game& game, unsigned char key) {
   VersusRules rules = game.settings.versus;
   if (view == TogetherView::Lobby && ChangeRulesByKey(key, &rules) && ChangeRulesFromLobby(*network, game, rules)) {
@@ -301,10 +299,11 @@ void PlayTogether::Keyboard(Game& game, unsigned char key) {
 void PlayTogether::Special(Game& game, int key) {
   if (view == TogetherView::Lobby) {
     // The rules are the host's to change; a guest's lobby shows them as the host last told.
-    VersusRules rules = game.settings.versus;
-    if (network->session.isHost && LobbyKey(key, &rules) && ChangeRulesFromLobby(*network, game, rules)) {
-      SaveRules(game.settings.versus);
-    }
+    const LobbyView lobby = DescribeLobby(*network, game);
+    LobbyChoice choice{game.settings.versus, lobby.bots, lobby.botSkill};
+    if (!network->session.isHost || !LobbyKey(key, &choice)) return;
+    if (ChangeRulesFromLobby(*network, game, choice.rules)) SaveRules(game.settings.versus);
+    ChangeBotsFromLobby(*network, game, choice.bots, choice.botSkill);
     return;
   }
   Move(key);
@@ -406,16 +405,19 @@ void PlayTogether::AddLobby(const LobbyView& lobby, std::vector<ScreenLine>& lin
   for (const LobbyPlayer& player : lobby.players) lines.push_back({PlayerLine(player), ScreenLineStyle::Entry});
   if (lobby.rulesKnown) {
     lines.push_back({"Rules:", ScreenLineStyle::Note});
-    const std::vector<RuleRow> rows = RuleRows(lobby.rules);
+    // The host's rows go on with its bots; a guest sees the bots among the players.
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (RuleRow row : RuleRows(lobby.rules)) rows.push_back({RuleName(row), RuleValue(row, lobby.rules)});
+    if (lobby.host) rows.push_back({"Bots", std::to_string(lobby.bots)});
+    if (lobby.host && lobby.bots > 0) rows.push_back({"Bot skill", SkillTraits(lobby.botSkill).name});
     const int chosen = std::clamp(ruleRow, 0, int(rows.size()) - 1);
     for (size_t i = 0; i < rows.size(); ++i) {
-      const std::string value = RuleValue(rows[i], lobby.rules);
+      const std::string& value = rows[i].second;
       // The host's rows show their values as Left and Right change them; a guest's only show.
       if (lobby.host) {
-        lines.push_back({RuleName(rows[i]), int(i) == chosen ? ScreenLineStyle::Chosen : ScreenLineStyle::Entry, -1,
-                         value});
+        lines.push_back({rows[i].first, int(i) == chosen ? ScreenLineStyle::Chosen : ScreenLineStyle::Entry, -1, value});
       } else {
-        lines.push_back({RuleName(rows[i]) + ": " + value, ScreenLineStyle::Entry});
+        lines.push_back({rows[i].first + ": " + value, ScreenLineStyle::Entry});
       }
     }
   }

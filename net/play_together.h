@@ -57,9 +57,9 @@ class PlayTogether : public MenuScreen {
   TogetherAction Key(unsigned char key, uint16_t defaultPort);
   // Up and Down through the choices.
   void Move(int key);
-  // The lobby's Up and Down through the rows of `rules`, Left and Right on the chosen one: true
-  // when `rules` changed.
-  bool LobbyKey(int key, VersusRules* rules);
+  // The host's lobby's Up and Down through the rows of `choice` (its rules, then the bots and,
+  // with any, their skill), Left and Right on the chosen one: true when `choice` changed.
+  bool LobbyKey(int key, LobbyChoice* choice);
   // The pointer at (x, y) chooses the row of the choices under it in `layout`; false when none is.
   bool Point(int x, int y);
   // The lines of the screen in view, with the session as `lobby`.
@@ -78,7 +78,7 @@ class PlayTogether : public MenuScreen {
   std::string name;          // the name as typed; saved once valid
   std::string nameInUse;     // the name the game plays under (PlayerNameInUse), shown while none is typed
   std::string reason;        // why the last try failed; shown until the next key
-  int ruleRow = 0;           // Lobby: the host's chosen row of the rules (RuleRows)
+  int ruleRow = 0;           // Lobby: the host's chosen row: of the rules (RuleRows), then the bots
   std::string joinAddress;   // the target of a Join action
   uint16_t joinPort = 0;
   std::vector<std::string> hostAddresses;  // this machine's, found when hosting

@@ -102,7 +102,15 @@ bool ReadStart(ByteReader& in, uint32_t, Packet* packet) {
     std::string& name = start.names[i];
     if (!in.Text(kNameFieldSize, &name) || name.empty() != (i >= start.playerCount)) return false;
   }
-  return ReadVersusRules(in, &start.versus);
+  if (!ReadVersusRules(in, &start.versus)) return false;
+  uint8_t bots = 0;
+  if (!in.U8(&bots) || bots > kMaxBots || start.playerCount + bots > kMaxPlayers) return false;
+  for (int i = 0; i < kMaxBots; ++i) {
+    uint8_t skill = 0;
+    if (!in.U8(&skill) || (i < bots ? skill >= kBotSkills : skill != 0)) return false;
+    if (i < bots) start.botSkills.push_back(BotSkill(skill));
+  }
+  return true;
 }
 
 void WriteStart(ByteWriter& out, const Packet& packet) {
@@ -115,6 +123,9 @@ void WriteStart(ByteWriter& out, const Packet& packet) {
   out.U8(start.localIndex);
   for (const std::string& name : start.names) out.Text(name, kNameFieldSize);
   WriteVersusRules(out, start.versus);
+  assert(start.botSkills.size() <= size_t(kMaxBots) && start.playerCount + start.botSkills.size() <= size_t(kMaxPlayers));
+  out.U8(uint8_t(start.botSkills.size()));
+  for (int i = 0; i < kMaxBots; ++i) out.U8(size_t(i) < start.botSkills.size() ? uint8_t(start.botSkills[size_t(i)]) : 0);
 }
 
 // One run: a known player not named before in the packet, 1..kMaxInputRun inputs, every tick in
@@ -230,21 +241,27 @@ void WritePings(ByteWriter& out, const Packet& packet) {
 
 constexpr uint8_t kRosterHost = 1;         // an entry's flags: the host's own player
 constexpr uint8_t kRosterDownloading = 2;  // a guest without the arena yet
+constexpr uint8_t kRosterBot = 4;          // a bot of the host's
 
 // A player of the roster: a name, a ping in range, known flags only, a percent only while
-// downloading, and never the host downloading.
+// downloading, never the host downloading, and a bot no more than a name.
 bool ReadRosterEntry(ByteReader& in, RosterEntry* entry) {
   uint8_t flags = 0;
   if (!in.Text(kNameFieldSize, &entry->name) || entry->name.empty()) return false;
   if (!in.U16(&entry->pingMs) || entry->pingMs > kMaxShownPingMs) return false;
-  if (!in.U8(&flags) || (flags & ~(kRosterHost | kRosterDownloading)) != 0 || !in.U8(&entry->percent)) return false;
+  if (!in.U8(&flags) || (flags & ~(kRosterHost | kRosterDownloading | kRosterBot)) != 0 || !in.U8(&entry->percent)) {
+    return false;
+  }
   entry->host = (flags & kRosterHost) != 0;
   entry->downloading = (flags & kRosterDownloading) != 0;
+  entry->bot = (flags & kRosterBot) != 0;
   if (entry->host && entry->downloading) return false;
+  if (entry->bot && (flags != kRosterBot || entry->pingMs != 0)) return false;
   return entry->percent <= (entry->downloading ? 100 : 0);
 }
 
-// 1..kMaxPlayers players, exactly one of them the host, and the receiver one of the guests.
+// 1..kMaxPlayers players, exactly one of them the host, the receiver one of the guests, and the
+// bots after every person.
 bool ReadRoster(ByteReader& in, uint32_t, Packet* packet) {
   RosterPacket& roster = packet->roster;
   uint8_t count = 0;
@@ -252,11 +269,13 @@ bool ReadRoster(ByteReader& in, uint32_t, Packet* packet) {
   if (!in.U8(&count) || count < 1 || count > kMaxPlayers || roster.you >= count) return false;
   roster.players.resize(count);
   int hosts = 0;
+  bool botsBegun = false;
   for (RosterEntry& entry : roster.players) {
-    if (!ReadRosterEntry(in, &entry)) return false;
+    if (!ReadRosterEntry(in, &entry) || (botsBegun && !entry.bot)) return false;
     hosts += entry.host;
+    botsBegun = entry.bot;
   }
-  return hosts == 1 && !roster.players[roster.you].host;
+  return hosts == 1 && !roster.players[roster.you].host && !roster.players[roster.you].bot;
 }
 
 void WriteRoster(ByteWriter& out, const Packet& packet) {
@@ -268,7 +287,7 @@ void WriteRoster(ByteWriter& out, const Packet& packet) {
   for (const RosterEntry& entry : roster.players) {
     out.Text(entry.name, kNameFieldSize);
     out.U16(entry.pingMs);
-    out.U8(uint8_t((entry.host ? kRosterHost : 0) | (entry.downloading ? kRosterDownloading : 0)));
+    out.U8(uint8_t((entry.host ? kRosterHost : 0) | (entry.downloading ? kRosterDownloading : 0) | (entry.bot ? kRosterBot : 0)));
     out.U8(entry.percent);
   }
 }
@@ -309,7 +328,7 @@ const PacketRow kPacketRows[] = {
     {{PacketKind::Welcome, "welcome", 1 + kNameFieldSize + 8 + kLevelFieldSize + 8, 0, 0, 0, 0}, ReadWelcome,
      WriteWelcome},
     {{PacketKind::Refuse, "refuse", 1 + 1, 0, 0, 0, 0}, ReadRefuse, WriteRefuse},
-    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + 1 + kMaxPlayers * kNameFieldSize + kVersusRulesSize, 0, 0, 0, 0},
+    {{PacketKind::Start, "start", 1 + 4 + kRandomStateSize + 1 + 1 + kMaxPlayers * kNameFieldSize + kVersusRulesSize + 1 + kMaxBots, 0, 0, 0, 0},
      ReadStart, WriteStart},
     {{PacketKind::Input, "input", 1 + 8 + 4 + 4 + 1 + 4 * kMaxPlayers + 1, 1 + 4 + 1, kPlayerInputSize, kMaxPlayers - 1,
       kMaxInputRun},

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "app/player_input.h"
+#include "gameplay/bot.h"
 #include "gameplay/random.h"
 #include "gameplay/versus.h"
 
 // Raised whenever a packet's layout or meaning changes. The hello packet keeps its leading fields
 // (up to the name) in every version and only grows at its end, and the parser reads those fields
 // first, so that a peer of another version is told so rather than dropped.
-constexpr uint16_t kProtocolVersion = 9;
+constexpr uint16_t kProtocolVersion = 10;
 
 constexpr size_t kNameFieldSize = 16;        // a player's name: at most 15 characters
 constexpr size_t kVersionFieldSize = 16;     // the program's version text
@@ -92,6 +93,10 @@ struct StartPacket {
   uint8_t localIndex = 0;             // the receiving guest's place in players order, 1..playerCount-1
   std::string names[kMaxPlayers];     // in players order: the host's first; empty past playerCount
   VersusRules versus;                 // the host's choice of mode and limits (co-op: versus.on false)
+  // The bots that fill the places the players leave, each its skill, playing after the players on
+  // every machine: 0..kMaxBots, with playerCount at most kMaxPlayers. Sent as a count and kMaxBots
+  // skill bytes, those past the count 0.
+  std::vector<BotSkill> botSkills;
 };
 
 // The host's arena, named in the welcome: its level file's name for the player and the checksum a
@@ -162,13 +167,16 @@ struct RosterEntry {
   bool host = false;     // the host's own player: exactly one entry, never downloading
   bool downloading = false;  // a guest still fetching the arena (or not yet ready)
   uint8_t percent = 0;   // of the arena downloaded, 0..100; 0 unless downloading
+  bool bot = false;      // a bot of the host's: after every person, ping 0, never the host, the
+                         // receiver or downloading
 };
 
 // The host's lobby as every machine lists it.
 struct RosterPacket {
   std::string arenaTitle;            // the arena as the host's menu names it: 1..kLevelFieldSize - 1 characters
   uint8_t you = 0;                   // the receiving guest's entry; never the host's
-  std::vector<RosterEntry> players;  // 1..kMaxPlayers, the host's first, then the guests in joining order
+  std::vector<RosterEntry> players;  // 1..kMaxPlayers, the host's first, then the guests in joining
+                                     // order, then the bots
 };
 
 // One packet of any kind; only the member of `kind` is meaningful.

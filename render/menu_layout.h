@@ -3,7 +3,8 @@
 // content generator) draws their plates, the menu its marker beside the chosen one.
 
 // Top to bottom, by MenuEntry.
-constexpr const char* kMenuEntryNames[] = {"Start", "Play together", "Options", "Quit"};
-constexpr float kMenuEntryY[] = {436, 362, 288, 214};  // each plate's middle
-constexpr float kMenuPlateHalfHeight = 31;             // above and below the middle
+constexpr const char* kMenuEntryNames[] = {"Start", "Play together", "Options", "Play with bots", "Quit"};
+constexpr float kMenuEntryY[] = {452, 394, 336, 278, 220};  // each plate's middle
+constexpr float kMenuPlateHalfHeight = 25;  // above and below the middle: the last clears the arena's line
+constexpr float kMenuEntryLetters = 40;     // the entry's lettering, pixels high
 constexpr float kMenuPlateLeft = 70, kMenuPlateRight = 600;  // every plate's ends

@@ -194,6 +194,8 @@ std::string SecondsCell(float seconds) {
 
 std::string LeftCell() { return "left"; }
 
+std::string BotCell() { return "bot"; }
+
 std::string Ordinal(int n) {
   const int tens = n % 100, ones = n % 10;
   const char* suffix = tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";

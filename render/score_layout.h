@@ -64,6 +64,7 @@ std::string CountCell(int count);        // -99999..99999
 std::string PingCell(int ms);            // "25 ms", up to "9999 ms"
 std::string SecondsCell(float seconds);  // "12.50 s", up to "99999.99 s"
 std::string LeftCell();                  // the ping of one gone from the match
+std::string BotCell();                   // the ping of a bot, which plays on every machine: "bot"
 // "Score 3   2nd of 4   4:59"; `secondsLeft` negative: no time shown.
 std::string StatusText(int score, int rank, int players, int secondsLeft);
 // "Anna  >  Ben"; an empty killer: "Ben  down" (no thrower to name).

@@ -119,6 +119,21 @@ struct ParseState {
 
 constexpr const char* kTruncated = "truncated record";
 
+// `count` bots' skills, a byte each.
+const char* ReadBotSkills(ByteReader& in, int32_t count, std::vector<BotSkill>* skills) {
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t skill = 0;
+    if (!ReadI8(in, &skill)) return kTruncated;
+    if (skill >= kBotSkills) return "bad bot skill";
+    skills->push_back(BotSkill(skill));
+  }
+  return nullptr;
+}
+
+void PutBotSkills(const std::vector<BotSkill>& skills, ByteWriter& out) {
+  for (BotSkill skill : skills) out.U8(uint8_t(skill));
+}
+
 // The payload of a LockstepMatch record after its tag; the reason when it is bad.
 const char* ParseLockstepStart(ByteReader& in, uint16_t version, LockstepStart* start) {
   if (!ReadI8(in, &start->playerCount) || !ReadI8(in, &start->localIndex)) return kTruncated;
@@ -137,7 +152,11 @@ const char* ParseLockstepStart(ByteReader& in, uint16_t version, LockstepStart* 
   if (version < kVersusRecordingVersion) return nullptr;
   if (in.Remaining() < kVersusRulesSize) return kTruncated;
   if (!ReadVersusRules(in, &start->versus)) return "bad match rules";
-  return nullptr;
+  if (version < kBotSkillsRecordingVersion) return nullptr;
+  int32_t bots = 0;
+  if (!ReadI8(in, &bots)) return kTruncated;
+  if (bots > kMaxBots || start->playerCount + bots > kMaxPlayers) return "bad bot count";
+  return ReadBotSkills(in, bots, &start->botSkills);
 }
 
 // The players' inputs of a LockstepTick record, appended to `inputs`; the reason when they are bad.
@@ -240,11 +259,13 @@ const char* ReadArena(ByteReader& in, ParseState& state, Recording* out, Record*
 const char* ReadBots(ByteReader& in, ParseState& state, Recording* out, Record* record) {
   if (state.inMatch || state.inLockstep) return "bots inside a match";
   RecordedBots bots;
-  int32_t skill = 0;
-  if (!ReadI8(in, &bots.count) || !ReadI8(in, &skill)) return kTruncated;
-  if (bots.count < 1 || bots.count > kMaxBots) return "bad bot count";
-  if (skill >= kBotSkills) return "bad bot skill";
-  bots.skill = BotSkill(skill);
+  int32_t count = 0;
+  if (!ReadI8(in, &count)) return kTruncated;
+  if (count < 1 || count > kMaxBots) return "bad bot count";
+  // Before a skill per bot, one skill served them all.
+  if (const char* bad = ReadBotSkills(in, out->version < kBotSkillsRecordingVersion ? 1 : count, &bots.skills)) return bad;
+  bots.skills = BotSkillsFor(bots.skills, count);
+  if (in.Remaining() < kVersusRulesSize) return kTruncated;
   if (!ReadVersusRules(in, &bots.rules)) return "bad match rules";
   record->a = int32_t(out->bots.size());
   out->bots.push_back(bots);
@@ -388,8 +409,8 @@ void EncodeArena(const RecordedArena& arena, std::vector<uint8_t>* out) {
 void EncodeBots(const RecordedBots& bots, std::vector<uint8_t>* out) {
   ByteWriter bytes;
   bytes.U8(uint8_t(RecordKind::Bots));
-  bytes.U8(uint8_t(bots.count));
-  bytes.U8(uint8_t(bots.skill));
+  bytes.U8(uint8_t(bots.skills.size()));
+  PutBotSkills(bots.skills, bytes);
   WriteVersusRules(bytes, bots.rules);
   Append(bytes, out);
 }
@@ -407,6 +428,8 @@ void EncodeLockstepStart(const LockstepStart& start, std::vector<uint8_t>* out) 
   }
   PutRandomState(start.random, bytes);
   WriteVersusRules(bytes, start.versus);
+  bytes.U8(uint8_t(start.botSkills.size()));
+  PutBotSkills(start.botSkills, bytes);
   Append(bytes, out);
 }
 

@@ -11,7 +11,8 @@
 // a network match (its start and its ticks, each with every player's input); such a match holds
 // nothing else until its hash. Version 4 names the arena each network match plays, which need not
 // be the header's (a guest plays its host's), and adds to a network match's start its mode and limits.
-// Version 5 names the bots the menu's Start plays with, and their match's mode and limits.
+// Version 5 names the bots the menu's Start plays with, and their match's mode and limits. Version
+// 6 gives each bot its own skill, and a network match's start its bots.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -23,11 +24,12 @@
 #include "gameplay/random.h"
 #include "gameplay/versus.h"
 
-constexpr uint16_t kRecordingVersion = 5;        // the version written
+constexpr uint16_t kRecordingVersion = 6;        // the version written
 constexpr uint16_t kLockstepRecordingVersion = 3;  // the first with network matches
 constexpr uint16_t kArenaRecordingVersion = 4;     // the first naming a network match's arena
 constexpr uint16_t kVersusRecordingVersion = 4;    // the first whose network matches carry their mode
 constexpr uint16_t kBotsRecordingVersion = 5;      // the first naming the bots of a match
+constexpr uint16_t kBotSkillsRecordingVersion = 6;  // the first with a skill per bot and network bots
 constexpr uint16_t kOldestRecordingVersion = 1;  // still played: its checksum covers the arena alone
 // The window system's sizes and pointer positions are 16-bit: a recorded window side lies in
 // 0..kMaxWindowCoordinate and a pointer coordinate within +-kMaxWindowCoordinate.
@@ -52,21 +54,23 @@ enum class RecordKind : uint8_t {
   LockstepMatch = 'N',  // version 3: a network match starts: u8 player count (1..kMaxPlayers), u8 local
                         // player's index, each player's name (u8 length 0..kMaxRecordedName, its
                         // bytes), the generator state as in Match; from version 4 then u8 versus
-                        // (0 co-op, 1), u8 robots (0, 1), u16 score limit, u32 time limit (seconds)
+                        // (0 co-op, 1), u8 robots (0, 1), u16 score limit, u32 time limit (seconds);
+                        // from version 6 then u8 bot count (0..kMaxBots, players and bots at most
+                        // kMaxPlayers) and each bot's skill (u8), the bots playing after the players
   LockstepTick = 'I',   // version 3: u32 tick (0, 1, 2... within its match), then each player's input
                         // (kPlayerInputSize bytes) in players order
   Arena = 'A',          // version 4, before a LockstepMatch: the arena that match plays: u8 level name
                         // length (1..99), the level file's name as the game found it, its checksum as
                         // the header's
   Bots = 'O',           // version 5, outside a match: from here on the menu's Start plays with bots: u8 count
-                        // (1..kMaxBots), u8 skill (0 easy, 1 normal, 2 hard), then the mode and limits
-                        // as a network match's start has them
+                        // (1..kMaxBots), u8 skill (0 easy, 1 normal, 2 hard) of every bot (from
+                        // version 6 one for each bot, in bot order), then the mode and limits as a
+                        // network match's start has them
 };
 
 // The bots a Bots record names, and the rules of their matches.
 struct RecordedBots {
-  int32_t count = 0;
-  BotSkill skill = BotSkill::Normal;
+  std::vector<BotSkill> skills;  // one per bot, in bot order: 1..kMaxBots
   VersusRules rules;
 };
 
@@ -77,6 +81,7 @@ struct LockstepStart {
   std::string names[kMaxPlayers];    // players order; at most kMaxRecordedName bytes each
   RandomState random = {};           // the generator's state the match starts with
   VersusRules versus;                // the mode and limits; co-op before version 4
+  std::vector<BotSkill> botSkills;   // the match's bots after its players; none before version 6
 };
 
 struct Record {

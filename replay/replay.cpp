@@ -42,8 +42,8 @@ void ApplyLook(Game& game, int32_t sensitivityBits, int32_t invert) {
 
 // The bots a Bots record names: the menu's Start plays with them from here on.
 void ApplyBots(Game& game, const RecordedBots& bots) {
-  game.settings.bots = bots.count;
-  game.settings.botSkill = bots.skill;
+  game.settings.bots = int32_t(bots.skills.size());
+  game.settings.botSkills = bots.skills;
   game.settings.versus = bots.rules;
 }
 
@@ -182,14 +182,17 @@ void FeedLockstep(Game& game, const Recording& recording, const Record& record) 
     const LockstepStart& start = recording.lockstepStarts[size_t(record.a)];
     RestoreRandom(start.random);
     Simulation simulation(game);
-    simulation.BeginVersus(start.versus, start.playerCount);
-    simulation.Start(start.playerCount, start.localIndex, start.names);
+    simulation.BeginVersus(start.versus, start.playerCount + int32_t(start.botSkills.size()));
+    simulation.Start(start.playerCount, start.localIndex, start.names, start.botSkills);
     return;
   }
   // A match that has ended takes no more ticks: it ended otherwise than recorded, which its hash
   // will say.
   if (record.kind == RecordKind::LockstepTick && game.lockstep && game.state == GameState::Playing) {
-    const PlayerInput* inputs = &recording.inputs[size_t(record.b)];
+    // The recording holds the players' inputs; the bots' slots after them RunTick fills itself.
+    PlayerInput inputs[kMaxPlayers];
+    const size_t people = game.players.size() - game.bots.size();
+    std::copy_n(&recording.inputs[size_t(record.b)], people, inputs);
     // Live, the camera looks where the local pointer does; played back, where the recording
     // side's player looked. A lockstep match's hash does not read the camera.
     game.camera.yaw = inputs[game.localPlayer].yaw;
@@ -270,7 +273,9 @@ void Recorder::Start(Game& game) {
   look.b = game.settings.invertMouse ? 1 : 0;
   session.writer.Write(look);
   // So do the bots Start plays with, and their rules.
-  if (game.settings.bots > 0) session.writer.WriteBots(RecordedBots{game.settings.bots, game.settings.botSkill, game.settings.versus});
+  if (game.settings.bots > 0) {
+    session.writer.WriteBots(RecordedBots{BotSkillsFor(game.settings.botSkills, game.settings.bots), game.settings.versus});
+  }
 }
 
 // Writes the event; the override then hands it to the game.
@@ -340,7 +345,8 @@ void Recorder::Exit(int status) {
 bool Recorder::Writing() const { return session.options.mode == ReplayMode::Record && session.writer.file != nullptr; }
 
 void Recorder::RecordLockstepStart(const RecordedArena& arena, int playerCount, int localIndex,
-                                   const std::string names[], const RandomState& start, const VersusRules& versus) {
+                                   const std::string names[], const RandomState& start, const VersusRules& versus,
+                                   const std::vector<BotSkill>& botSkills) {
   if (!Writing()) return;
   session.writer.WriteArena(arena);
   assert(playerCount >= 1 && playerCount <= kMaxPlayers && localIndex >= 0 && localIndex < playerCount);
@@ -350,6 +356,7 @@ void Recorder::RecordLockstepStart(const RecordedArena& arena, int playerCount, 
   std::copy(names, names + playerCount, record.names);
   record.random = start;
   record.versus = versus;
+  record.botSkills = botSkills;
   session.writer.WriteLockstepStart(record);
 }
 

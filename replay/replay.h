@@ -101,7 +101,8 @@ class Recorder : public Replaying, public NetworkMatchLog {
   // A network match recorded (--record with --host or --join): the network mode calls these, and
   // Start is not called.
   void RecordLockstepStart(const RecordedArena& arena, int playerCount, int localIndex, const std::string names[],
-                           const RandomState& start, const VersusRules& versus) override;
+                           const RandomState& start, const VersusRules& versus,
+                           const std::vector<BotSkill>& botSkills) override;
   void RecordLockstepTick(uint32_t tick, const PlayerInput inputs[], int playerCount) override;
   void RecordLockstepEnd(uint64_t hash) override;
 

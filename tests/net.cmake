@@ -34,6 +34,8 @@ vexbolt_e2e(net_discover_flood net_discover_flood.sh)
 set_tests_properties(e2e.net_four e2e.net_four_faults e2e.net_discover e2e.net_arena PROPERTIES PROCESSORS 2)
 # A versus match ends at its score limit when the host's bomb kills the guest.
 vexbolt_e2e(net_versus net_versus.sh)
+# A hosted match whose free places two bots fill.
+vexbolt_e2e(net_bots net_bots.sh)
 vexbolt_e2e(net_versus_screens net_versus_screens.sh)
 # Two games through a 150 ms link with jitter and loss guess each other's input and roll back to one hash.
 vexbolt_e2e(net_rollback net_rollback.sh)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "render/menu_layout.h"
 #include "tests/app/game_fixture.h"
 
 namespace {
@@ -151,18 +152,19 @@ TEST_F(GameShell, MenuPointerChoosesAndClicksEntries) {
   FakeScreen screen;
   game.together = &screen;
   game.ReshapeView(800, 600);
-  // Plates of the 1024 x 768 picture, stretched: Start at y 436, Play together 362, Options 288 (not
-  // offered here: no entry), Quit 214.
+  // Plates of the 1024 x 768 picture, stretched: Start at y 451, Play together 387, Options 323 and
+  // Play with bots 259 (neither offered here: no entry), Quit 195.
   const auto windowY = [](float layoutY) { return 599 - int(layoutY * 600 / 768); };
   const struct {
     int x, y;
     int selection;  // after the motion
-  } moves[] = {{200, windowY(436), kMenuStart},
-               {200, windowY(362), kMenuPlayTogether},
-               {200, windowY(399), kMenuPlayTogether},
-               {200, windowY(288), kMenuPlayTogether},
-               {700, windowY(214), kMenuPlayTogether},
-               {200, windowY(214), kMenuQuit}};
+  } moves[] = {{200, windowY(kMenuEntryY[0]), kMenuStart},
+               {200, windowY(kMenuEntryY[1]), kMenuPlayTogether},
+               {200, windowY((kMenuEntryY[0] + kMenuEntryY[1]) / 2), kMenuPlayTogether},
+               {200, windowY(kMenuEntryY[2]), kMenuPlayTogether},
+               {200, windowY(kMenuEntryY[3]), kMenuPlayTogether},
+               {700, windowY(kMenuEntryY[4]), kMenuPlayTogether},
+               {200, windowY(kMenuEntryY[4]), kMenuQuit}};
   for (const auto& move : moves) {
     game.PassiveMotion(move.x, move.y);
     EXPECT_EQ(game.menuSelection, move.selection) << move.x << "," << move.y;
@@ -172,14 +174,14 @@ TEST_F(GameShell, MenuPointerChoosesAndClicksEntries) {
   EXPECT_EQ(FakeHost::warps, 0);
   // A key's choice stands while the pointer moves along the plate it rests on.
   game.SpecialKey(GLUT_KEY_UP);
-  game.PassiveMotion(210, windowY(214));
+  game.PassiveMotion(210, windowY(kMenuEntryY[4]));
   EXPECT_EQ(game.menuSelection, kMenuPlayTogether);
 
-  game.PassiveMotion(200, windowY(399));  // between two plates: a click there does nothing
+  game.PassiveMotion(200, windowY((kMenuEntryY[0] + kMenuEntryY[1]) / 2));  // between two plates: a click there does nothing
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
   EXPECT_EQ(screen.seen, "");
-  game.PassiveMotion(200, windowY(362));
+  game.PassiveMotion(200, windowY(kMenuEntryY[1]));
   game.mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN);  // only the left button clicks
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
   EXPECT_EQ(screen.seen, "open ");
@@ -188,7 +190,7 @@ TEST_F(GameShell, MenuPointerChoosesAndClicksEntries) {
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
   EXPECT_EQ(screen.seen, "open pointer 100,500 click 100,500 ");
   screen.showing = false;
-  game.PassiveMotion(200, windowY(214));
+  game.PassiveMotion(200, windowY(kMenuEntryY[4]));
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_UP);
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
   EXPECT_EQ(FakeHost::exitStatus, 0) << "a click on Quit";
@@ -201,9 +203,9 @@ TEST_F(GameShell, MenuClickStartsAMatchWithThePointerCentred) {
   game.ReshapeView(800, 600);
   const auto windowY = [](float layoutY) { return 599 - int(layoutY * 600 / 768); };
   game.menuSelection = kMenuQuit;
-  game.PassiveMotion(200, windowY(362));
+  game.PassiveMotion(200, windowY(kMenuEntryY[1]));
   EXPECT_EQ(game.menuSelection, kMenuQuit);
-  game.PassiveMotion(200, windowY(436));
+  game.PassiveMotion(200, windowY(kMenuEntryY[0]));
   game.mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
   ASSERT_EQ(game.state, GameState::Playing);
   EXPECT_EQ(FakeHost::warps, 1);

@@ -32,7 +32,7 @@ std::string Describe(const Settings& s) {
       << " port=" << s.port << " name='" << s.playerName << "' help=" << s.help << " version=" << s.version
       << " versus=" << s.versus.on << " robots=" << s.versus.robots << " score=" << s.versus.scoreLimit
       << " time=" << s.versus.timeLimit << " frameMs=" << s.fixedFrameMs << " bots=" << s.bots
-      << " botSkill=" << int(s.botSkill);
+      << " botSkills=" << BotSkillsText(s.botSkills);
   return out.str();
 }
 
@@ -92,8 +92,9 @@ TEST(SettingsCommandLine, GoodCommandLines) {
        [](Settings& s) { s.fixedFrameMs = 100, s.levelFile = "x.level"; }},
       {{"--fixed-frame-ms", "1"}, CommandLine::Play, [](Settings& s) { s.fixedFrameMs = 1; }},
       {{"--bots", "3", "--bot-skill", "hard", "--mode", "versus"}, CommandLine::Play,
-       [](Settings& s) { s.bots = 3, s.botSkill = BotSkill::Hard, s.versus.on = true; }},
-      {{"--bots=1", "--bot-skill=easy"}, CommandLine::Play, [](Settings& s) { s.bots = 1, s.botSkill = BotSkill::Easy; }},
+       [](Settings& s) { s.bots = 3, s.botSkills = {BotSkill::Hard}, s.versus.on = true; }},
+      {{"--bots=1", "--bot-skill=easy"}, CommandLine::Play, [](Settings& s) { s.bots = 1, s.botSkills = {BotSkill::Easy}; }},
+      {{"--bot-skill", "hard,easy"}, CommandLine::Play, [](Settings& s) { s.botSkills = {BotSkill::Hard, BotSkill::Easy}; }},
   };
   for (const Case& c : cases) {
     Settings got, want;
@@ -136,7 +137,7 @@ TEST(SettingsCommandLine, BadCommandLinesNameTheProblem) {
       {{"--port", "65536"}, "bad value \"65536\" for --port (N)"},
       {{"--bots", "4"}, "bad value \"4\" for --bots (0..3)"},
       {{"--bots", "-1"}, "bad value \"-1\" for --bots (0..3)"},
-      {{"--bot-skill", "expert"}, "bad value \"expert\" for --bot-skill (easy|normal|hard)"},
+      {{"--bot-skill", "expert"}, "bad value \"expert\" for --bot-skill (easy|normal|hard[,...])"},
       {{"--port", "+80"}, "bad value \"+80\" for --port (N)"},
       {{"--name", "sixteen letters!"}, "bad value \"sixteen letters!\" for --name (NAME)"},
       {{"--name", "tab\there"}, "bad value \"tab\there\" for --name (NAME)"},
@@ -183,8 +184,12 @@ TEST(SettingsFileLines, GoodAndBadLines) {
       {"time-limit = 120", nullptr, [](Settings& s) { s.versus.timeLimit = 120; }},
       {"robots = off", nullptr, [](Settings& s) { s.versus.robots = false; }},
       {"bots = 2", nullptr, [](Settings& s) { s.bots = 2; }},
-      {"bot-skill = hard", nullptr, [](Settings& s) { s.botSkill = BotSkill::Hard; }},
-      {"bot-skill = Hard", "bad value \"Hard\" for bot-skill (easy|normal|hard)", nullptr},
+      {"bot-skill = hard", nullptr, [](Settings& s) { s.botSkills = {BotSkill::Hard}; }},
+      {"bot-skill = easy,normal,hard", nullptr,
+       [](Settings& s) { s.botSkills = {BotSkill::Easy, BotSkill::Normal, BotSkill::Hard}; }},
+      {"bot-skill = Hard", "bad value \"Hard\" for bot-skill (easy|normal|hard[,...])", nullptr},
+      {"bot-skill = easy,", "bad value \"easy,\" for bot-skill (easy|normal|hard[,...])", nullptr},
+      {"bot-skill = easy,easy,easy,easy", "bad value \"easy,easy,easy,easy\" for bot-skill (easy|normal|hard[,...])", nullptr},
       {"versus = true", "unknown setting \"versus\"", nullptr},
       {"host = true", "unknown setting \"host\"", nullptr},
       {"volume", "expected \"name = value\"", nullptr},

@@ -220,7 +220,7 @@ class BotMatchStateTest : public BotMatchTest {};
 TEST_F(BotMatchStateTest, StartWithBotsChosenPlaysTheirMatchOnTheFrameClockAndAloneIsUnchanged) {
   ASSERT_NO_FATAL_FAILURE(LoadShippedArena("sample.level"));
   game.settings.bots = 2;
-  game.settings.botSkill = BotSkill::Hard;
+  game.settings.botSkills = {BotSkill::Hard, BotSkill::Normal};
   game.settings.versus.on = true;
   testing::internal::CaptureStdout();
   game.StartMatch();
@@ -232,6 +232,9 @@ TEST_F(BotMatchStateTest, StartWithBotsChosenPlaysTheirMatchOnTheFrameClockAndAl
   EXPECT_EQ(game.player, game.players[0]);
   EXPECT_TRUE(game.versus.on);
   EXPECT_EQ(game.versus.playerCount, 3);
+  ASSERT_EQ(game.bots.size(), 2u);
+  EXPECT_EQ(game.bots[0].skill, BotSkill::Hard) << "each bot its own skill, in bot order";
+  EXPECT_EQ(game.bots[1].skill, BotSkill::Normal);
   const dReal start[3] = {Position(game.players[1])[0], Position(game.players[1])[1], Position(game.players[1])[2]};
   game.Keyboard('w');
   for (int frame = 0; frame < 300; ++frame) Frame(16);

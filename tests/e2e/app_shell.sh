@@ -25,12 +25,12 @@ e2e_key Up Return
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || e2e_fail "Enter on Quit ended with $EXIT_STATUS"
 
-# Down goes to Play together, whose screen Enter opens and Escape leaves; then Options, alike; Down
-# again is Quit.
+# Down goes to Play together, whose screen Enter opens and Escape leaves; then Options and Play with
+# bots, alike; Down again is Quit.
 e2e_start sample.level
-e2e_key Down Return Escape Down Return Escape Down Return
+e2e_key Down Return Escape Down Return Escape Down Return Escape Down Return
 e2e_wait_exit
-[ "$EXIT_STATUS" = 0 ] || e2e_fail "Enter on Quit past Play together and Options ended with $EXIT_STATUS"
+[ "$EXIT_STATUS" = 0 ] || e2e_fail "Enter on Quit past the screens ended with $EXIT_STATUS"
 
 # Enter on Start begins a match; Escape returns to the menu, which looks as it did before. The
 # menu's dynamite spins, so the menu is told by a corner away from it. The arena has no robots: on a

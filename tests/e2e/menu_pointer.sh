@@ -36,7 +36,7 @@ reads() {
 
 net_start player --port "$NET_PORT" --name Hosta
 # The main menu's Play together plate (800 x 600 window; the picture's 1024 x 768 stretched over it).
-point 230 317
+point 230 298
 e2e_click 1
 [ -n "$(chosen_top)" ] || e2e_fail "a click on Play together did not open its screen"
 host_top=$(chosen_top)

@@ -95,6 +95,7 @@ while chr(data[at]) != "M":
 out = bytearray(data[:7 + data[6] + 8])
 out += b"N" + bytes([2, 1, 4]) + b"host" + bytes([5]) + b"guest" + data[at + 1:at + 127]
 out += bytes([0, 1]) + struct.pack("<HI", 10, 300)  # co-op; the limits as the host's defaults
+out += bytes([0])  # no bots
 for tick in range(240):
     guest_held = 1 if tick < 120 else 4
     guest_actions = 16 if tick in (30, 150) else (8 if tick == 100 else 0)
@@ -148,7 +149,7 @@ grep "^Timedemo:" "$OUT"
 # ---- Bad recordings: one line, status 2, no window (no display either) -------------------------------
 size=$(stat -c %s "$WORK/short.vxr")
 head -c $((size - 1)) "$WORK/short.vxr" >"$WORK/truncated.vxr"    # the last record is "q": 2 bytes
-{ head -c 4 "$WORK/short.vxr"; printf '\x06\x00'; tail -c +7 "$WORK/short.vxr"; } >"$WORK/version.vxr"
+{ head -c 4 "$WORK/short.vxr"; printf '\x07\x00'; tail -c +7 "$WORK/short.vxr"; } >"$WORK/version.vxr"
 head -c 3000 /dev/urandom >"$WORK/garbage.vxr"
 mkdir -p "$WORK/other"
 cp -r "$WORK/resources" "$WORK/calm.level" "$WORK/short.vxr" "$WORK/other/"
@@ -166,7 +167,7 @@ while IFS='|' read -r dir file reason; do
 done <<'CASES'
 .|missing.vxr|cannot open the file
 .|truncated.vxr|truncated record at byte
-.|version.vxr|recording version 6, this program plays versions 1 to 5
+.|version.vxr|recording version 7, this program plays versions 1 to 6
 .|garbage.vxr|not a Vexbolt recording
 other|short.vxr|the arena of calm.level or a bomb model differs from the ones it was recorded with
 bomb|short.vxr|the arena of calm.level or a bomb model differs from the ones it was recorded with

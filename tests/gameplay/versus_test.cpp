@@ -440,6 +440,10 @@ TEST_F(VersusTest, StandingsGoByScoreThenFewerDeathsThenPlayersOrder) {
   EXPECT_EQ(board.rows[1], (std::vector<std::string>{"BEN", "2", "2", "0", "25 ms"}));
   EXPECT_EQ(board.rows[2], (std::vector<std::string>{"ANNA", "0", "0", "0", "0 ms"}));
   EXPECT_EQ(board.marked, 1);
+  // A bot has no round trip: its ping reads "bot", and a person's beside it is as it was.
+  const ScoreTable withBot = ScoreboardTable(versus, kNames, 1, 1u << 0);
+  EXPECT_EQ(withBot.rows[2], (std::vector<std::string>{"ANNA", "0", "0", "0", "bot"}));
+  EXPECT_EQ(withBot.rows[1].back(), "25 ms");
 }
 
 TEST_F(VersusTest, RobotsOffSpawnNoneWhereCoopAndRobotsOnDo) {

@@ -333,28 +333,45 @@ TEST_F(Lobby, EveryMachineListsEveryPlayerAndTheRules) {
 }
 
 TEST_F(Lobby, UpDownChooseARuleAndLeftRightChangeIt) {
-  VersusRules rules = lobby.rules;
-  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_UP, &rules));
-  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_UP, &rules));
-  lobby.rules = rules;
+  LobbyChoice choice{lobby.rules};
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_UP, &choice));
+  lobby.rules = choice.rules;
   EXPECT_EQ(TextOf(screen.Lines(lobby)).chosen, "Time limit   < 5:00 >") << "Up from the mode wraps to the last rows";
-  EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_RIGHT, &rules));
-  EXPECT_EQ(rules.timeLimit, 360);
-  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &rules));
-  EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_LEFT, &rules));
-  EXPECT_FALSE(rules.robots);
-  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &rules));
-  EXPECT_EQ(screen.ruleRow, 0) << "Down from the robots wraps to the mode";
-  EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_LEFT, &rules));
-  EXPECT_FALSE(rules.on);
-  // Co-op has the mode's row alone: Down stays on it, and the limits stay as they were.
-  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &rules));
-  EXPECT_EQ(screen.ruleRow, 0);
-  lobby.rules = rules;
-  const LobbyText shown = TextOf(screen.Lines(lobby));
-  EXPECT_EQ(shown.chosen, "Mode   < Co-op >");
-  EXPECT_EQ(shown.text.find("Score limit"), std::string::npos) << shown.text;
-  EXPECT_EQ(rules.timeLimit, 360);
+  EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_RIGHT, &choice));
+  EXPECT_EQ(choice.rules.timeLimit, 360);
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &choice));
+  EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_LEFT, &choice));
+  EXPECT_FALSE(choice.rules.robots);
+  // Under the rules, the bots: their count, then with any their skill, each within its range.
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &choice));
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_LEFT, &choice)) << "no fewer than none";
+  for (int i = 0; i < 4; ++i) screen.LobbyKey(GLUT_KEY_RIGHT, &choice);
+  EXPECT_EQ(choice.bots, kMaxBots);
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &choice));
+  EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_RIGHT, &choice));
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_RIGHT, &choice)) << "no harder than hard";
+  EXPECT_EQ(choice.botSkill, BotSkill::Hard);
+  lobby.bots = choice.bots;
+  lobby.botSkill = choice.botSkill;
+  EXPECT_EQ(TextOf(screen.Lines(lobby)).chosen, "Bot skill   < hard >");
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &choice));
+  EXPECT_EQ(screen.ruleRow, 0) << "Down from the bots' skill wraps to the mode";
+  EXPECT_TRUE(screen.LobbyKey(GLUT_KEY_LEFT, &choice));
+  EXPECT_FALSE(choice.rules.on);
+  // Co-op has the mode's row alone before the bots', and the limits stay as they were.
+  EXPECT_FALSE(screen.LobbyKey(GLUT_KEY_DOWN, &choice));
+  EXPECT_EQ(screen.ruleRow, 1);
+  lobby.rules = choice.rules;
+  const LobbyText atBots = TextOf(screen.Lines(lobby));
+  EXPECT_EQ(atBots.chosen, "Bots   < 3 >");
+  EXPECT_EQ(atBots.text.find("Score limit"), std::string::npos) << atBots.text;
+  EXPECT_EQ(choice.rules.timeLimit, 360);
+  // A guest's lobby lists the host's bots among the players, marked, and has no rows of them.
+  lobby.host = false;
+  lobby.players.push_back({"Bot Ada", 0, false, false, -1, true});
+  const LobbyText guest = TextOf(screen.Lines(lobby));
+  EXPECT_NE(guest.text.find("Bot Ada   bot\n"), std::string::npos) << guest.text;
+  EXPECT_EQ(guest.text.find("Bots:"), std::string::npos) << guest.text;
 }
 
 // The Name row shows the name the game plays under, set or not, whether the choices open from the

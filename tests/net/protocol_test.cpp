@@ -48,7 +48,7 @@ void PutBits(float value, uint8_t* at) {
 
 // One good packet of every kind.
 std::vector<Packet> GoodPackets() {
-  std::vector<Packet> packets(17);
+  std::vector<Packet> packets(18);
   packets[0].kind = PacketKind::Hello;
   packets[0].hello.programVersion = "1.0.0";
   packets[0].hello.levelFile = "sample.level";
@@ -70,6 +70,7 @@ std::vector<Packet> GoodPackets() {
   packets[3].start.localIndex = 1;
   packets[3].start.names[0] = "Host";
   packets[3].start.names[1] = "Guest";
+  packets[3].start.botSkills = {BotSkill::Hard, BotSkill::Easy};  // the places the two leave
   packets[4] = InputAt(100, 3);
   packets[4].input.token = 0x0102030405060708ULL;
   packets[4].input.dueTick = 0x11223344;
@@ -94,6 +95,7 @@ std::vector<Packet> GoodPackets() {
   packets[8].start.names[2] = "Third";
   packets[8].start.names[3] = "Fourth";
   packets[8].start.versus = VersusRules{true, false, kMaxScoreLimit, kMaxTimeLimit};
+  packets[8].start.botSkills.clear();
   packets[9].kind = PacketKind::ArenaRequest;
   packets[9].arena.checksum = 0x0123456789abcdefULL;
   packets[10].kind = PacketKind::ArenaOffer;
@@ -118,6 +120,13 @@ std::vector<Packet> GoodPackets() {
                                 {"Gina", 12, false, false, 0},
                                 {"Gus", 9, false, true, 40},
                                 {"Gwen", kMaxShownPingMs, false, true, 100}};
+  // A lobby whose bots fill the places two people leave, after them.
+  packets[17].kind = PacketKind::Roster;
+  packets[17].roster.arenaTitle = "Crossroads";
+  packets[17].roster.you = 1;
+  packets[17].roster.players = {
+      {"Hosta", 0, true, false, 0, false}, {"Gina", 12, false, false, 0, false}, {"Bot Ada", 0, false, false, 0, true},
+      {"Bot Max", 0, false, false, 0, true}};
   return packets;
 }
 
@@ -161,6 +170,9 @@ TEST(Protocol, EveryKindRefusesOneByteShortOrLong) {
   }
 }
 
+// Bytes of a start: where its rules and its bots lie.
+constexpr size_t kStartRulesAt = 1 + 4 + 126 + 1 + 1 + kMaxPlayers * 16, kStartBotsAt = kStartRulesAt + 8;
+
 // Bytes of a roster: its count, each entry's size, and where a field of entry `i` lies.
 constexpr size_t kRosterCountAt = 102, kRosterEntry = 20, kFlagsAt = 18, kPercentAt = 19;
 constexpr size_t RosterAt(size_t i, size_t field) { return kRosterCountAt + 1 + i * kRosterEntry + field; }
@@ -181,6 +193,7 @@ TEST(Protocol, DropsBadPackets) {
   const Packet& hash = good[5];
   const Packet& gone = good[7];
   const Packet& roster = good[16];
+  const Packet& withBot = good[17];
   const size_t secondRunAt = kRunInputsAt + 1 + 3 * kPlayerInputSize;
   auto keep = [](std::vector<uint8_t>&) {};
   const BadCase cases[] = {
@@ -232,15 +245,21 @@ TEST(Protocol, DropsBadPackets) {
          b[5] = uint8_t(kArenaChunkBytes + 1); b[6] = uint8_t((kArenaChunkBytes + 1) >> 8); b.push_back(0); }, 100},
       {"chunk cut before its count", good[11], [](std::vector<uint8_t>& b) { b.resize(6); }, 100},
       {"start with a broken generator", start, [](std::vector<uint8_t>& b) { b[1 + 4 + 31 * 4] = 40; }, 100},
-      // The mode and limits close the start: u8 versus, u8 robots, u16 score limit, u32 seconds.
-      {"start of a third mode", start, [](std::vector<uint8_t>& b) { b[b.size() - 8] = 2; }, 100},
-      {"start with robots 2", start, [](std::vector<uint8_t>& b) { b[b.size() - 7] = 2; }, 100},
-      {"start with score limit 0", start, [](std::vector<uint8_t>& b) { b[b.size() - 6] = b[b.size() - 5] = 0; }, 100},
+      // The mode and limits follow the names: u8 versus, u8 robots, u16 score limit, u32 seconds;
+      // then the bots close the start: u8 count, kMaxBots skills.
+      {"start of a third mode", start, [](std::vector<uint8_t>& b) { b[kStartRulesAt] = 2; }, 100},
+      {"start with robots 2", start, [](std::vector<uint8_t>& b) { b[kStartRulesAt + 1] = 2; }, 100},
+      {"start with score limit 0", start, [](std::vector<uint8_t>& b) { b[kStartRulesAt + 2] = b[kStartRulesAt + 3] = 0; }, 100},
       {"start with a score limit past the most", start, [](std::vector<uint8_t>& b) {
-         b[b.size() - 6] = uint8_t(kMaxScoreLimit + 1); b[b.size() - 5] = uint8_t((kMaxScoreLimit + 1) >> 8); }, 100},
-      {"start with no time", start, [](std::vector<uint8_t>& b) { std::fill(b.end() - 4, b.end(), 0); }, 100},
-      {"start with a time limit past a day", start, [](std::vector<uint8_t>& b) { b[b.size() - 1] = 0x80; }, 100},
-      {"start without its rules", start, [](std::vector<uint8_t>& b) { b.resize(b.size() - 8); }, 100},
+         b[kStartRulesAt + 2] = uint8_t(kMaxScoreLimit + 1); b[kStartRulesAt + 3] = uint8_t((kMaxScoreLimit + 1) >> 8); }, 100},
+      {"start with no time", start, [](std::vector<uint8_t>& b) { std::fill(b.begin() + kStartRulesAt + 4, b.begin() + kStartRulesAt + 8, 0); }, 100},
+      {"start with a time limit past a day", start, [](std::vector<uint8_t>& b) { b[kStartRulesAt + 7] = 0x80; }, 100},
+      {"start without its rules", start, [](std::vector<uint8_t>& b) { b.resize(kStartRulesAt); }, 100},
+      {"start without its bots", start, [](std::vector<uint8_t>& b) { b.resize(kStartBotsAt); }, 100},
+      {"start with bots past the places the players leave", start, [](std::vector<uint8_t>& b) { b[kStartBotsAt] = 3; }, 100},
+      {"start with bots past the most", good[8], [](std::vector<uint8_t>& b) { b[kStartBotsAt] = kMaxBots + 1; }, 100},
+      {"start with a fourth skill", start, [](std::vector<uint8_t>& b) { b[kStartBotsAt + 2] = kBotSkills; }, 100},
+      {"start with a skill past its bots", start, [](std::vector<uint8_t>& b) { b[kStartBotsAt + 3] = 1; }, 100},
       // The lobby's rules are the start's eight bytes alone.
       {"rules of a third mode", good[14], [](std::vector<uint8_t>& b) { b[1] = 2; }, 100},
       {"rules with score limit 0", good[14], [](std::vector<uint8_t>& b) { b[3] = b[4] = 0; }, 100},
@@ -260,7 +279,11 @@ TEST(Protocol, DropsBadPackets) {
       {"roster of two hosts", roster, [](std::vector<uint8_t>& b) { b[RosterAt(1, kFlagsAt)] = 1; }, 100},
       {"roster naming the host the receiver", roster, [](std::vector<uint8_t>& b) { b[kRosterCountAt - 1] = 0; }, 100},
       {"roster naming a receiver past its players", roster, [](std::vector<uint8_t>& b) { b[kRosterCountAt - 1] = 4; }, 100},
-      {"roster player of an unknown flag", roster, [](std::vector<uint8_t>& b) { b[RosterAt(2, kFlagsAt)] |= 4; }, 100},
+      {"roster player of an unknown flag", roster, [](std::vector<uint8_t>& b) { b[RosterAt(2, kFlagsAt)] |= 8; }, 100},
+      {"roster bot downloading", withBot, [](std::vector<uint8_t>& b) { b[RosterAt(2, kFlagsAt)] |= 2; }, 100},
+      {"roster bot with a ping", withBot, [](std::vector<uint8_t>& b) { b[RosterAt(2, kFlagsAt - 2)] = 5; }, 100},
+      {"roster bot before a guest", withBot, [](std::vector<uint8_t>& b) { b[RosterAt(1, kFlagsAt)] = 4; }, 100},
+      {"roster naming a bot the receiver", withBot, [](std::vector<uint8_t>& b) { b[kRosterCountAt - 1] = 2; }, 100},
       {"roster host downloading", roster, [](std::vector<uint8_t>& b) { b[RosterAt(0, kFlagsAt)] = 3; }, 100},
       {"roster download past 100%", roster, [](std::vector<uint8_t>& b) { b[RosterAt(2, kPercentAt)] = 101; }, 100},
       {"roster percent of a ready player", roster, [](std::vector<uint8_t>& b) { b[RosterAt(1, kPercentAt)] = 50; }, 100},

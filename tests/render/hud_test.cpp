@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "render/menu_layout.h"
 #include "render/menu_lines.h"
 #include "tests/render/gl_context.h"
 #include "tests/render/tiff_fixture.h"
@@ -475,12 +476,14 @@ TEST(MenuEntries, FoundOnTheirPlatesAtAnySize) {
       return MenuEntryAt(window.w, window.h, int(lx * float(window.w) / 1024), int(ly * float(window.h) / 768));
     };
     SCOPED_TRACE(std::to_string(window.w) + "x" + std::to_string(window.h));
-    EXPECT_EQ(at(300, 436), 0) << "Start";
-    EXPECT_EQ(at(80, 370), 1) << "Play together";
-    EXPECT_EQ(at(300, 288), 2) << "Options";
-    EXPECT_EQ(at(590, 190), 3) << "Quit";
-    EXPECT_EQ(at(300, 399), -1) << "between two plates";
-    EXPECT_EQ(at(700, 436), -1) << "right of the plates";
+    EXPECT_EQ(at(300, kMenuEntryY[0]), 0) << "Start";
+    EXPECT_EQ(at(80, kMenuEntryY[1]), 1) << "Play together";
+    EXPECT_EQ(at(300, kMenuEntryY[2]), 2) << "Options";
+    EXPECT_EQ(at(300, kMenuEntryY[3]), 3) << "Play with bots";
+    EXPECT_EQ(at(590, kMenuEntryY[4] - 20), 4) << "Quit";
+    EXPECT_EQ(at(300, (kMenuEntryY[0] + kMenuEntryY[1]) / 2), -1) << "between two plates";
+    EXPECT_EQ(at(300, 150), -1) << "under the last, where the arena's name goes";
+    EXPECT_EQ(at(700, kMenuEntryY[0]), -1) << "right of the plates";
     EXPECT_EQ(at(300, 500), -1) << "the title";
   }
   EXPECT_EQ(MenuEntryAt(0, 0, 10, 10), -1);

@@ -78,9 +78,9 @@ TEST(MenuLines, TakeTheLargestFontThatFits) {
   EXPECT_EQ(big.lobbyFont, BitmapFont::Title);
   const MenuLinesLayout small = LayOutMenuLines(640, 480, "<  sample  >", "Anna joined", false);
   EXPECT_EQ(small.arenaFont, BitmapFont::Large);
-  EXPECT_EQ(small.lobbyFont, BitmapFont::Small);
+  EXPECT_EQ(small.lobbyFont, BitmapFont::Large);
   const MenuLinesLayout smallest = LayOutMenuLines(640, 480, "<  sample  >", "Anna joined", true);
-  EXPECT_EQ(smallest.arenaFont, BitmapFont::Small);
+  EXPECT_EQ(smallest.arenaFont, BitmapFont::Large);
   EXPECT_EQ(smallest.lobbyFont, BitmapFont::Small);
   const std::string wide(120, 'W');
   EXPECT_EQ(LayOutMenuLines(1024, 768, "", wide, false).lobbyFont, BitmapFont::Small) << "too wide for the window";

@@ -186,7 +186,7 @@ std::vector<PlayerInput> TickInputs(int step) {
 }
 
 // Recorded on the guest's side; the guest has no name.
-LockstepStart TwoPlayers(const RandomState& state) { return LockstepStart{2, 1, {"Host", ""}, state, {}}; }
+LockstepStart TwoPlayers(const RandomState& state) { return LockstepStart{2, 1, {"Host", ""}, state, {}, {}}; }
 
 // A network recording as the writer makes it: a two-player match of three ticks ended by its
 // hash, then a match on another arena whose one player is the guest left alone, cut off after its
@@ -281,21 +281,36 @@ TEST(Recording, BotsReadBackWithTheirRules) {
   rules.robots = false;
   rules.scoreLimit = 7;
   rules.timeLimit = 90;
+  const std::vector<BotSkill> skills = {BotSkill::Easy, BotSkill::Hard, BotSkill::Normal};
   std::vector<uint8_t> bytes;
   EncodeHeader("sample.level", 5, &bytes);
-  EncodeBots(RecordedBots{3, BotSkill::Easy, rules}, &bytes);
+  EncodeBots(RecordedBots{skills, rules}, &bytes);
   Recording got;
   std::string error;
   ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << error;
   ASSERT_EQ(got.records.size(), 1u);
   EXPECT_EQ(got.records[0].kind, RecordKind::Bots);
   ASSERT_EQ(got.bots.size(), 1u);
-  EXPECT_EQ(got.bots[0].count, 3);
-  EXPECT_EQ(got.bots[0].skill, BotSkill::Easy);
+  EXPECT_EQ(got.bots[0].skills, skills);
   EXPECT_TRUE(got.bots[0].rules.on);
   EXPECT_FALSE(got.bots[0].rules.robots);
   EXPECT_EQ(got.bots[0].rules.scoreLimit, 7);
   EXPECT_EQ(got.bots[0].rules.timeLimit, 90);
+}
+
+// A version 5 file gave all its bots one skill: read as that skill for each.
+TEST(Recording, OneSkillOfAnOlderFileServesEveryBot) {
+  std::vector<uint8_t> bytes;
+  EncodeHeader("sample.level", 5, &bytes, kBotsRecordingVersion);
+  bytes.insert(bytes.end(), {uint8_t(RecordKind::Bots), 3, uint8_t(BotSkill::Hard)});
+  ByteWriter rules;
+  WriteVersusRules(rules, VersusRules());
+  bytes.insert(bytes.end(), rules.bytes.begin(), rules.bytes.end());
+  Recording got;
+  std::string error;
+  ASSERT_TRUE(ParseRecording(bytes.data(), bytes.size(), &got, &error)) << error;
+  ASSERT_EQ(got.bots.size(), 1u);
+  EXPECT_EQ(got.bots[0].skills, std::vector<BotSkill>(3, BotSkill::Hard));
 }
 
 TEST(Recording, WriterKeepsNetworkTicksAndCutsLongNames) {
@@ -324,8 +339,10 @@ TEST(Recording, WriterKeepsNetworkTicksAndCutsLongNames) {
 TEST(Recording, NetworkMatchesOfOneToFourPlayersReadBack) {
   for (int count = 1; count <= kMaxPlayers; ++count) {
     SCOPED_TRACE(testing::Message() << count << " players");
-    LockstepStart start{count, count - 1, {}, SomeState(), {}};
+    LockstepStart start{count, count - 1, {}, SomeState(), {}, {}};
     start.versus = VersusRules{count % 2 == 0, count != 2, 10 + count, 60 * count};
+    // The places the players leave are the bots', each its own skill.
+    for (int bot = count; bot < kMaxPlayers; ++bot) start.botSkills.push_back(BotSkill(bot % kBotSkills));
     std::vector<PlayerInput> inputs;
     for (int player = 0; player < count; ++player) {
       start.names[player] = "P" + std::to_string(player + 1);
@@ -347,6 +364,7 @@ TEST(Recording, NetworkMatchesOfOneToFourPlayersReadBack) {
     EXPECT_EQ(rules.robots, start.versus.robots);
     EXPECT_EQ(rules.scoreLimit, start.versus.scoreLimit);
     EXPECT_EQ(rules.timeLimit, start.versus.timeLimit);
+    EXPECT_EQ(got.lockstepStarts[0].botSkills, start.botSkills);
     ASSERT_EQ(got.inputs.size(), size_t(count));
     for (int player = 0; player < count; ++player) ExpectSameInput(got.inputs[size_t(player)], inputs[size_t(player)], size_t(player));
   }
@@ -359,7 +377,7 @@ TEST(Recording, AVersionThreeNetworkStartReadsAsCoop) {
   std::vector<uint8_t> bytes;
   EncodeHeader("sample.level", 5, &bytes, 3);
   EncodeLockstepStart(start, &bytes);
-  bytes.resize(bytes.size() - kVersusRulesSize);  // as version 3 wrote it
+  bytes.resize(bytes.size() - kVersusRulesSize - 1);  // as version 3 wrote it: no rules, no bots
   EncodeLockstepTick(0, TickInputs(0).data(), 2, &bytes);
   Recording got;
   std::string error;
@@ -437,7 +455,7 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
   auto botsIn = [](uint16_t version) {
     std::vector<uint8_t> b;
     EncodeHeader("sample.level", 5, &b, version);
-    EncodeBots(RecordedBots{2, BotSkill::Hard, VersusRules()}, &b);
+    EncodeBots(RecordedBots{{BotSkill::Hard, BotSkill::Hard}, VersusRules()}, &b);
     return b;
   };
   auto botsWith = [&](size_t offset, uint8_t value) {
@@ -453,8 +471,8 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
   const Case cases[] = {
       {"empty", {}, "not a Vexbolt recording"},
       {"garbage", {'G', 'I', 'F', '8', '9', 'a'}, "not a Vexbolt recording"},
-      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 5"},
-      {"later version", with(4, {6, 0}), "recording version 6, this program plays versions 1 to 5"},
+      {"version 0", with(4, {0, 0}), "recording version 0, this program plays versions 1 to 6"},
+      {"later version", with(4, {7, 0}), "recording version 7, this program plays versions 1 to 6"},
       {"header cut in the name", cut(10), "truncated header at byte 7"},
       {"no level name", with(6, {0}), "bad level name length at byte 6"},
       {"NUL in the level name", with(9, {0}), "NUL in the level name at byte 7"},
@@ -478,11 +496,12 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
       {"local player past the players", netWith(netStart + 2, {2}), "bad local player " + atStart},
       {"over-long name", longName, "bad player name length " + atStart},
       {"name cut short", netCut(netStart + 5), "truncated record " + atStart},
-      {"bad generator state in a network start", netWith(firstTick - kVersusRulesSize - 2, {9}),
+      {"bad generator state in a network start", netWith(firstTick - kVersusRulesSize - 3, {9}),
        "bad generator state " + atStart},
-      {"mode neither co-op nor versus", netWith(firstTick - kVersusRulesSize, {2}), "bad match rules " + atStart},
-      {"score limit 0", netWith(firstTick - 6, {0, 0}), "bad match rules " + atStart},
-      {"time limit past a day", netWith(firstTick - 4, {0x81, 0x51, 1, 0}), "bad match rules " + atStart},
+      {"mode neither co-op nor versus", netWith(firstTick - kVersusRulesSize - 1, {2}), "bad match rules " + atStart},
+      {"score limit 0", netWith(firstTick - 7, {0, 0}), "bad match rules " + atStart},
+      {"time limit past a day", netWith(firstTick - 5, {0x81, 0x51, 1, 0}), "bad match rules " + atStart},
+      {"bots past the places the players leave", netWith(firstTick - 1, {3}), "bad bot count " + atStart},
       {"rules cut short", netCut(firstTick - 3), "truncated record " + atStart},
       {"network start inside a network match", secondStart, "network match start inside a match " + atFirstTick},
       {"network start inside a match", [&] {
@@ -511,11 +530,12 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
       {"no bots", botsWith(1, 0), "bad bot count at byte 27"},
       {"four bots", botsWith(1, 4), "bad bot count at byte 27"},
       {"a fourth skill", botsWith(2, 3), "bad bot skill at byte 27"},
-      {"bots' rules cut short", botsCut(3 + kVersusRulesSize - 1), "truncated record at byte 27"},
+      {"the second bot's skill a fourth", botsWith(3, 3), "bad bot skill at byte 27"},
+      {"bots' rules cut short", botsCut(4 + kVersusRulesSize - 1), "truncated record at byte 27"},
       {"bots in a version 4 file", botsIn(4), "unknown record at byte 27"},
       {"bots inside a match", [&] {
          std::vector<uint8_t> b = cut(matchAt + 127);
-         EncodeBots(RecordedBots{2, BotSkill::Hard, VersusRules()}, &b);
+         EncodeBots(RecordedBots{{BotSkill::Hard, BotSkill::Hard}, VersusRules()}, &b);
          return b;
        }(), "bots inside a match at byte " + std::to_string(matchAt + 127)},
       {"tick after its match's hash", [&] {

@@ -59,7 +59,7 @@ TEST_F(ReplayTest, NetworkMatchCallsAreRecorded) {
   const uint64_t checksum = Read("net.vxr").checksum;
   SeedRandom(7);
   const RandomState start = SaveRandom();
-  recorder.RecordLockstepStart(RecordedArena{"net.level", checksum}, 2, 1, names, start, VersusRules());
+  recorder.RecordLockstepStart(RecordedArena{"net.level", checksum}, 2, 1, names, start, VersusRules(), {});
   PlayerInput inputs[kMaxPlayers];
   inputs[1].held = kHoldRight;
   inputs[1].actions = kActionThrow;
@@ -97,7 +97,7 @@ TEST_F(ReplayTest, NetworkMatchCallsAreRecorded) {
   options.file = "elsewhere.vxr";
   options.path = folder.File(options.file);
   ASSERT_TRUE(other.Prepare(options, settings, "net.level"));
-  other.RecordLockstepStart(RecordedArena{"elsewhere.level", checksum ^ 1}, 2, 1, names, start, VersusRules());
+  other.RecordLockstepStart(RecordedArena{"elsewhere.level", checksum ^ 1}, 2, 1, names, start, VersusRules(), {});
   other.session.writer.Flush();
   testing::internal::CaptureStderr();
   Playback refused;
@@ -185,7 +185,7 @@ TEST_F(ReplayTest, NetworkRecordingReplaysToItsHash) {
     const char* file = rules.on ? "versus.vxr" : "live.vxr";
     ASSERT_TRUE(Prepare(ReplayMode::Record, file));
     SeedRandom(11);
-    recorder.RecordLockstepStart(RecordedArena{"net.level", Read(file).checksum}, 2, 1, names, SaveRandom(), rules);
+    recorder.RecordLockstepStart(RecordedArena{"net.level", Read(file).checksum}, 2, 1, names, SaveRandom(), rules, {});
     game.versus.Begin(rules, 2);
     game.StartLockstepMatch(2, 1, names);
     ASSERT_EQ(game.players.size(), 2u);

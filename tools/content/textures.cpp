@@ -186,7 +186,7 @@ void EntryPlate(Canvas& c, Lettering& font, float y, const char* text) {
   const float half = kMenuPlateHalfHeight;
   c.FillRoundRect(kMenuPlateLeft, y - half, kMenuPlateRight, y + half, 18, Hex(0x0a1018, 0.78f));
   c.StrokeRoundRect(kMenuPlateLeft, y - half, kMenuPlateRight, y + half, 18, 3, Hex(0xffa030, 0.9f));
-  font.DrawShadowed(c, s.entryX, y - 18, text, 50, Hex(0xfff2d8), 3);
+  font.DrawShadowed(c, s.entryX, y - kMenuEntryLetters * 0.36f, text, int(kMenuEntryLetters), Hex(0xfff2d8), 3);
 }
 
 // The title's lettering, centred on cx: a drop shadow `depth` pixels deep, a hot outline half as
