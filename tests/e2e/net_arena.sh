@@ -25,7 +25,7 @@ cp -r "$RUN_DIR" "$GUEST_DATA"
 perl -pe 's/Box01\0/Xox01\0/g' "$WORK/resources/arena.3ds" >"$WORK/resources/hall.3ds"
 echo "resources/hall.3ds The Hall" >"$WORK/hall.level"
 cp "$WORK/resources/arena.3ds" "$WORK/resources/big.3ds"
-head -c 150000 /dev/zero >>"$WORK/resources/big.3ds"
+head -c 1500000 /dev/zero >>"$WORK/resources/big.3ds"
 echo "resources/big.3ds" >"$WORK/big.level"
 
 cache_files() { find "$XDG_CACHE_HOME/vexbolt" -type f 2>/dev/null | sort; }
@@ -123,6 +123,9 @@ relay_guest() {
   local role=$1 port=$2 command=$3 reason=$4 before
   relay_host "$role" "$port"
   before=$(cache_files)
+  # A corruption touches only the arena's chunks: asked for before the join, it cannot come too
+  # late for a download that a fast link finishes at once.
+  [ "${command%% *}" = corrupt ] && echo "$command" >&"${RELAY[1]}"
   if [ "$role" = menu ]; then
     XDG_CONFIG_HOME=$E2E_DIR/menu-config net_start "$role" --data "$GUEST_DATA" --name Gina
     menu_join "127.0.0.1:$((port + 1))"
@@ -130,7 +133,7 @@ relay_guest() {
     net_start "$role" --data "$GUEST_DATA" --join "127.0.0.1:$((port + 1))" --name Gina
   fi
   e2e_wait_line "$E2E_DIR/$role.err" "^Network: downloading the host's arena big.level$" 15
-  echo "$command" >&"${RELAY[1]}"
+  [ "${command%% *}" = corrupt ] || echo "$command" >&"${RELAY[1]}"
   if [ "${command%% *}" = blackout ]; then
     net_focus "${role}_host"
     e2e_key Return
