@@ -134,23 +134,3 @@ std::vector<ScreenLine> BotsScreen::Lines(const Settings& settings) const {
   return lines;
 }
 
-void BotsScreen::Refresh(const Game& game) {
-  shown = Lines(game.settings);
-  layout = LayOutScreen(game.viewWidth, game.viewHeight, shown, layout.firstShown);
-}
-
-void BotsScreen::Draw(const Game& game) const { game.hud.DrawList(game.viewWidth, game.viewHeight, shown, layout); }
-
-void BotsScreen::Pointer(Game& game, int x, int y) {
-  const int row = ScreenRowNumber(shown, ScreenRowAt(layout, x, y));
-  if (row < 0 || row == selection) return;
-  selection = row;
-  Refresh(game);
-}
-
-void BotsScreen::Click(Game& game, int x, int y) {
-  const int row = ScreenRowNumber(shown, ScreenRowAt(layout, x, y));
-  if (row < 0) return;
-  selection = row;
-  Keyboard(game, kEnter);
-}

@@ -243,24 +243,3 @@ std::vector<ScreenLine> OptionsScreen::Lines(const Settings& settings) const {
   return lines;
 }
 
-void OptionsScreen::Refresh(const Game& game) {
-  shown = Lines(game.settings);
-  layout = LayOutScreen(game.viewWidth, game.viewHeight, shown, layout.firstShown);
-}
-
-void OptionsScreen::Draw(const Game& game) const { game.hud.DrawList(game.viewWidth, game.viewHeight, shown, layout); }
-
-void OptionsScreen::Pointer(Game& game, int x, int y) {
-  // While a binding waits for its key the choice stays on that binding.
-  const int row = ScreenRowNumber(shown, ScreenRowAt(layout, x, y));
-  if (capturing || row < 0 || row == selection) return;
-  selection = row;
-  Refresh(game);
-}
-
-void OptionsScreen::Click(Game& game, int x, int y) {
-  const int row = ScreenRowNumber(shown, ScreenRowAt(layout, x, y));
-  if (capturing || row < 0) return;
-  selection = row;
-  Keyboard(game, kEnter);
-}

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/key_bindings.h"
-#include "app/menu_screen.h"
+#include "app/list_screen.h"
 #include "render/hud.h"
 
 struct Settings;
@@ -21,35 +21,27 @@ constexpr float kSensitivityStep = 0.1f;    // a Left or Right on the mouse sens
 constexpr float kMinMenuSensitivity = 0.1f; // the screen's range (the file takes 0.01..100)
 constexpr float kMaxMenuSensitivity = 10.0f;
 
-class OptionsScreen : public MenuScreen {
+class OptionsScreen : public ListScreen {
  public:
-  bool Showing() const override { return open; }
   void Open(Game& game) override;
   void Keyboard(Game& game, unsigned char key) override;
   void Special(Game& game, int key) override;
-  void Idle(Game& game) override { Refresh(game); }
-  void Draw(const Game& game) const override;
-  void Pointer(Game& game, int x, int y) override;
-  void Click(Game& game, int x, int y) override;
   // A mouse button: bound while a binding waits for its key. True when the screen took it.
   bool Button(Game& game, int button, bool down);
 
   // The row `selection` names.
   OptionRow RowAt(int row) const;
   // The screen's lines: the title, every row, the last change and the help.
-  std::vector<ScreenLine> Lines(const Settings& settings) const;
-  // The lines and their layout in the game's window made anew (once a frame): what Draw shows and
-  // the pointer points at. The layout keeps its scrolling from the last.
-  void Refresh(const Game& game);
+  std::vector<ScreenLine> Lines(const Settings& settings) const override;
 
-  bool open = false;
-  int selection = 0;       // 0..kOptionRows-1
   bool capturing = false;  // the chosen binding waits for its new key
   std::string name;        // the name as typed; used and saved once valid
   std::string message;     // the last change or refusal, shown under the rows
   bool warning = false;    // `message` says why something was refused
-  std::vector<ScreenLine> shown;  // the lines as last refreshed
-  ScreenLayout layout;            // where `shown` goes in the window; written by Refresh
+
+ protected:
+  // While a binding waits for its key the choice stays on that binding.
+  bool FollowsPointer() const override { return !capturing; }
 
  private:
   std::string RowText(int row, const Settings& settings) const;

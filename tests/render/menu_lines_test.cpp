@@ -70,18 +70,20 @@ TEST(MenuLines, StayBetweenThePlatesAndTheHintAtEveryWindowSize) {
 
 // The game's font where the band has room; the small one only where it must be.
 TEST(MenuLines, TakeTheLargestFontThatFits) {
-  const MenuLinesLayout roomy = LayOutMenuLines(1024, 768, "<  sample  >", "Anna joined", false);
-  EXPECT_EQ(roomy.arenaFont, BitmapFont::Large);
-  EXPECT_EQ(roomy.lobbyFont, BitmapFont::Large);
-  const MenuLinesLayout big = LayOutMenuLines(2560, 1440, "<  sample  >", "Anna joined", false);
-  EXPECT_EQ(big.arenaFont, BitmapFont::Title);
-  EXPECT_EQ(big.lobbyFont, BitmapFont::Title);
-  const MenuLinesLayout small = LayOutMenuLines(640, 480, "<  sample  >", "Anna joined", false);
-  EXPECT_EQ(small.arenaFont, BitmapFont::Large);
-  EXPECT_EQ(small.lobbyFont, BitmapFont::Large);
-  const MenuLinesLayout smallest = LayOutMenuLines(640, 480, "<  sample  >", "Anna joined", true);
-  EXPECT_EQ(smallest.arenaFont, BitmapFont::Large);
-  EXPECT_EQ(smallest.lobbyFont, BitmapFont::Small);
+  const struct {
+    int w, h;
+    bool bar;
+    BitmapFont arena, lobby;
+  } cases[] = {{1024, 768, false, BitmapFont::Large, BitmapFont::Large},
+               {2560, 1440, false, BitmapFont::Title, BitmapFont::Title},
+               {640, 480, false, BitmapFont::Large, BitmapFont::Large},
+               {640, 480, true, BitmapFont::Large, BitmapFont::Small}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.bar ? " with the bar" : ""));
+    const MenuLinesLayout layout = LayOutMenuLines(c.w, c.h, "<  sample  >", "Anna joined", c.bar);
+    EXPECT_EQ(layout.arenaFont, c.arena);
+    EXPECT_EQ(layout.lobbyFont, c.lobby);
+  }
   const std::string wide(120, 'W');
   EXPECT_EQ(LayOutMenuLines(1024, 768, "", wide, false).lobbyFont, BitmapFont::Small) << "too wide for the window";
 }
