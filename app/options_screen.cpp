@@ -217,7 +217,8 @@ std::string OptionsScreen::RowText(int row, const Settings& settings) const {
     case OptionRow::FullScreen: return std::string("Full screen: ") + OnOff(settings.fullscreen);
     case OptionRow::Name: {
       const bool editing = row == selection;
-      return "Name: " + name + (editing ? "_" : name.empty() ? "(none: Host or Guest)" : "");
+      // Until a name is typed, the row shows the one the game plays under.
+      return "Name: " + (name.empty() ? PlayerNameInUse(settings) : name) + (editing ? "_" : "");
     }
     case OptionRow::Binding: {
       const KeyBindingRow& binding = kKeyBindingRows[row - kFirstBindingRow];

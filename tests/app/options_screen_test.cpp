@@ -179,6 +179,17 @@ TEST_F(OptionsScreenTest, DefaultsPutEveryOptionBackButTheName) {
   EXPECT_EQ(SoundBank::Instance().masterVolume, 255);
 }
 
+// Until a name is typed, the Name row shows the one the game plays under.
+TEST_F(OptionsScreenTest, TheNameRowShowsTheNameInUse) {
+  for (const char* set : {"", "Zoe"}) {
+    game.settings.playerName = set;
+    OpenFromMenu();
+    const std::string want = std::string("Name: ") + (set[0] == '\0' ? kDefaultPlayerName : set);
+    EXPECT_EQ(screen.Lines(game.settings)[1 + int(OptionRow::Name)].text, want);
+    game.Keyboard(kEscape);
+  }
+}
+
 // The rows in view always hold the chosen one, however low the window, with the title and the help.
 TEST_F(OptionsScreenTest, TheChosenRowStaysInViewAndThePointerChoosesRows) {
   screen.Open(game);
