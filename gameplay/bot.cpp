@@ -15,15 +15,6 @@
 
 namespace {
 
-const BotSkillTraits kSkills[kBotSkills] = {
-    // name, reaction, aim error, sight, dodges, leads, fights from, to
-    {"easy", 1.2f, 0.20f, 220.0f, false, false, 70.0f, 160.0f},
-    {"normal", 0.7f, 0.12f, 320.0f, true, false, 50.0f, 120.0f},
-    {"hard", 0.25f, 0.02f, 450.0f, true, true, 35.0f, 80.0f},
-};
-
-const char* const kBotNames[kMaxBots] = {"Bot Ada", "Bot Max", "Bot Ivo"};
-
 constexpr float kFieldOfView = 1.4f;        // radians either side of the look, ground plane
 constexpr float kHearBlast = 500.0f;        // world units
 constexpr float kHearBounce = 200.0f;
@@ -321,59 +312,12 @@ void WatchStill(const Game& game, Bot& bot, const float eye[3], float heading) {
 
 }  // namespace
 
-const BotSkillTraits& SkillTraits(BotSkill skill) {
-  const int index = std::clamp(int(skill), 0, kBotSkills - 1);
-  return kSkills[index];
-}
-
-bool ParseBotSkill(const std::string& text, BotSkill* skill) {
-  for (int i = 0; i < kBotSkills; ++i) {
-    if (text == kSkills[i].name) {
-      *skill = BotSkill(i);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool ParseBotSkills(const std::string& text, std::vector<BotSkill>* skills) {
-  std::vector<BotSkill> read;
-  size_t from = 0;
-  while (read.size() < size_t(kMaxBots)) {
-    const size_t comma = text.find(',', from);
-    BotSkill skill = BotSkill::Normal;
-    if (!ParseBotSkill(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from), &skill)) return false;
-    read.push_back(skill);
-    if (comma == std::string::npos) {
-      *skills = read;
-      return true;
-    }
-    from = comma + 1;
-  }
-  return false;  // more words than bots
-}
-
-std::string BotSkillsText(const std::vector<BotSkill>& skills) {
-  std::string text;
-  for (BotSkill skill : skills) text += (text.empty() ? "" : ",") + std::string(SkillTraits(skill).name);
-  return text;
-}
-
-std::vector<BotSkill> BotSkillsFor(const std::vector<BotSkill>& listed, int count) {
-  std::vector<BotSkill> skills;
-  for (int i = 0; i < count; ++i) {
-    skills.push_back(listed.empty() ? BotSkill::Normal : listed[std::min(size_t(i), listed.size() - 1)]);
-  }
-  return skills;
-}
-
 uint32_t BotPlayerMask(const std::vector<Bot>& bots) {
   uint32_t mask = 0;
   for (const Bot& bot : bots) mask |= 1u << bot.player;
   return mask;
 }
 
-std::string BotName(int nth) { return kBotNames[std::clamp(nth, 0, kMaxBots - 1)]; }
 
 bool ThrowPitch(const float origin[3], const float target[3], float* pitch, int* flight) {
   const float yaw = YawTo(origin, target);

@@ -11,7 +11,7 @@ add_executable(hardening_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/write_harde
                ${CMAKE_SOURCE_DIR}/replay/recording.cpp ${CMAKE_SOURCE_DIR}/app/player_input.cpp
                ${CMAKE_SOURCE_DIR}/gameplay/random.cpp ${CMAKE_SOURCE_DIR}/net/protocol.cpp
                ${CMAKE_SOURCE_DIR}/net/discovery.cpp ${CMAKE_SOURCE_DIR}/app/versus_bytes.cpp
-               ${CMAKE_SOURCE_DIR}/app/test_seams.cpp)
+               ${CMAKE_SOURCE_DIR}/app/test_seams.cpp ${CMAKE_SOURCE_DIR}/gameplay/bot_skill.cpp)
 target_include_directories(hardening_fuzz_seeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(hardening_fuzz_seeds PRIVATE writer3ds PkgConfig::TIFF PkgConfig::SNDFILE)
 add_dependencies(fuzz_tests hardening_fuzz_seeds model_fuzz_seeds)

@@ -177,7 +177,7 @@ std::vector<uint8_t> NetworkMatch(const RandomState& state) {
   std::vector<uint8_t> bytes;
   EncodeHeader("sample.level", 0x9e3779b97f4a7c15ull, &bytes);
   EncodeArena(RecordedArena{"sample.level", 0x9e3779b97f4a7c15ull}, &bytes);
-  EncodeLockstepStart(LockstepStart{2, 1, {"host", "guest"}, state, {}}, &bytes);
+  EncodeLockstepStart(LockstepStart{2, 1, {"host", "guest"}, state, {}, {}}, &bytes);
   PlayerInput inputs[2];
   inputs[0].held = kHoldForward;
   inputs[1].held = kHoldLeft | kHoldBack;
