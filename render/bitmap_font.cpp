@@ -36,11 +36,13 @@ const FontMetrics& Metrics(BitmapFont font) { return kFonts[int(font)]; }
 
 }  // namespace
 
+int FontCharWidth(BitmapFont font, unsigned char c) {
+  return c >= kFirstChar && c <= kLastChar ? Metrics(font).advance[c - kFirstChar] : 0;
+}
+
 int FontTextWidth(BitmapFont font, const std::string& text) {
   int width = 0;
-  for (unsigned char c : text) {
-    if (c >= kFirstChar && c <= kLastChar) width += Metrics(font).advance[c - kFirstChar];
-  }
+  for (unsigned char c : text) width += FontCharWidth(font, c);
   return width;
 }
 

@@ -11,6 +11,8 @@ enum class BitmapFont {
 
 // Pixels the text advances when drawn; a character outside printable ASCII advances none.
 int FontTextWidth(BitmapFont font, const std::string& text);
+// One character's advance; none outside printable ASCII.
+int FontCharWidth(BitmapFont font, unsigned char c);
 // Pixels from the lowest descender to the highest ascender, as GLUT gives it.
 int FontHeight(BitmapFont font);
 // Pixels a descender reaches below the baseline: a line is drawn this far above its box's bottom.

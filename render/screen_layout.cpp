@@ -11,7 +11,7 @@ constexpr int kWidestLetter = 18;  // the font's widest letter's advance
 // A byte outside printable ASCII counts as the widest letter, so that no text outgrows its box.
 int LetterWidth(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
-  return u >= 32 && u <= 126 ? FontTextWidth(BitmapFont::Large, std::string(1, c)) : kWidestLetter;
+  return u >= 32 && u <= 126 ? FontCharWidth(BitmapFont::Large, u) : kWidestLetter;
 }
 
 constexpr int kWindowMargin = 16;  // kept clear around the panel
